@@ -1,0 +1,20 @@
+# Warnings are errors in our own code.
+function(kova_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()
+
+# A static library of one subsystem: every .cpp of the folder.
+function(kova_subsystem name)
+  cmake_parse_arguments(K "" "" "DEPS" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(_src)
+    add_library(kova_${name} STATIC ${_src})
+    target_include_directories(kova_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/src)
+    target_link_libraries(kova_${name} PUBLIC ${K_DEPS})
+    kova_warnings(kova_${name})
+  else()
+    add_library(kova_${name} INTERFACE)
+    target_include_directories(kova_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/src)
+    target_link_libraries(kova_${name} INTERFACE ${K_DEPS})
+  endif()
+endfunction()

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what the tests need, builds under AddressSanitizer and
+# UndefinedBehaviorSanitizer, starts the test servers and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+BUILD=${KOVA_TEST_BUILD:-$ROOT/build/test}
+
+bash scripts/install-deps.sh
+[ -f scripts/servers.sh ] && source scripts/servers.sh
+
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKOVA_SANITIZE=ON -DKOVA_BUILD_TESTS=ON >/dev/null
+cmake --build "$BUILD" -j"$(nproc)"
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$ROOT/tests/support/lsan.supp}
+export QT_QPA_PLATFORM=offscreen
+
+status=0
+ctest --test-dir "$BUILD" --output-on-failure -j2 || status=$?
+if [ -f scripts/fuzz.sh ]; then bash scripts/fuzz.sh || status=1; fi
+exit $status

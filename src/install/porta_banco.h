@@ -1,0 +1,31 @@
+#pragma once
+// Port of the update store as the download run sees it (the Firebird module implements it).
+#include <string>
+
+#include "catalog/registro_catalogo.h"
+
+namespace kova::install {
+
+class PortaBanco {
+ public:
+  virtual ~PortaBanco() = default;
+  // Opens the update store (creating it when needed); afterwards conexaoOK() tells whether it may be written.
+  virtual void conexaoTabEXE() = 0;
+  virtual bool conexaoOK() const = 0;
+  // Stores one file; `caminhoArq` is the full path in the suite folder, `arquivo` the catalog name
+  // (without "beta"). False when nothing was written.
+  virtual bool salvaNoBancoEXE(const std::string& caminhoArq, const std::string& arquivo,
+                               const catalog::RegistroCatalogo& registro) = 0;
+};
+
+// What runs until the store is configured: never connected.
+class BancoDesligado : public PortaBanco {
+ public:
+  void conexaoTabEXE() override {}
+  bool conexaoOK() const override { return false; }
+  bool salvaNoBancoEXE(const std::string&, const std::string&, const catalog::RegistroCatalogo&) override {
+    return false;
+  }
+};
+
+}  // namespace kova::install

@@ -1,0 +1,21 @@
+#include "platform/relogio.h"
+
+#include <chrono>
+#include <ctime>
+
+namespace kova::platform {
+
+DataHora DataHoraLocal(long long segundos, int ms) {
+  std::time_t t = static_cast<std::time_t>(segundos);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return DataHora{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, ms};
+}
+
+DataHora RelogioSistema::agora() const {
+  using namespace std::chrono;
+  auto ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+  return DataHoraLocal(ms / 1000, static_cast<int>(ms % 1000));
+}
+
+}  // namespace kova::platform
