@@ -1,0 +1,118 @@
+#include "schedule/confdb.h"
+
+#include <cstdio>
+
+#include "platform/arquivos.h"
+#include "platform/ini_file.h"
+
+namespace kova::schedule {
+
+namespace {
+
+const char* const kArquivoIni = "KOVA.INI";
+const char* const kSecao = "COFIG";
+
+// Calls `fim` with each token of `valor`: a ";" ends a token, and so does the
+// last character (a final token needs no ";").
+template <typename Fim>
+void ParaCadaToken(const std::string& valor, Fim fim) {
+  std::string token;
+  for (std::size_t i = 0; i < valor.size(); ++i) {
+    if (valor[i] != ';') token += valor[i];
+    if (valor[i] == ';' || i + 1 == valor.size()) {
+      fim(token);
+      token.clear();
+    }
+  }
+}
+
+template <std::size_t N>
+void MarcaPrimeira(std::array<EntradaAgenda, N>& entradas, const std::string& chave) {
+  for (auto& e : entradas) {
+    if (e.chave == chave) {
+      e.flag = "S";
+      return;
+    }
+  }
+}
+
+template <std::size_t N>
+std::string Texto(const std::array<EntradaAgenda, N>& entradas) {
+  std::string t;
+  for (const auto& e : entradas)
+    if (e.marcada()) t += e.chave + ";";
+  return t;
+}
+
+}  // namespace
+
+const std::array<std::string, 7>& ChavesSemana() {
+  static const std::array<std::string, 7> k = {"DOM", "SEG", "TER", "QUA", "QUI", "SEX", "SAB"};
+  return k;
+}
+
+const std::array<std::string, 7>& NomesDiasSemana() {
+  static const std::array<std::string, 7> k = {"Domingo", "Segunda", "Terça", "Quarta",
+                                               "Quinta",  "Sexta",   "Sábado"};
+  return k;
+}
+
+std::string ChaveHora(int indice) {
+  char b[8];
+  std::snprintf(b, sizeof b, "%02d:%02d", (indice / 2) % 24, (indice % 2) * 30);
+  return b;
+}
+
+void TAgenda::Limpa() {
+  for (std::size_t i = 0; i < Semana.size(); ++i) Semana[i] = {ChavesSemana()[i], "N"};
+  for (std::size_t j = 0; j < Hora.size(); ++j) Hora[j] = {ChaveHora(static_cast<int>(j)), "N"};
+}
+
+void CarregaSemana(TAgenda& agenda, const std::string& valor) {
+  std::string v = platform::Trim(valor);
+  if (v.empty()) return;
+  ParaCadaToken(platform::Maiusculas(v), [&](const std::string& t) { MarcaPrimeira(agenda.Semana, t); });
+}
+
+void CarregaHora(TAgenda& agenda, const std::string& valor) {
+  if (platform::Trim(valor).empty()) return;
+  ParaCadaToken(valor, [&](const std::string& t) { MarcaPrimeira(agenda.Hora, t); });
+}
+
+std::string TextoSemana(const TAgenda& agenda) { return Texto(agenda.Semana); }
+std::string TextoHora(const TAgenda& agenda) { return Texto(agenda.Hora); }
+
+std::filesystem::path ArquivoKovaIni(const std::filesystem::path& pasta) {
+  return platform::CaminhoSemCaixa(pasta, kArquivoIni);
+}
+
+TCONFDB::TCONFDB(FonteDePasta pastaConfiguracao) : pastaConfiguracao_(std::move(pastaConfiguracao)) {
+  carregaConf();
+}
+
+std::filesystem::path TCONFDB::ArquivoConfiguracao() const { return ArquivoKovaIni(pastaConfiguracao_()); }
+
+void TCONFDB::carregaConf() {
+  platform::IniFile ini(ArquivoConfiguracao());
+  const std::string semana = ini.ReadString(kSecao, "Download_Semana", "");
+  const std::string hora = ini.ReadString(kSecao, "Download_Hora", "");
+  agenda_.Limpa();
+  CarregaSemana(agenda_, semana);
+  CarregaHora(agenda_, hora);
+}
+
+void GravaAgenda(const TCONFDB& conf, const std::filesystem::path& pastaExecutavel,
+                 const platform::Ambiente& ambiente) {
+  platform::IniFile ini(conf.ArquivoConfiguracao());
+  ini.WriteString(kSecao, "Download_Semana", TextoSemana(conf.AgendaDownload()));
+  ini.WriteString(kSecao, "Download_Hora", TextoHora(conf.AgendaDownload()));
+
+  // The service runs under another account: tell it where this user's APPDATA is.
+  platform::IniFile local(ArquivoKovaIni(pastaExecutavel));
+  std::string appdata;
+  if (platform::Trim(local.ReadString("KOVA", "TERMINAL_SERVICES", "N")) == "S")
+    appdata = ambiente.variavel("APPDATA").value_or("");
+  local.WriteString(kSecao, "DOWNLOAD_SV_APPDATA", appdata);
+}
+
+}  // namespace kova::schedule
