@@ -36,8 +36,14 @@ class IniFile {
   void DeleteKey(const std::string& secao, const std::string& chave);
   void EraseSection(const std::string& secao);
 
+  struct Linha;  // one parsed line; defined in the .cpp
+
  private:
-  struct Linha;
+  std::vector<Linha> Le() const;
+  void Grava(const std::vector<Linha>& linhas) const;
+  // The key's value in the first section of that name; empty when missing.
+  std::optional<std::string> Valor(const std::string& secao, const std::string& chave) const;
+
   std::filesystem::path caminho_;
 };
 

@@ -1,0 +1,254 @@
+#include "platform/ini_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "errors/erro.h"
+#include "platform/arquivos.h"
+#include "platform/codificacao.h"
+#include "platform/conversao.h"
+
+namespace kova::platform {
+
+struct IniFile::Linha {
+  enum class Tipo { Outra, Secao, Chave };
+  std::string bruto;  // the bytes as on disk, line end included
+  Tipo tipo = Tipo::Outra;
+  std::string nome;   // section or key name (UTF-8, trimmed)
+  std::string valor;  // key value (UTF-8, trimmed, quotes stripped)
+};
+
+namespace {
+
+using Linha = IniFile::Linha;
+using Linhas = std::vector<Linha>;
+constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+std::string SemFimDeLinha(std::string s) {
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+  return s;
+}
+
+std::string SemAspas(std::string v) {
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) return v.substr(1, v.size() - 2);
+  return v;
+}
+
+Linha Analisa(std::string bruto) {
+  Linha l;
+  std::string t = Trim(ParaUtf8(SemFimDeLinha(bruto)));
+  l.bruto = std::move(bruto);
+  if (t.empty() || t[0] == ';') return l;
+  if (t[0] == '[') {
+    auto fecha = t.find(']');
+    l.tipo = Linha::Tipo::Secao;
+    l.nome = Trim(t.substr(1, fecha == std::string::npos ? std::string::npos : fecha - 1));
+    return l;
+  }
+  auto igual = t.find('=');
+  if (igual == std::string::npos) return l;
+  l.nome = Trim(t.substr(0, igual));
+  if (l.nome.empty()) return l;
+  l.tipo = Linha::Tipo::Chave;
+  l.valor = SemAspas(Trim(t.substr(igual + 1)));
+  return l;
+}
+
+bool TerminaLinha(const Linha& l) { return !l.bruto.empty() && (l.bruto.back() == '\n' || l.bruto.back() == '\r'); }
+
+std::size_t AchaSecao(const Linhas& ls, const std::string& secao, std::size_t de = 0) {
+  for (std::size_t i = de; i < ls.size(); ++i)
+    if (ls[i].tipo == Linha::Tipo::Secao && IguaisSemCaixa(ls[i].nome, secao)) return i;
+  return npos;
+}
+
+std::size_t FimSecao(const Linhas& ls, std::size_t cabecalho) {
+  std::size_t i = cabecalho + 1;
+  while (i < ls.size() && ls[i].tipo != Linha::Tipo::Secao) ++i;
+  return i;
+}
+
+std::size_t AchaChave(const Linhas& ls, std::size_t cabecalho, const std::string& chave) {
+  for (std::size_t i = cabecalho + 1, fim = FimSecao(ls, cabecalho); i < fim; ++i)
+    if (ls[i].tipo == Linha::Tipo::Chave && IguaisSemCaixa(ls[i].nome, chave)) return i;
+  return npos;
+}
+
+// A line break inside a name or value would write extra lines into the file.
+std::string UmaLinha(std::string s) {
+  for (char& c : s)
+    if (c == '\r' || c == '\n') c = ' ';
+  return s;
+}
+
+Linha NovaLinha(const std::string& texto) { return Analisa(Utf8ParaWin1252(UmaLinha(texto)) + "\r\n"); }
+
+void GaranteFimDeLinha(Linhas& ls) {
+  if (!ls.empty() && !TerminaLinha(ls.back())) ls.back().bruto += "\r\n";
+}
+
+class Descritor {
+ public:
+  explicit Descritor(int fd) : fd_(fd) {}
+  ~Descritor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descritor(const Descritor&) = delete;
+  Descritor& operator=(const Descritor&) = delete;
+  int get() const { return fd_; }
+  int fecha() {
+    int r = ::close(fd_);
+    fd_ = -1;
+    return r;
+  }
+
+ private:
+  int fd_;
+};
+
+bool EscreveTudo(int fd, const std::string& dados) {
+  std::size_t feito = 0;
+  while (feito < dados.size()) {
+    ssize_t n = ::write(fd, dados.data() + feito, dados.size() - feito);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    feito += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+IniFile::IniFile(std::filesystem::path caminho) : caminho_(std::move(caminho)) {}
+
+std::vector<IniFile::Linha> IniFile::Le() const {
+  std::ifstream f(caminho_, std::ios::binary);
+  Linhas ls;
+  if (!f) return ls;
+  std::ostringstream tudo;
+  tudo << f.rdbuf();
+  const std::string s = tudo.str();
+  for (std::size_t i = 0; i < s.size();) {
+    auto nl = s.find('\n', i);
+    std::size_t fim = nl == std::string::npos ? s.size() : nl + 1;
+    ls.push_back(Analisa(s.substr(i, fim - i)));
+    i = fim;
+  }
+  return ls;
+}
+
+void IniFile::Grava(const std::vector<Linha>& ls) const {
+  std::string dados;
+  for (const auto& l : ls) dados += l.bruto;
+  const std::string erro = "Não foi possível gravar o arquivo " + caminho_.string();
+  std::string modelo = caminho_.string() + ".XXXXXX";
+  Descritor fd(::mkstemp(modelo.data()));
+  if (fd.get() < 0) throw errors::Erro(erro + ": " + std::strerror(errno));
+  struct stat st {};
+  mode_t modo = ::stat(caminho_.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+  bool ok = ::fchmod(fd.get(), modo) == 0 && EscreveTudo(fd.get(), dados) && ::fsync(fd.get()) == 0;
+  ok = fd.fecha() == 0 && ok;
+  if (!ok || ::rename(modelo.c_str(), caminho_.c_str()) != 0) {
+    int e = errno;
+    ::unlink(modelo.c_str());
+    throw errors::Erro(erro + ": " + std::strerror(e));
+  }
+}
+
+std::optional<std::string> IniFile::Valor(const std::string& secao, const std::string& chave) const {
+  auto ls = Le();
+  auto s = AchaSecao(ls, secao);
+  if (s == npos) return std::nullopt;
+  auto k = AchaChave(ls, s, chave);
+  if (k == npos) return std::nullopt;
+  return ls[k].valor;
+}
+
+std::string IniFile::ReadString(const std::string& secao, const std::string& chave, const std::string& padrao) const {
+  return Valor(secao, chave).value_or(padrao);
+}
+
+int IniFile::ReadInteger(const std::string& secao, const std::string& chave, int padrao) const {
+  auto v = Valor(secao, chave);
+  if (!v || v->empty()) return padrao;
+  return ParaInteiro(*v);
+}
+
+bool IniFile::ReadBool(const std::string& secao, const std::string& chave, bool padrao) const {
+  auto v = Valor(secao, chave);
+  if (!v || v->empty()) return padrao;
+  if (IguaisSemCaixa(*v, "true")) return true;
+  if (IguaisSemCaixa(*v, "false")) return false;
+  if (auto n = InteiroDe(*v)) return *n != 0;
+  throw errors::ErroConversao("'" + *v + "' não é um valor booleano válido");
+}
+
+bool IniFile::SectionExists(const std::string& secao) const { return AchaSecao(Le(), secao) != npos; }
+
+bool IniFile::ValueExists(const std::string& secao, const std::string& chave) const {
+  return Valor(secao, chave).has_value();
+}
+
+std::vector<std::string> IniFile::ReadSection(const std::string& secao) const {
+  auto ls = Le();
+  std::vector<std::string> nomes;
+  auto s = AchaSecao(ls, secao);
+  if (s == npos) return nomes;
+  for (std::size_t i = s + 1, fim = FimSecao(ls, s); i < fim; ++i)
+    if (ls[i].tipo == Linha::Tipo::Chave && AchaChave(ls, s, ls[i].nome) == i) nomes.push_back(ls[i].nome);
+  return nomes;
+}
+
+void IniFile::WriteString(const std::string& secao, const std::string& chave, const std::string& valor) {
+  auto ls = Le();
+  auto s = AchaSecao(ls, secao);
+  if (s == npos) {
+    GaranteFimDeLinha(ls);
+    ls.push_back(NovaLinha("[" + secao + "]"));
+    ls.push_back(NovaLinha(chave + "=" + valor));
+  } else if (auto k = AchaChave(ls, s, chave); k != npos) {
+    Linha nova = NovaLinha(ls[k].nome + "=" + valor);
+    if (!TerminaLinha(ls[k])) nova.bruto = SemFimDeLinha(nova.bruto);
+    ls[k] = std::move(nova);
+  } else {
+    // After the section's last non-blank line, so blank lines before the next section stay there.
+    std::size_t pos = FimSecao(ls, s);
+    while (pos > s + 1 && Trim(ls[pos - 1].bruto).empty()) --pos;
+    if (!TerminaLinha(ls[pos - 1])) ls[pos - 1].bruto += "\r\n";
+    ls.insert(ls.begin() + static_cast<std::ptrdiff_t>(pos), NovaLinha(chave + "=" + valor));
+  }
+  Grava(ls);
+}
+
+void IniFile::WriteInteger(const std::string& secao, const std::string& chave, int valor) {
+  WriteString(secao, chave, std::to_string(valor));
+}
+
+void IniFile::WriteBool(const std::string& secao, const std::string& chave, bool valor) {
+  WriteString(secao, chave, valor ? "1" : "0");
+}
+
+void IniFile::DeleteKey(const std::string& secao, const std::string& chave) {
+  auto ls = Le();
+  auto s = AchaSecao(ls, secao);
+  if (s == npos || AchaChave(ls, s, chave) == npos) return;
+  for (auto k = AchaChave(ls, s, chave); k != npos; k = AchaChave(ls, s, chave))
+    ls.erase(ls.begin() + static_cast<std::ptrdiff_t>(k));
+  Grava(ls);
+}
+
+void IniFile::EraseSection(const std::string& secao) {
+  auto ls = Le();
+  if (AchaSecao(ls, secao) == npos) return;
+  for (auto s = AchaSecao(ls, secao); s != npos; s = AchaSecao(ls, secao))
+    ls.erase(ls.begin() + static_cast<std::ptrdiff_t>(s), ls.begin() + static_cast<std::ptrdiff_t>(FimSecao(ls, s)));
+  Grava(ls);
+}
+
+}  // namespace kova::platform
