@@ -1,0 +1,49 @@
+#pragma once
+// Unpacking of ZIP, 7z and RAR archives into a folder (the archive component).
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "platform/ui_port.h"
+
+namespace kova::catalog {
+
+// What the archive component reports while it unpacks.
+class EventosDescompactacao {
+ public:
+  virtual ~EventosDescompactacao() = default;
+  // An entry is about to be extracted; `tamanho` is its size in bytes.
+  virtual void aoIniciarArquivo(const std::string& nome, std::int64_t tamanho) = 0;
+  // `posicao` bytes of the current entry have been extracted.
+  virtual void aoProgresso(std::int64_t posicao) = 0;
+};
+
+// The window's unpacking handlers: they drive ProgressBar through the UI port.
+class ProgressoDescompactacao : public EventosDescompactacao {
+ public:
+  static constexpr std::int64_t kMaximoBarra = 2147483647;
+
+  explicit ProgressoDescompactacao(platform::PortaUI& ui) : ui_(ui) {}
+  void aoIniciarArquivo(const std::string& nome, std::int64_t tamanho) override;
+  void aoProgresso(std::int64_t posicao) override;
+  // Parts complete := 0, then pumps messages.
+  void Zera();
+
+  // Parts complete for position `p` of an entry of size `s` on a bar of `total` parts.
+  static std::int64_t Posicao(std::int64_t total, std::int64_t s, std::int64_t p);
+
+ private:
+  platform::PortaUI& ui_;
+  std::int64_t total_ = 0;
+  std::int64_t tamanho_ = 0;  // the entry's size, kept with the bar
+};
+
+// Extracts every entry of `arquivo` into `pasta`, overwriting. Names stored in
+// CP850 without the UTF-8 flag are converted. Entries that would land outside
+// `pasta` (absolute names, "..", links) are refused. Memory stays bounded: each
+// entry is streamed to a temporary name and renamed over the old file when whole.
+// Throws errors::Erro("Ocorreram problemas!!!\rErro: " + reason) on failure.
+bool DescompactaArquivo(const std::filesystem::path& pasta, const std::filesystem::path& arquivo,
+                        EventosDescompactacao* eventos = nullptr);
+
+}  // namespace kova::catalog

@@ -1,0 +1,327 @@
+#include "catalog/pacote_dados.h"
+
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <pugixml.hpp>
+#include <sstream>
+#include <strings.h>
+
+#include "errors/erro.h"
+#include "platform/codificacao.h"
+
+namespace kova::catalog {
+
+using platform::DataHora;
+
+namespace {
+
+enum class Campo { ARQUIVO, DESCRICAO, VERSAO, VERSAOSTR, DATA, HORA, TAMANHO, ESTADO, USUARIO, DATAHORAUPLOAD, Outro };
+
+struct DefCampo {
+  std::string_view nome;
+  Campo campo;
+  const char* tipo;  // fieldtype written
+  int largura;       // WIDTH of text fields, 0 otherwise
+};
+
+constexpr std::array<DefCampo, 10> kCampos = {{
+    {"ARQUIVO", Campo::ARQUIVO, "string", 60},
+    {"DESCRICAO", Campo::DESCRICAO, "string", 80},
+    {"VERSAO", Campo::VERSAO, "r8", 0},
+    {"VERSAOSTR", Campo::VERSAOSTR, "string", 30},
+    {"DATA", Campo::DATA, "date", 0},
+    {"HORA", Campo::HORA, "time", 0},
+    {"TAMANHO", Campo::TAMANHO, "r8", 0},
+    {"ESTADO", Campo::ESTADO, "string", 2},
+    {"USUARIO", Campo::USUARIO, "string", 60},
+    {"DATAHORAUPLOAD", Campo::DATAHORAUPLOAD, "dateTime", 0},
+}};
+
+// Field names are matched without regard to case, as the dataset does.
+Campo CampoDoNome(const char* nome) {
+  const std::size_t n = std::strlen(nome);
+  for (const auto& d : kCampos) {
+    if (d.nome.size() == n && strncasecmp(d.nome.data(), nome, n) == 0) return d.campo;
+  }
+  return Campo::Outro;
+}
+
+bool SoAscii(std::string_view s) {
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    if (w & 0x8080808080808080ULL) return false;
+  }
+  for (; i < s.size(); ++i) {
+    if (static_cast<unsigned char>(s[i]) & 0x80) return false;
+  }
+  return true;
+}
+
+std::string EncodingDeclarado(std::string_view s) {
+  if (s.substr(0, 3) == "\xEF\xBB\xBF") s.remove_prefix(3);
+  if (s.substr(0, 5) != "<?xml") return {};
+  auto fim = s.find("?>");
+  auto decl = s.substr(0, fim);
+  auto pos = decl.find("encoding");
+  if (pos == std::string_view::npos) return {};
+  auto aspa = decl.find_first_of("\"'", pos);
+  if (aspa == std::string_view::npos) return {};
+  auto fecha = decl.find(decl[aspa], aspa + 1);
+  if (fecha == std::string_view::npos) return {};
+  std::string enc(decl.substr(aspa + 1, fecha - aspa - 1));
+  for (auto& c : enc) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return enc;
+}
+
+// pugixml reads no Windows-1252 (its Latin-1 mode maps 0x80-0x9F to C1 controls):
+// everything is turned into UTF-8 here and parsed as UTF-8.
+std::string ParaUtf8Pacote(std::string bytes) {
+  if (SoAscii(bytes)) return bytes;
+  const std::string enc = EncodingDeclarado(bytes);
+  const bool umByte = enc == "windows-1252" || enc == "cp1252" || enc == "iso-8859-1" || enc == "iso8859-1" ||
+                      enc == "latin1" || enc == "latin-1";
+  if (!umByte && platform::Utf8Valido(bytes)) return bytes;
+  return platform::Win1252ParaUtf8(bytes);
+}
+
+int Digitos(std::string_view s, std::size_t pos, std::size_t n, bool& ok) {
+  int v = 0;
+  if (pos + n > s.size()) {
+    ok = false;
+    return 0;
+  }
+  for (std::size_t i = pos; i < pos + n; ++i) {
+    if (s[i] < '0' || s[i] > '9') ok = false;
+    v = v * 10 + (s[i] - '0');
+  }
+  return v;
+}
+
+// "HH:MM", "HH:MM:SS" or "HH:MM:SSmmm" starting at `pos`.
+bool LeHora(std::string_view s, std::size_t pos, DataHora& d) {
+  bool ok = true;
+  const auto resto = s.size() - pos;
+  if (resto != 5 && resto != 8 && resto != 11) return false;
+  d.hora = Digitos(s, pos, 2, ok);
+  d.minuto = Digitos(s, pos + 3, 2, ok);
+  ok = ok && s[pos + 2] == ':';
+  if (resto >= 8) {
+    ok = ok && s[pos + 5] == ':';
+    d.segundo = Digitos(s, pos + 6, 2, ok);
+  }
+  if (resto == 11) d.milissegundo = Digitos(s, pos + 8, 3, ok);
+  return ok && d.hora < 24 && d.minuto < 60 && d.segundo < 60;
+}
+
+bool LeData(std::string_view s, DataHora& d) {
+  bool ok = true;
+  d.ano = Digitos(s, 0, 4, ok);
+  d.mes = Digitos(s, 4, 2, ok);
+  d.dia = Digitos(s, 6, 2, ok);
+  return ok && platform::DataValida(d.ano, d.mes, d.dia);
+}
+
+// Dates, times and date-times; "" and "0" are null. A date-time written in a
+// date or time field keeps only the part that field holds.
+std::optional<DataHora> LeDataHora(std::string_view s, Campo campo) {
+  DataHora d;
+  if (s.empty() || s == "0") return d;
+  bool ok;
+  if (s.size() == 8 && s.find(':') == std::string_view::npos) {
+    ok = LeData(s, d);
+  } else if (s.size() > 9 && s[8] == 'T') {
+    ok = LeData(s.substr(0, 8), d) && LeHora(s, 9, d);
+  } else {
+    ok = LeHora(s, 0, d);
+  }
+  if (!ok) return std::nullopt;
+  if (campo == Campo::DATA) d.hora = d.minuto = d.segundo = d.milissegundo = 0;
+  if (campo == Campo::HORA) d.ano = d.mes = d.dia = 0;
+  return d;
+}
+
+std::optional<double> LeNumero(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  if (s.empty()) return 0.0;
+  if (s.front() == '+') s.remove_prefix(1);
+  double v = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+class LeitorLinhas {
+ public:
+  explicit LeitorLinhas(const std::string& origem) : origem_(origem) {}
+
+  RegistroCatalogo Le(const pugi::xml_node& row, std::size_t numero) {
+    RegistroCatalogo r;
+    for (auto a = row.first_attribute(); a; a = a.next_attribute()) Atribui(r, a, numero);
+    return r;
+  }
+
+ private:
+  [[noreturn]] void Invalido(std::size_t numero, const char* campo, const char* valor) const {
+    throw errors::ErroConversao("Valor inválido no arquivo \"" + origem_ + "\", registro " + std::to_string(numero) +
+                                ", campo " + campo + ": \"" + valor + "\".");
+  }
+
+  void Atribui(RegistroCatalogo& r, const pugi::xml_attribute& a, std::size_t numero) const {
+    const Campo campo = CampoDoNome(a.name());
+    const char* v = a.value();
+    switch (campo) {
+      case Campo::ARQUIVO: r.ARQUIVO = v; break;
+      case Campo::DESCRICAO: r.DESCRICAO = v; break;
+      case Campo::VERSAOSTR: r.VERSAOSTR = v; break;
+      case Campo::ESTADO: r.ESTADO = v; break;
+      case Campo::USUARIO: r.USUARIO = v; break;
+      case Campo::VERSAO: r.VERSAO = Numero(v, a.name(), numero); break;
+      case Campo::TAMANHO: r.TAMANHO = Numero(v, a.name(), numero); break;
+      case Campo::DATA: r.DATA = Data(v, campo, a.name(), numero); break;
+      case Campo::HORA: r.HORA = Data(v, campo, a.name(), numero); break;
+      case Campo::DATAHORAUPLOAD: r.DATAHORAUPLOAD = Data(v, campo, a.name(), numero); break;
+      case Campo::Outro: break;  // RowState and fields of other tools
+    }
+  }
+
+  double Numero(const char* v, const char* nome, std::size_t numero) const {
+    auto n = LeNumero(v);
+    if (!n) Invalido(numero, nome, v);
+    return *n;
+  }
+
+  DataHora Data(const char* v, Campo campo, const char* nome, std::size_t numero) const {
+    auto d = LeDataHora(v, campo);
+    if (!d) Invalido(numero, nome, v);
+    return *d;
+  }
+
+  const std::string& origem_;
+};
+
+void AnexaEscapado(std::string& out, std::string_view s) {
+  for (char c : s) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          out += "&#" + std::to_string(static_cast<int>(c)) + ";";
+        } else {
+          out += c;
+        }
+    }
+  }
+}
+
+void AnexaAtributo(std::string& out, std::string_view nome, std::string_view valor) {
+  out += ' ';
+  out += nome;
+  out += "=\"";
+  AnexaEscapado(out, valor);
+  out += '"';
+}
+
+std::string TextoNumero(double v) {
+  char buf[64];
+  auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, ec == std::errc() ? p : buf);
+}
+
+void AnexaLinha(std::string& out, const RegistroCatalogo& r) {
+  out += "<ROW";
+  AnexaAtributo(out, "ARQUIVO", r.ARQUIVO);
+  AnexaAtributo(out, "DESCRICAO", r.DESCRICAO);
+  AnexaAtributo(out, "VERSAO", TextoNumero(r.VERSAO));
+  AnexaAtributo(out, "VERSAOSTR", r.VERSAOSTR);
+  if (!r.DATA.vazia()) AnexaAtributo(out, "DATA", FormataDataPacote(r.DATA));
+  if (!r.HORA.vazia()) AnexaAtributo(out, "HORA", FormataHoraPacote(r.HORA));
+  AnexaAtributo(out, "TAMANHO", TextoNumero(r.TAMANHO));
+  AnexaAtributo(out, "ESTADO", r.ESTADO);
+  AnexaAtributo(out, "USUARIO", r.USUARIO);
+  if (!r.DATAHORAUPLOAD.vazia()) AnexaAtributo(out, "DATAHORAUPLOAD", FormataDataHoraPacote(r.DATAHORAUPLOAD));
+  out += "/>\r\n";
+}
+
+}  // namespace
+
+std::string FormataDataPacote(const DataHora& d) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d%02d%02d", d.ano, d.mes, d.dia);
+  return buf;
+}
+
+std::string FormataHoraPacote(const DataHora& d) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d%03d", d.hora, d.minuto, d.segundo, d.milissegundo);
+  return buf;
+}
+
+std::string FormataDataHoraPacote(const DataHora& d) { return FormataDataPacote(d) + "T" + FormataHoraPacote(d); }
+
+std::vector<RegistroCatalogo> LePacoteTexto(std::string bytes, const std::string& origem) {
+  std::string texto = ParaUtf8Pacote(std::move(bytes));
+  pugi::xml_document doc;
+  auto res = doc.load_buffer_inplace(texto.data(), texto.size(), pugi::parse_default, pugi::encoding_utf8);
+  if (!res) {
+    throw errors::Erro("O arquivo \"" + origem + "\" não é um XML válido (posição " + std::to_string(res.offset) +
+                       ").");
+  }
+  auto rowdata = doc.child("DATAPACKET").child("ROWDATA");
+  if (!rowdata) {
+    throw errors::Erro("O arquivo \"" + origem + "\" não é um pacote de dados do catálogo de versões (falta ROWDATA).");
+  }
+  std::vector<RegistroCatalogo> registros;
+  LeitorLinhas leitor(origem);
+  std::size_t numero = 0;
+  for (auto row = rowdata.child("ROW"); row; row = row.next_sibling("ROW")) {
+    registros.push_back(leitor.Le(row, ++numero));
+  }
+  return registros;
+}
+
+std::vector<RegistroCatalogo> LePacote(const std::filesystem::path& arquivo) {
+  std::ifstream f(arquivo, std::ios::binary);
+  if (!f) throw errors::Erro("Não foi possível abrir o arquivo \"" + arquivo.string() + "\".");
+  std::ostringstream s;
+  s << f.rdbuf();
+  if (f.bad()) throw errors::Erro("Não foi possível ler o arquivo \"" + arquivo.string() + "\".");
+  return LePacoteTexto(std::move(s).str(), arquivo.string());
+}
+
+std::string GeraPacote(const std::vector<RegistroCatalogo>& registros) {
+  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+  out += "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
+  for (const auto& d : kCampos) {
+    out += "<FIELD";
+    AnexaAtributo(out, "attrname", d.nome);
+    AnexaAtributo(out, "fieldtype", d.tipo);
+    if (d.largura) AnexaAtributo(out, "WIDTH", std::to_string(d.largura));
+    out += "/>";
+  }
+  out += "</FIELDS><PARAMS/></METADATA><ROWDATA>\r\n";
+  for (const auto& r : registros) AnexaLinha(out, r);
+  out += "</ROWDATA></DATAPACKET>\r\n";
+  return out;
+}
+
+void EscrevePacote(const std::filesystem::path& arquivo, const std::vector<RegistroCatalogo>& registros) {
+  const std::string texto = GeraPacote(registros);
+  std::ofstream f(arquivo, std::ios::binary | std::ios::trunc);
+  f.write(texto.data(), static_cast<std::streamsize>(texto.size()));
+  f.close();
+  if (!f) throw errors::Erro("Não foi possível gravar o arquivo \"" + arquivo.string() + "\".");
+}
+
+}  // namespace kova::catalog

@@ -1,0 +1,30 @@
+#pragma once
+// The client-dataset XML data packet that holds the version catalog
+// ("versao.xml"): DATAPACKET / METADATA / FIELDS / FIELD and ROWDATA / ROW.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalog/registro_catalogo.h"
+
+namespace kova::catalog {
+
+// Reads every row. Windows-1252 bytes (declared or not) are converted to UTF-8;
+// a valid UTF-8 packet stays as it is. Unknown fields, RowState, PARAMS and
+// missing attributes (empty values) are tolerated. Throws errors::Erro for a file
+// that cannot be read or is not a data packet, errors::ErroConversao for a value
+// that does not parse; every message names `origem`.
+std::vector<RegistroCatalogo> LePacote(const std::filesystem::path& arquivo);
+std::vector<RegistroCatalogo> LePacoteTexto(std::string bytes, const std::string& origem);
+
+// The packet in UTF-8 with its declaration; empty dates are left out (null).
+std::string GeraPacote(const std::vector<RegistroCatalogo>& registros);
+void EscrevePacote(const std::filesystem::path& arquivo, const std::vector<RegistroCatalogo>& registros);
+
+// Field value forms of the packet: "YYYYMMDD", "HH:MM:SSmmm", "YYYYMMDDTHH:MM:SSmmm".
+std::string FormataDataPacote(const platform::DataHora& d);
+std::string FormataHoraPacote(const platform::DataHora& d);
+std::string FormataDataHoraPacote(const platform::DataHora& d);
+
+}  // namespace kova::catalog

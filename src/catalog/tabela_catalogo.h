@@ -1,0 +1,58 @@
+#pragma once
+// The in-memory catalog table (cdsXML): loaded from "versao.xml", ordered by
+// DESCRICAO, seen through a filter text.
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "catalog/filtro.h"
+#include "catalog/registro_catalogo.h"
+
+namespace kova::catalog {
+
+inline const std::string kArquivoCatalogo = "versao.xml";
+
+class TabelaCatalogo {
+ public:
+  TabelaCatalogo() = default;
+  TabelaCatalogo(const TabelaCatalogo&) = delete;
+  TabelaCatalogo& operator=(const TabelaCatalogo&) = delete;
+  TabelaCatalogo(TabelaCatalogo&&) = default;
+  TabelaCatalogo& operator=(TabelaCatalogo&&) = default;
+
+  // Closes the table, loads the folder's "versao.xml" (found without regard to
+  // case), orders it by DESCRICAO, sets the filter text, switches filtering on and
+  // opens it. On any error the table stays closed.
+  void Carrega(const std::filesystem::path& pasta, const std::string& filtro);
+  void CarregaArquivo(const std::filesystem::path& arquivo, const std::string& filtro);
+  void CarregaRegistros(std::vector<RegistroCatalogo> registros, const std::string& filtro);
+  void Fecha();
+  bool Aberta() const { return aberta_; }
+
+  void DefineFiltro(const std::string& texto);
+  void DefineFiltrado(bool filtrado);
+  bool Filtrado() const { return filtrado_; }
+  const std::string& TextoFiltro() const { return filtro_.Texto(); }
+
+  // The visible rows, in DESCRICAO order.
+  std::size_t Quantidade() const { return visiveis_.size(); }
+  const RegistroCatalogo& operator[](std::size_t i) const { return *visiveis_[i]; }
+  const std::vector<const RegistroCatalogo*>& Linhas() const { return visiveis_; }
+  // The visible row whose ARQUIVO is exactly `arquivo` (case-sensitive); null when none.
+  const RegistroCatalogo* Localiza(const std::string& arquivo) const;
+
+ private:
+  void Atualiza();
+
+  std::vector<RegistroCatalogo> registros_;  // every row, ordered
+  std::vector<const RegistroCatalogo*> visiveis_;
+  Filtro filtro_;
+  bool filtrado_ = false;
+  bool aberta_ = false;
+};
+
+// Ordering of DESCRICAO: without regard to case and accents first, bytes next.
+bool DescricaoAntes(const std::string& a, const std::string& b);
+
+}  // namespace kova::catalog
