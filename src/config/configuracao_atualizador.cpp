@@ -1,0 +1,121 @@
+#include "config/configuracao_atualizador.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "errors/erro.h"
+#include "platform/arquivos.h"
+#include "platform/codificacao.h"
+
+namespace kova::config {
+
+namespace {
+
+const char* const kSecao = "LOCAL";
+
+int Inteiro(const std::string& texto) {
+  const std::string t = platform::Trim(texto);
+  try {
+    std::size_t usados = 0;
+    int v = std::stoi(t, &usados);
+    if (usados == t.size()) return v;
+  } catch (const std::exception&) {
+  }
+  throw errors::ErroConversao("'" + texto + "' não é um valor inteiro válido");
+}
+
+// Delphi's boolean reading: a whole number (0 false) or the words True/False.
+bool Booleano(const std::string& texto) {
+  const std::string t = platform::Trim(texto);
+  if (platform::IguaisSemCaixa(t, "True")) return true;
+  if (platform::IguaisSemCaixa(t, "False")) return false;
+  try {
+    return Inteiro(t) != 0;
+  } catch (const errors::ErroConversao&) {
+    throw errors::ErroConversao("'" + texto + "' não é um valor booleano válido");
+  }
+}
+
+std::string SemFimDeLinha(std::string linha) {
+  if (!linha.empty() && linha.back() == '\r') linha.pop_back();
+  return platform::Win1252ParaUtf8(linha);
+}
+
+}  // namespace
+
+void LeDownloadFtp(const platform::IniFile& ini, ConfiguracaoDownload& c, const std::string& padraoCaminho,
+                   const std::string& padraoDefinicao) {
+  c.estado = ini.ReadString(kSecao, "ESTADO", "");
+  c.passivo = Booleano(ini.ReadString(kSecao, "PASSIVE_FTP", "0"));
+  c.acelerador = ini.ReadString(kSecao, "ACELERADOR", "1") == "1";
+  c.descompactaInstaladores = ini.ReadString(kSecao, "DESCOMPACTA_INSTALADORES", "0") == "1";
+  const std::string servidor = ini.ReadString(kSecao, "SERVIDOR_FTP_1", "");
+  c.servidor = platform::Trim(servidor).empty() ? 0 : Inteiro(servidor);
+  c.caminho = ini.ReadString(kSecao, "CAMINHO", padraoCaminho);
+  c.definicao = ini.ReadString(kSecao, "DEFINICAO", padraoDefinicao);
+  c.tipo = Inteiro(ini.ReadString(kSecao, "TIPO", "0"));
+}
+
+void GravaDownloadFtp(platform::IniFile& ini, const ConfiguracaoDownload& c) {
+  ini.WriteString(kSecao, "TIPO", std::to_string(c.tipo));
+  ini.WriteString(kSecao, "CAMINHO", c.caminho);
+  ini.WriteString(kSecao, "DEFINICAO", c.definicao);
+  ini.WriteString(kSecao, "ACELERADOR", c.acelerador ? "1" : "0");
+  ini.WriteString(kSecao, "SERVIDOR_FTP_1", std::to_string(c.servidor));
+  ini.WriteString(kSecao, "PASSIVE_FTP", c.passivo ? "-1" : "0");
+  ini.WriteString(kSecao, "DESCOMPACTA_INSTALADORES", c.descompactaInstaladores ? "1" : "0");
+}
+
+void GravaEstado(platform::IniFile& ini, const std::string& estado) { ini.WriteString(kSecao, "ESTADO", estado); }
+
+ConfiguracaoProxy LeProxi(const std::filesystem::path& arquivo) {
+  ConfiguracaoProxy p;
+  if (!std::filesystem::exists(arquivo)) {
+    std::ofstream criado(arquivo, std::ios::binary);
+    return p;
+  }
+  std::ifstream f(arquivo, std::ios::binary);
+  // Groups of seven lines while the file has more; the last group wins.
+  while (f.peek() != std::char_traits<char>::eof()) {
+    std::string l[7];
+    for (auto& linha : l) {
+      if (!std::getline(f, linha)) linha.clear();
+      linha = SemFimDeLinha(linha);
+    }
+    p.servidor = platform::Trim(l[0]);
+    p.porta = platform::Trim(l[1]);
+    p.usuario = platform::Trim(l[2]);
+    p.senha = platform::Trim(l[3]);
+    p.ftp = l[4] == "DOWNLOADFTP";
+  }
+  return p;
+}
+
+void GravaProxi(const std::filesystem::path& arquivo, const ConfiguracaoProxy& p) {
+  std::ostringstream s;
+  for (const auto& linha : {p.servidor, p.porta, p.usuario, p.senha, std::string(p.ftp ? "DOWNLOADFTP" : "")})
+    s << platform::Utf8ParaWin1252(linha) << "\r\n";
+  std::ofstream f(arquivo, std::ios::binary | std::ios::trunc);
+  f << s.str();
+  if (!f) throw errors::Erro("Não foi possível gravar o arquivo " + arquivo.string());
+}
+
+Pastas PastasDaEscolha(const ConfiguracaoDownload& c, const FontePastas& f) {
+  switch (static_cast<ArquivosEm>(c.tipo)) {
+    case ArquivosEm::Servidor: {
+      std::string camexe = f.camexe();
+      return {camexe.empty() ? f.caminhoPorTipo("EXE") : camexe, f.caminhoPorTipo("TD")};
+    }
+    case ArquivosEm::Outros:
+      return {c.caminho, c.definicao};
+    default:
+      return {f.pastaPrograma, f.caminhoPorTipo("TD")};
+  }
+}
+
+std::string ComSeparador(const std::string& pasta) {
+  if (pasta.empty() || pasta.back() == '/' || pasta.back() == '\\') return pasta;
+  return pasta + "/";
+}
+
+}  // namespace kova::config

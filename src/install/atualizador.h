@@ -1,0 +1,89 @@
+#pragma once
+// The updater's main job: the update check (VerificaAtualizacoes), the download
+// run (EfetuaDownload) and the refresh of the archive libraries (AtualizaDLLs7Zip).
+// Both runs report through the UI port: message boxes when interactive, history
+// lines with balloons when unattended (Agendado).
+#include <functional>
+#include <string>
+
+#include "install/aplica_arquivos.h"
+#include "install/estado_atualizador.h"
+#include "install/porta_banco.h"
+#include "install/servicos.h"
+#include "platform/relogio.h"
+#include "platform/ui_port.h"
+
+namespace kova::install {
+
+// The store step of the download run: offers every catalog row to the store.
+using ArmazenaCatalogo = std::function<void(EstadoAtualizador&, PortaBanco&, platform::PortaUI&, bool agendado)>;
+
+class Atualizador {
+ public:
+  Atualizador(EstadoAtualizador& estado, platform::PortaUI& ui, Servicos& servicos, PortaBanco& banco,
+              const platform::Relogio& relogio, std::string versaoAtualizador);
+
+  // Replaces the store step (the update store module brings its own loop).
+  void defineArmazenamento(ArmazenaCatalogo a) { armazena_ = std::move(a); }
+
+  // The check; starts the download run when files were counted (unattended, or
+  // interactive with the user's yes). False when it, or the run it started,
+  // ended with an error or refused to go on.
+  bool VerificaAtualizacoes(bool Agendado);
+  // The download run of the ticked rows; true when it ended without an error.
+  bool EfetuaDownload(bool Agendado);
+  // Fetches 7z.dll and 7za.dll when missing, without version or older than the catalog's.
+  void AtualizaDLLs7Zip();
+
+ private:
+  void Reporta(const std::string& texto, bool agendado, platform::Icone icone);
+  void Separador(bool agendado);
+  void EscolheServidor(bool agendado);
+  std::string Agora() const;
+
+  // Check steps.
+  void RodaCatalogo();
+  void BuscaCatalogo(bool agendado);
+  bool VersaoDoAtualizadorConfere(bool agendado);
+  void MontaLista();
+  void ComparaItem(catalog::LinhaModulo& item);
+  void ApresentaResultado(bool agendado, bool& semErro);
+
+  // Download run steps.
+  std::vector<const catalog::LinhaModulo*> Elegiveis();
+  void AtualizaAcelerador();
+  void VerificaUsuarios(bool servidorMarcado);
+  void CaminhoAcelerado(bool agendado, const std::vector<const catalog::LinhaModulo*>& elegiveis, Instaladores& inst);
+  void CaminhoSimples(bool agendado, const std::vector<const catalog::LinhaModulo*>& elegiveis, Instaladores& inst);
+  bool BaixaPeloAcelerador(const std::string& url, const std::string& pasta, const std::string& nome, bool agendado);
+  void BaixaSemAcelerador(const std::string& nomeRemoto);
+  void Descompacta(const std::string& nomeRemoto);
+  void RodaInstaladores(const Instaladores& inst, bool agendado);
+  void ArmazenaNoBanco(bool agendado);
+
+  // Shared by both runs.
+  void ExigeConexao();
+  std::string Acelerador() const;
+  bool UsaAcelerador() const;
+  std::string Url(const std::string& nome) const;
+  void AtualizaBiblioteca(const std::string& nome);
+  double VersaoNoCatalogo(const std::string& arquivo);
+
+  EstadoAtualizador& e_;
+  platform::PortaUI& ui_;
+  Servicos& s_;
+  PortaBanco& banco_;
+  const platform::Relogio& relogio_;
+  std::string versao_;
+  ArmazenaCatalogo armazena_;
+  bool aceleradorFalhou_ = false;  // the accelerator could not be started in this run
+};
+
+// Texts the runs show; used by the front ends and the tests.
+extern const char* const kSemConexao;
+extern const char* const kNenhumaAtualizacao;
+extern const char* const kFimAtualizacao;
+extern const char* const kProblemaPlugin;
+extern const std::string kNomeInvalido;  // + name + "\"": a catalog name skipped
+
+}  // namespace kova::install

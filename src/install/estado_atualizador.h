@@ -1,0 +1,51 @@
+#pragma once
+// The state that the check leaves for the download run, the window and the
+// scheduler tick. One object, owned by the application object; the window
+// shows and edits it, the headless front end owns it without a window.
+#include <array>
+#include <string>
+
+#include "catalog/lista_modulos.h"
+#include "catalog/tabela_catalogo.h"
+#include "config/configuracao_atualizador.h"
+
+namespace kova::install {
+
+// One download server as the server choice shows it.
+struct ServidorDownload {
+  std::string nome;  // shown in cboServer
+  std::string http;  // web base address, ending with "/"
+  std::string ftp;   // FTP host
+};
+
+struct EstadoAtualizador {
+  // Settings of the page "Configurações" (downloadftp.ini, proxi.txt).
+  config::ConfiguracaoDownload configuracao;  // cboUF text, chPassivo, chAcelerador, ...
+  config::ConfiguracaoProxy proxy;            // edProxy*, edPassword, chFTP
+  bool beta = false;                          // chBeta "Vrs. Beta"
+
+  // Working folders, each with its trailing separator.
+  std::string pasta;            // updated-files folder
+  std::string CAMINHO_ESQUEMA;  // table-definition folder (the catalog)
+  std::string pastaPrograma;    // the updater's own folder (accelerator, 7-Zip libraries)
+
+  std::array<ServidorDownload, 2> servidores;  // primary, secondary
+
+  // Left by the check for the download run.
+  // The module list: caption ARQUIVO; sub-items 0 description, 1 web version or
+  // date, 2 local version or date, 3 web size ("#,0.00Kb"), 4 upload date.
+  catalog::ListaModulos lista;
+  std::string ServidorHTTP;  // chosen server's web base address
+  std::string ServidorFTP;   // chosen server's FTP host
+  // The catalog table, left open by the check for the store step.
+  catalog::TabelaCatalogo cdsXML;
+
+  // True while a long operation runs (set only by HabilitaControles).
+  bool EmUso = false;
+
+  // The state filter is "chosen" when neither empty nor "TODOS".
+  bool estadoEscolhido() const { return !configuracao.estado.empty() && configuracao.estado != "TODOS"; }
+  const ServidorDownload& servidorEscolhido() const { return servidores[configuracao.servidor == 0 ? 0 : 1]; }
+};
+
+}  // namespace kova::install

@@ -1,0 +1,37 @@
+#pragma once
+// What the check and the download run ask of the other subsystems: transfers,
+// programs, unpacking, versions and the server program. The real
+// implementation (servicos_reais.h) joins the transfer, catalog and schedule
+// code; tests may swap single pieces for small real programs.
+#include <string>
+
+#include "config/configuracao_atualizador.h"
+
+namespace kova::install {
+
+class Servicos {
+ public:
+  virtual ~Servicos() = default;
+
+  // EstaConectado towards the chosen server's web base address.
+  virtual bool EstaConectado(const std::string& servidorHTTP) = 0;
+  // The HTTP window: one file. Failures go to the application error handler;
+  // callers judge the transfer by the file left at `destino`.
+  virtual void BaixaHTTP(const std::string& url, const std::string& nome, const std::string& destino,
+                         const config::ConfiguracaoProxy& proxy) = 0;
+  // The FTP window: `pasta` + `arquivo` from the server's published folder.
+  virtual void BaixaFTP(const std::string& pasta, const std::string& arquivo, const std::string& servidorFTP,
+                        const std::string& servidorHTTP, const config::ConfiguracaoProxy& proxy, bool passivo) = 0;
+  // ExecutaPrograma: true when the process was created.
+  virtual bool ExecutaPrograma(const std::string& arquivo, const std::string& parametros, bool oculto,
+                               bool aguardar) = 0;
+  virtual bool TerminateProcesso(const std::string& arquivo) = 0;
+  // DescompactaArquivo: every entry into `pasta`, overwriting. May raise.
+  virtual bool DescompactaArquivo(const std::string& pasta, const std::string& arquivo) = 0;
+  // VersaoArquivo: "a.b.c.d", "0" when there is none.
+  virtual std::string VersaoArquivo(const std::string& arquivo) = 0;
+  // Number of users connected to the suite's server program; 0 when it is not running.
+  virtual int VerificaServidor() = 0;
+};
+
+}  // namespace kova::install

@@ -1,0 +1,274 @@
+// The update check run.
+#include <algorithm>
+#include <filesystem>
+
+#include "errors/erro.h"
+#include "install/atualizador.h"
+#include "install/formatos.h"
+#include "install/periodo.h"
+#include "platform/arquivos.h"
+#include "platform/ini_file.h"
+
+namespace kova::install {
+
+using platform::Icone;
+namespace fs = std::filesystem;
+
+const char* const kSemConexao =
+    "Problemas encontrados com a conexão de internet. Por favor, verifique! ...ou tente novamente mais tarde!";
+const char* const kNenhumaAtualizacao = "Nenhuma Atualização no Momento...";
+const std::string kNomeInvalido = "Arquivo ignorado, nome inválido no catálogo: \"";
+
+namespace {
+
+const char* const kSemCatalogo =
+    "Não foi possível descompactar o arquivo verificador de versões, contate o suporte!";
+const char* const kCatalogoSumiu = "O Sistema Não Localizou o Arquivo para fazer a Verificação das Atualizações";
+const char* const kCaminhoCatalogo = "contabilidade/kova8zip/versao.zip";
+
+bool ArquivoDeAjuda(const std::string& nome) {
+  static const char* const kAjuda[] = {"kova9.chm",     "kova8_2007.chm",     "kova_help_ensino.chm",
+                                       "betakova9.chm", "betakova8_2007.chm", "betakova_help_ensino.chm"};
+  return std::any_of(std::begin(kAjuda), std::end(kAjuda), [&](const char* n) { return nome == n; });
+}
+
+bool Existe(const std::string& pasta, const std::string& nome) {
+  return platform::ProcuraSemCaixa(pasta, nome).has_value();
+}
+
+std::string DataLocal(const std::string& caminho) {
+  auto d = platform::DataModificacao(caminho);
+  return d ? platform::FormataDataHora(*d) : "";
+}
+
+}  // namespace
+
+Atualizador::Atualizador(EstadoAtualizador& estado, platform::PortaUI& ui, Servicos& servicos, PortaBanco& banco,
+                         const platform::Relogio& relogio, std::string versaoAtualizador)
+    : e_(estado), ui_(ui), s_(servicos), banco_(banco), relogio_(relogio), versao_(std::move(versaoAtualizador)) {}
+
+std::string Atualizador::Agora() const {
+  const auto agora = relogio_.agora();
+  return platform::FormataData(agora) + " as " + platform::FormataHora(agora) + ".";
+}
+
+void Atualizador::Reporta(const std::string& texto, bool agendado, Icone icone) {
+  if (agendado) {
+    platform::SetMensagem_e_Balloon(ui_, texto, true);
+    return;
+  }
+  platform::Mensagem m;
+  m.texto = texto;
+  m.titulo = "Atenção";
+  m.icone = icone;
+  ui_.caixaMensagem(m);
+}
+
+void Atualizador::Separador(bool agendado) {
+  if (agendado) platform::SetMensagem(ui_, platform::kSeparador, true);
+}
+
+void Atualizador::EscolheServidor(bool agendado) {
+  const ServidorDownload& s = e_.servidorEscolhido();
+  e_.ServidorHTTP = s.http;
+  e_.ServidorFTP = s.ftp;
+  if (agendado) platform::SetMensagem_e_Balloon(ui_, "Servidor para Download: " + platform::Trim(s.nome), true);
+}
+
+void Atualizador::ExigeConexao() {
+  if (!s_.EstaConectado(e_.ServidorHTTP)) throw errors::Erro(kSemConexao);
+}
+
+std::string Atualizador::Acelerador() const { return e_.pastaPrograma + "turbo_baixador.exe"; }
+
+bool Atualizador::UsaAcelerador() const {
+  return e_.configuracao.acelerador && !aceleradorFalhou_ && Existe(e_.pastaPrograma, "turbo_baixador.exe");
+}
+
+std::string Atualizador::Url(const std::string& nome) const {
+  return platform::Minusculas(e_.ServidorHTTP + "contabilidade/kova8zip/" + nome);
+}
+
+// Steps 5 of the check: the previous catalog is kept as "versao.xml_old".
+void Atualizador::RodaCatalogo() {
+  const std::string& pasta = e_.CAMINHO_ESQUEMA;
+  if (auto velho = platform::ProcuraSemCaixa(pasta, "versao.xml_old")) {
+    std::error_code ec;
+    fs::remove(*velho, ec);
+  }
+  if (auto atual = platform::ProcuraSemCaixa(pasta, "versao.xml"))
+    RenomeiaSemSubstituir(atual->string(), pasta + "versao.xml_old");
+}
+
+// Step 6: FTP, the accelerator or HTTP.
+void Atualizador::BuscaCatalogo(bool agendado) {
+  const std::string& pasta = e_.CAMINHO_ESQUEMA;
+  if (e_.proxy.ftp) {
+    ExigeConexao();
+    s_.BaixaFTP(pasta, "versao.zip", e_.ServidorFTP, e_.ServidorHTTP, e_.proxy, e_.configuracao.passivo);
+    return;
+  }
+  if (UsaAcelerador()) {
+    ExigeConexao();
+    if (BaixaPeloAcelerador(platform::Minusculas(e_.ServidorHTTP + kCaminhoCatalogo), pasta, "versao.zip", agendado))
+      return;
+  }
+  ExigeConexao();
+  s_.BaixaHTTP(platform::Minusculas(e_.ServidorHTTP + kCaminhoCatalogo), "versao.zip", pasta + "versao.zip", e_.proxy);
+}
+
+// Step 10: the catalog's row for the updater must carry the running version.
+bool Atualizador::VersaoDoAtualizadorConfere(bool agendado) {
+  e_.lista.Limpa();
+  e_.cdsXML.Carrega(e_.CAMINHO_ESQUEMA, catalog::kFiltroRenovador);
+  const auto* r = e_.cdsXML.Localiza("renovador.exe");
+  const std::string catalogo = r ? platform::Trim(r->VERSAOSTR) : "";
+  const std::string propria = platform::Trim(versao_);
+  if (catalogo == propria) return true;
+  Separador(agendado);
+  Reporta("Para utilizar essa versão!\rÉ necessário ATUALIZAR O MÓDULO para à versão \"" + catalogo + "\"!\r" +
+              "A versão atual é \"" + propria + "\".\rOperação cancelada!",
+          agendado, Icone::Informacao);
+  e_.cdsXML.Fecha();
+  return false;
+}
+
+// Step 11: one row per catalog row of the check's filter; a name that could
+// leave the folder is skipped with a history line.
+void Atualizador::MontaLista() {
+  e_.cdsXML.Carrega(e_.CAMINHO_ESQUEMA, catalog::FiltroVerificacao(e_.configuracao.estado, e_.beta));
+  ui_.defineProgresso(platform::Barra::Pro, 0, static_cast<std::int64_t>(e_.cdsXML.Quantidade()));
+  for (const auto* r : e_.cdsXML.Linhas()) {
+    if (NomeSeguro(r->ARQUIVO))
+      e_.lista.Adiciona(*r);
+    else
+      platform::SetMensagem(ui_, kNomeInvalido + r->ARQUIVO + "\"", true);
+  }
+}
+
+bool Atualizador::VerificaAtualizacoes(bool Agendado) {
+  bool semErro = true;
+  ui_.defineProgresso(platform::Barra::Pro, 0, 0);
+  const std::string inicio = "Verificação de Atualização iniciada: " + Agora();
+  Separador(Agendado);
+  if (Agendado) platform::SetMensagem_e_Balloon(ui_, inicio, true);
+  try {
+    EscolheServidor(Agendado);
+    platform::IniFile ini(e_.pastaPrograma + "downloadftp.ini");
+    config::GravaEstado(ini, e_.configuracao.estado);
+    AtualizaDLLs7Zip();
+    RodaCatalogo();
+    BuscaCatalogo(Agendado);
+    if (auto zip = platform::ProcuraSemCaixa(e_.CAMINHO_ESQUEMA, "versao.zip")) {
+      try {
+        s_.DescompactaArquivo(e_.CAMINHO_ESQUEMA, zip->string());
+      } catch (const std::exception&) {
+        // A broken archive shows up as the missing catalog below.
+      }
+      ui_.defineProgresso(platform::Barra::ProgressBar, 0, 0);
+      ui_.processMessages();
+    }
+    if (!Existe(e_.CAMINHO_ESQUEMA, "versao.xml")) throw errors::Erro(kSemCatalogo);
+    if (!VersaoDoAtualizadorConfere(Agendado)) return false;
+    MontaLista();
+    if (!Existe(e_.CAMINHO_ESQUEMA, "versao.xml")) throw errors::Erro(kCatalogoSumiu);
+    ui_.mostraAguarde(true);
+    const auto total = static_cast<std::int64_t>(e_.cdsXML.Quantidade());
+    for (std::size_t i = 0; i < e_.lista.Quantidade(); ++i) {
+      ui_.processMessages();
+      ui_.defineProgresso(platform::Barra::Pro, static_cast<std::int64_t>(i), total);
+      ComparaItem(e_.lista[i]);
+    }
+    ApresentaResultado(Agendado, semErro);
+  } catch (const std::exception& erro) {
+    ui_.mostraAguarde(false);
+    ui_.defineProgresso(platform::Barra::Pro, 0, 0);
+    Reporta(std::string("Ocorreram problemas e a Verificação de Atualização não foi Realizada!\r\n\r\nErro: ") +
+                erro.what(),
+            Agendado, Icone::Erro);
+    Separador(Agendado);
+    return false;
+  }
+  return semErro;
+}
+
+// Step 14 for one row of the list.
+void Atualizador::ComparaItem(catalog::LinhaModulo& item) {
+  const std::string caption = platform::Trim(item.caption);
+  const std::string nome = platform::Minusculas(caption);
+  const std::string local = NomePlano(caption);
+  const auto* proprio = e_.cdsXML.Localiza(nome);
+  auto caminhoLocal = platform::ProcuraSemCaixa(e_.pasta, local);
+  if (!caminhoLocal) {
+    if (proprio) {
+      item.subitens[1] = proprio->VERSAOSTR;
+      item.subitens[3] = FormataTamanho(proprio->TAMANHO) + "Kb";
+      item.subitens[4] = DataUpload(*proprio);
+    }
+    item.marcado = true;
+    return;
+  }
+  ui_.defineStatus("Verificando Arquivo: " + platform::Maiusculas(caption));
+  ui_.processMessages();
+  const bool betaSubstitui = e_.beta && !EhBeta(caption) && e_.cdsXML.Localiza("beta" + nome) != nullptr;
+  if (!proprio) return;
+  const auto& r = *proprio;
+  item.subitens[3] = FormataTamanho(r.TAMANHO) + "Kb";
+  item.subitens[4] = DataUpload(r);
+  bool atualizar;
+  if (r.VERSAO > 0) {
+    item.subitens[1] = r.VERSAOSTR;
+    item.subitens[2] = s_.VersaoArquivo(caminhoLocal->string());
+    atualizar = NumeroVersao(item.subitens[2]) != r.VERSAO;
+  } else {
+    item.subitens[1] = DataWeb(r);
+    item.subitens[2] = DataLocal(caminhoLocal->string());
+    const auto venc = LeDataHora(item.subitens[2]);
+    const auto atual = LeDataHora(item.subitens[1]);
+    if (!venc || !atual)
+      throw errors::Erro("Um erro ocorreu ao tentar Verificar Atualizações\r\n'" +
+                         (venc ? item.subitens[1] : item.subitens[2]) + "' não é uma data e hora válida");
+    // Only a later published date counts; an equal or older one is not an update.
+    atualizar = PartesDoPeriodo(*venc, *atual).algumaPositiva();
+  }
+  item.marcado = atualizar && !betaSubstitui;
+  // Present help files are never ticked by the check.
+  if (ArquivoDeAjuda(nome)) item.marcado = false;
+}
+
+// Steps 15 and 16.
+void Atualizador::ApresentaResultado(bool agendado, bool& semErro) {
+  ui_.mostraAguarde(false);
+  const auto contador = e_.lista.Marcados();
+  ui_.defineStatus("");
+  if (contador > 0) {
+    const std::string resultado =
+        contador == 1 ? "Existe 1 Arquivo Disponível para Atualização"
+                      : "Existem " + std::to_string(contador) + " Arquivos Disponíveis para Atualização";
+    if (agendado) {
+      platform::SetMensagem_e_Balloon(ui_, resultado, true);
+      Separador(agendado);
+      ui_.defineProgresso(platform::Barra::Pro, 0, 0);
+      semErro = EfetuaDownload(true);
+    } else {
+      platform::Mensagem m;
+      m.texto = resultado + "\r\rDeseja Efetuar Download " + (contador == 1 ? "do Arquivo" : "dos Arquivos") + " Agora?";
+      m.titulo = "Atenção";
+      m.icone = Icone::Pergunta;
+      m.botoes = platform::Botoes::SimNao;
+      m.padrao = platform::Resposta::Nao;
+      m.semDono = true;
+      if (ui_.caixaMensagem(m) == platform::Resposta::Sim) {
+        ui_.defineProgresso(platform::Barra::Pro, 0, 0);
+        semErro = EfetuaDownload(false);
+      }
+    }
+  } else {
+    Reporta(kNenhumaAtualizacao, agendado, Icone::Informacao);
+    Separador(agendado);
+  }
+  ui_.mostraAguarde(false);
+  ui_.defineProgresso(platform::Barra::Pro, 0, 0);
+}
+
+}  // namespace kova::install
