@@ -6,6 +6,7 @@
 #include "errors/erro.h"
 #include "platform/arquivos.h"
 #include "platform/codificacao.h"
+#include "platform/conversao.h"
 
 namespace kova::config {
 
@@ -13,27 +14,13 @@ namespace {
 
 const char* const kSecao = "LOCAL";
 
-int Inteiro(const std::string& texto) {
-  const std::string t = platform::Trim(texto);
-  try {
-    std::size_t usados = 0;
-    int v = std::stoi(t, &usados);
-    if (usados == t.size()) return v;
-  } catch (const std::exception&) {
-  }
-  throw errors::ErroConversao("'" + texto + "' não é um valor inteiro válido");
-}
-
 // Delphi's boolean reading: a whole number (0 false) or the words True/False.
 bool Booleano(const std::string& texto) {
   const std::string t = platform::Trim(texto);
   if (platform::IguaisSemCaixa(t, "True")) return true;
   if (platform::IguaisSemCaixa(t, "False")) return false;
-  try {
-    return Inteiro(t) != 0;
-  } catch (const errors::ErroConversao&) {
-    throw errors::ErroConversao("'" + texto + "' não é um valor booleano válido");
-  }
+  if (auto n = platform::InteiroDe(t)) return *n != 0;
+  throw errors::ErroConversao("'" + texto + "' não é um valor booleano válido");
 }
 
 std::string SemFimDeLinha(std::string linha) {
@@ -50,10 +37,10 @@ void LeDownloadFtp(const platform::IniFile& ini, ConfiguracaoDownload& c, const 
   c.acelerador = ini.ReadString(kSecao, "ACELERADOR", "1") == "1";
   c.descompactaInstaladores = ini.ReadString(kSecao, "DESCOMPACTA_INSTALADORES", "0") == "1";
   const std::string servidor = ini.ReadString(kSecao, "SERVIDOR_FTP_1", "");
-  c.servidor = platform::Trim(servidor).empty() ? 0 : Inteiro(servidor);
+  c.servidor = platform::Trim(servidor).empty() ? 0 : platform::ParaInteiro(servidor);
   c.caminho = ini.ReadString(kSecao, "CAMINHO", padraoCaminho);
   c.definicao = ini.ReadString(kSecao, "DEFINICAO", padraoDefinicao);
-  c.tipo = Inteiro(ini.ReadString(kSecao, "TIPO", "0"));
+  c.tipo = platform::ParaInteiro(ini.ReadString(kSecao, "TIPO", "0"));
 }
 
 void GravaDownloadFtp(platform::IniFile& ini, const ConfiguracaoDownload& c) {

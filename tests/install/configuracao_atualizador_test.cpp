@@ -1,0 +1,113 @@
+#include "config/configuracao_atualizador.h"
+
+#include <gtest/gtest.h>
+
+#include "errors/erro.h"
+#include "temp_dir.h"
+
+namespace kova::config {
+namespace {
+
+using testes::PastaTemp;
+
+TEST(ConfiguracaoAtualizador, PrimeiroInicioSemArquivoDaOsPadroes) {
+  PastaTemp t;
+  platform::IniFile ini(t / "downloadftp.ini");
+  ConfiguracaoDownload c;
+  LeDownloadFtp(ini, c, "/prog/", "/prog/ESQUEMA/");
+  EXPECT_EQ(c.tipo, 0);
+  EXPECT_EQ(c.caminho, "/prog/");
+  EXPECT_EQ(c.definicao, "/prog/ESQUEMA/");
+  EXPECT_EQ(c.estado, "");
+  EXPECT_TRUE(c.acelerador);
+  EXPECT_FALSE(c.passivo);
+  EXPECT_FALSE(c.descompactaInstaladores);
+  EXPECT_EQ(c.servidor, 0);
+}
+
+TEST(ConfiguracaoAtualizador, GravaELeDeVolta) {
+  PastaTemp t;
+  platform::IniFile ini(t / "downloadftp.ini");
+  ConfiguracaoDownload c{2, "/outros/exe/", "/outros/esq/", "SP", true, false, true, 1};
+  GravaDownloadFtp(ini, c);
+  GravaEstado(ini, "SP");
+  const std::string texto = PastaTemp::le(t / "downloadftp.ini");
+  EXPECT_NE(texto.find("PASSIVE_FTP=-1\r\n"), std::string::npos);
+  EXPECT_NE(texto.find("ACELERADOR=0\r\n"), std::string::npos);
+
+  platform::IniFile relido(t / "downloadftp.ini");
+  ConfiguracaoDownload l;
+  LeDownloadFtp(relido, l, "", "");
+  EXPECT_EQ(l.tipo, 2);
+  EXPECT_EQ(l.caminho, "/outros/exe/");
+  EXPECT_EQ(l.definicao, "/outros/esq/");
+  EXPECT_EQ(l.estado, "SP");
+  EXPECT_TRUE(l.passivo);
+  EXPECT_FALSE(l.acelerador);
+  EXPECT_TRUE(l.descompactaInstaladores);
+  EXPECT_EQ(l.servidor, 1);
+}
+
+TEST(ConfiguracaoAtualizador, ValoresBooleanosENumerosInvalidos) {
+  PastaTemp t;
+  t.escreve("a.ini", "[LOCAL]\r\nPASSIVE_FTP=True\r\nESTADO=MG\r\nSERVIDOR_FTP_1=x1\r\nTIPO=1\r\n");
+  ConfiguracaoDownload c;
+  EXPECT_THROW(LeDownloadFtp(platform::IniFile(t / "a.ini"), c, "", ""), errors::ErroConversao);
+  // What was read before the bad key keeps its value; what follows it does not change.
+  EXPECT_TRUE(c.passivo);
+  EXPECT_EQ(c.estado, "MG");
+  EXPECT_EQ(c.tipo, 0);
+
+  t.escreve("b.ini", "[LOCAL]\r\nPASSIVE_FTP=talvez\r\n");
+  EXPECT_THROW(LeDownloadFtp(platform::IniFile(t / "b.ini"), c, "", ""), errors::ErroConversao);
+}
+
+TEST(ConfiguracaoAtualizador, ProxiTxt) {
+  PastaTemp t;
+  // Missing: created empty.
+  auto p = LeProxi(t / "proxi.txt");
+  EXPECT_TRUE(std::filesystem::exists(t / "proxi.txt"));
+  EXPECT_EQ(p.servidor, "");
+  EXPECT_FALSE(p.ftp);
+
+  t.escreve("proxi.txt", " proxy.local \r\n3128\r\nusu\xe1rio\r\nsenha\r\ndownloadftp\r\n");
+  p = LeProxi(t / "proxi.txt");
+  EXPECT_EQ(p.servidor, "proxy.local");
+  EXPECT_EQ(p.porta, "3128");
+  EXPECT_EQ(p.usuario, "usuário");
+  EXPECT_FALSE(p.ftp);  // only "DOWNLOADFTP" exactly
+
+  p.ftp = true;
+  GravaProxi(t / "proxi.txt", p);
+  EXPECT_EQ(PastaTemp::le(t / "proxi.txt"), "proxy.local\r\n3128\r\nusu\xe1rio\r\nsenha\r\nDOWNLOADFTP\r\n");
+  EXPECT_TRUE(LeProxi(t / "proxi.txt").ftp);
+}
+
+TEST(ConfiguracaoAtualizador, PastasPorEscolha) {
+  std::string camexe;
+  FontePastas f{"/prog/", [](const std::string& k) { return "/kind/" + k + "/"; }, [&] { return camexe; }};
+  ConfiguracaoDownload c;
+  c.caminho = "/o/exe/";
+  c.definicao = "/o/esq/";
+  struct Caso {
+    int tipo;
+    std::string camexe, pasta, esquema;
+  } casos[] = {
+      {0, "", "/prog/", "/kind/TD/"},
+      {1, "", "/kind/EXE/", "/kind/TD/"},
+      {1, "//srv/kova/", "//srv/kova/", "/kind/TD/"},
+      {2, "", "/o/exe/", "/o/esq/"},
+  };
+  for (const auto& k : casos) {
+    c.tipo = k.tipo;
+    camexe = k.camexe;
+    const Pastas p = PastasDaEscolha(c, f);
+    EXPECT_EQ(p.pasta, k.pasta) << k.tipo;
+    EXPECT_EQ(p.CAMINHO_ESQUEMA, k.esquema) << k.tipo;
+  }
+  EXPECT_EQ(ComSeparador("/a/b"), "/a/b/");
+  EXPECT_EQ(ComSeparador("/a/b/"), "/a/b/");
+}
+
+}  // namespace
+}  // namespace kova::config
