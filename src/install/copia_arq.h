@@ -1,0 +1,11 @@
+#pragma once
+#include <string>
+
+namespace kova::install {
+
+// Copies `Origem` over `Destino` in 1 MiB chunks. Raises "Arquivo não
+// encontrado!" for a missing source and errors::Erro when a file cannot be
+// opened or created. True when every byte of the source was copied.
+bool CopiaArq(const std::string& Origem, const std::string& Destino);
+
+}  // namespace kova::install

@@ -1,0 +1,47 @@
+#include "install/executa_programa.h"
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "platform/arquivos.h"
+#include "platform/processo.h"
+
+namespace kova::install {
+
+namespace {
+
+// The argument vector: the program, then the parameters as a Windows program would read them.
+std::vector<std::string> Argumentos(const std::string& arquivo, const std::string& parametros) {
+  std::vector<std::string> r{arquivo};
+  if (platform::Trim(parametros).empty()) return r;
+  auto partes = platform::DivideLinhaComando("\"" + arquivo + "\" " + parametros);
+  r.insert(r.end(), partes.begin() + 1, partes.end());
+  return r;
+}
+
+}  // namespace
+
+bool EhProgramaWindows(const std::string& arquivo) {
+  std::ifstream f(arquivo, std::ios::binary);
+  char mz[2] = {};
+  return f.read(mz, 2) && mz[0] == 'M' && mz[1] == 'Z';
+}
+
+bool ExecutaPrograma(const std::string& arquivo, const std::string& parametros, ModoJanela /*janela*/,
+                     bool /*oculto*/, bool aguardar, const std::string& comandoWine) {
+  if (!platform::ArquivoExiste(arquivo)) return false;
+  std::vector<std::string> argv = Argumentos(arquivo, parametros);
+  if (EhProgramaWindows(arquivo)) {
+    auto wine = platform::DivideLinhaComando(comandoWine);
+    if (wine.empty() || platform::ProcuraPrograma(wine[0]).empty()) return false;
+    argv.insert(argv.begin(), wine.begin(), wine.end());
+  }
+  std::string pasta = std::filesystem::path(arquivo).parent_path().string();
+  platform::Processo p = platform::IniciaProcesso(argv, pasta);
+  if (!p.iniciado()) return false;
+  if (aguardar) p.Espera();
+  return true;
+}
+
+}  // namespace kova::install

@@ -1,0 +1,235 @@
+#include "transfer/cliente_curl.h"
+
+#include <chrono>
+#include <cstdio>
+#include <curl/curl.h>
+#include <mutex>
+
+#include "errors/erro.h"
+
+namespace kova::transfer {
+
+namespace fs = std::filesystem;
+using Relogio = std::chrono::steady_clock;
+
+struct ClienteCurl::Estado {
+  CURL* h = nullptr;
+  std::FILE* arquivo = nullptr;  // null: the body is dropped
+  EventosTrabalho* eventos = nullptr;
+  bool exigeHttp2xx = false;
+  bool iniciou = false;
+  std::int64_t recebidos = 0;
+  Relogio::time_point ultimoDado;
+  std::chrono::milliseconds limite{0};
+  bool esgotado = false, cancelado = false, erroEscrita = false, statusRecusado = false;
+  std::string linhaStatus;
+};
+
+namespace {
+
+CURL* Easy(void* h) { return static_cast<CURL*>(h); }
+
+void IniciaCurl() {
+  static std::once_flag uma;
+  std::call_once(uma, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+long CodigoHttp(CURL* h) {
+  long c = 0;
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &c);
+  return c;
+}
+
+std::string SemFimDeLinha(std::string s) {
+  while (!s.empty() && (s.back() == '\r' || s.back() == '\n' || s.back() == ' ')) s.pop_back();
+  return s;
+}
+
+std::size_t AoCabecalho(char* dados, std::size_t tam, std::size_t n, void* p) {
+  auto& e = *static_cast<ClienteCurl::Estado*>(p);
+  std::size_t total = tam * n;
+  e.ultimoDado = Relogio::now();
+  std::string linha(dados, total);
+  if (linha.rfind("HTTP/", 0) == 0) e.linhaStatus = SemFimDeLinha(linha);
+  return total;
+}
+
+std::size_t AoReceber(char* dados, std::size_t tam, std::size_t n, void* p) {
+  auto& e = *static_cast<ClienteCurl::Estado*>(p);
+  std::size_t total = tam * n;
+  e.ultimoDado = Relogio::now();
+  if (!e.iniciou) {
+    if (e.exigeHttp2xx) {
+      long c = CodigoHttp(e.h);
+      if (c < 200 || c >= 300) {
+        e.statusRecusado = true;
+        return 0;
+      }
+    }
+    e.iniciou = true;
+    curl_off_t anunciado = -1;
+    curl_easy_getinfo(e.h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &anunciado);
+    if (e.eventos) e.eventos->WorkBegin(anunciado > 0 ? anunciado : 0);
+  }
+  if (e.arquivo && std::fwrite(dados, 1, total, e.arquivo) != total) {
+    e.erroEscrita = true;
+    return 0;
+  }
+  e.recebidos += static_cast<std::int64_t>(total);
+  if (e.eventos) {
+    e.eventos->Work(e.recebidos);
+    if (e.eventos->Cancelado()) {
+      e.cancelado = true;
+      return 0;
+    }
+  }
+  return total;
+}
+
+int AoProgredir(void* p, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto& e = *static_cast<ClienteCurl::Estado*>(p);
+  if (e.eventos && e.eventos->Cancelado()) {
+    e.cancelado = true;
+    return 1;
+  }
+  if (Relogio::now() - e.ultimoDado > e.limite) {
+    e.esgotado = true;
+    return 1;
+  }
+  return 0;
+}
+
+const char* TextoDoCodigo(CURLcode c) {
+  switch (c) {
+    case CURLE_COULDNT_RESOLVE_HOST: return "Não foi possível encontrar o servidor";
+    case CURLE_COULDNT_RESOLVE_PROXY: return "Não foi possível encontrar o servidor proxy";
+    case CURLE_COULDNT_CONNECT: return "Não foi possível conectar ao servidor";
+    case CURLE_OPERATION_TIMEDOUT: return "Tempo de conexão esgotado";
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING: return "A conexão foi interrompida antes do fim da transferência";
+    case CURLE_LOGIN_DENIED: return "Usuário ou senha recusados pelo servidor FTP";
+    case CURLE_REMOTE_ACCESS_DENIED: return "Acesso negado pelo servidor (pasta inexistente ou sem permissão)";
+    case CURLE_REMOTE_FILE_NOT_FOUND: return "Arquivo não encontrado no servidor";
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CACERT_BADFILE: return "Falha na conexão segura";
+    case CURLE_PROXY: return "Falha no servidor proxy";
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT: return "Endereço inválido";
+    default: return "Falha na transferência";
+  }
+}
+
+struct FechaArquivo {
+  void operator()(std::FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
+
+}  // namespace
+
+ClienteCurl::ClienteCurl(const OpcoesTransferencia& op) : op_(op), erro_(new char[CURL_ERROR_SIZE]) {
+  IniciaCurl();
+  h_ = curl_easy_init();
+  if (!h_) throw errors::Erro("Não foi possível iniciar o cliente de transferência");
+  CURL* h = Easy(h_);
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, erro_.get());
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, AoProgredir);
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, AoReceber);
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, AoCabecalho);
+  curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 256L * 1024L);
+  // The environment's proxy variables never apply: the proxy is a setting.
+  curl_easy_setopt(h, CURLOPT_PROXY, "");
+  curl_easy_setopt(h, CURLOPT_NOPROXY, "");
+  if (!op_.arquivoCA.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, op_.arquivoCA.c_str());
+}
+
+ClienteCurl::~ClienteCurl() { curl_easy_cleanup(Easy(h_)); }
+
+void* ClienteCurl::handle() const { return h_; }
+
+void ClienteCurl::Prepara(Estado& e) {
+  CURL* h = Easy(h_);
+  e.h = h;
+  e.limite = std::chrono::milliseconds(op_.tempoLimiteLeituraMs);
+  e.ultimoDado = Relogio::now();
+  erro_[0] = '\0';
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &e);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &e);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, &e);
+}
+
+void ClienteCurl::Falha(int codigo, const Estado& e) const {
+  if (e.esgotado)
+    throw errors::Erro("Tempo limite de leitura esgotado: nada foi recebido em " +
+                       std::to_string(op_.tempoLimiteLeituraMs / 1000) + " segundo(s)");
+  if (e.erroEscrita) throw errors::Erro("Não foi possível gravar o arquivo recebido");
+  if (e.statusRecusado || (e.exigeHttp2xx && codigo == CURLE_OK))
+    throw errors::Erro(e.linhaStatus.empty() ? "HTTP " + std::to_string(CodigoHttp(e.h)) : e.linhaStatus);
+  auto c = static_cast<CURLcode>(codigo);
+  std::string detalhe = erro_[0] ? erro_.get() : curl_easy_strerror(c);
+  throw errors::Erro(std::string(TextoDoCodigo(c)) + ": " + SemFimDeLinha(detalhe));
+}
+
+FimTransferencia ClienteCurl::RecebeEm(const fs::path& destino, EventosTrabalho* eventos, bool exigeHttp2xx) {
+  std::unique_ptr<std::FILE, FechaArquivo> f(std::fopen(destino.c_str(), "wb"));
+  if (!f) throw errors::Erro("Não foi possível criar o arquivo " + destino.string());
+  Estado e;
+  e.arquivo = f.get();
+  e.eventos = eventos;
+  e.exigeHttp2xx = exigeHttp2xx;
+  Prepara(e);
+  CURL* h = Easy(h_);
+  curl_easy_setopt(h, CURLOPT_NOBODY, 0L);
+  curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+  CURLcode rc = curl_easy_perform(h);
+  if (e.iniciou && eventos) eventos->WorkEnd();
+  if (e.cancelado) return FimTransferencia::Cancelada;
+  bool statusRuim = exigeHttp2xx && rc == CURLE_OK && (CodigoHttp(h) < 200 || CodigoHttp(h) >= 300);
+  if (rc != CURLE_OK || e.esgotado || e.statusRecusado || statusRuim) Falha(rc, e);
+  if (!e.iniciou && eventos) {  // an empty body still begins and ends
+    eventos->WorkBegin(0);
+    eventos->WorkEnd();
+  }
+  if (std::fflush(f.get()) != 0 || std::fclose(f.release()) != 0)
+    throw errors::Erro("Não foi possível gravar o arquivo " + destino.string());
+  return FimTransferencia::Completa;
+}
+
+void ClienteCurl::ExecutaSemCorpo() {
+  Estado e;
+  Prepara(e);
+  CURL* h = Easy(h_);
+  curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+  CURLcode rc = curl_easy_perform(h);
+  curl_easy_setopt(h, CURLOPT_NOBODY, 0L);
+  if (rc != CURLE_OK || e.esgotado) Falha(rc, e);
+}
+
+std::int64_t ClienteCurl::tamanho() const {
+  curl_off_t t = -1;
+  curl_easy_getinfo(Easy(h_), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &t);
+  return t;
+}
+
+bool ApagaSeExiste(const fs::path& p) {
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(p, ec))) return true;
+  return fs::remove(p, ec) && !ec;
+}
+
+bool RenomeiaSemSobrescrever(const fs::path& de, const fs::path& para) {
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(para, ec)) || !fs::exists(fs::symlink_status(de, ec))) return false;
+  fs::rename(de, para, ec);
+  return !ec;
+}
+
+fs::path NomeParcial(const fs::path& destino) {
+  return destino.parent_path() / ("." + destino.filename().string() + ".parcial");
+}
+
+}  // namespace kova::transfer

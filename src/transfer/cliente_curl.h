@@ -1,0 +1,70 @@
+#pragma once
+// What the HTTP and FTP transfers share: a libcurl handle, the progress
+// events of the client, streaming into a file with a read time-out, and
+// curl errors turned into errors::Erro with Portuguese texts.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace kova::transfer {
+
+// Work events of the client (WorkBegin/Work/WorkEnd) and the cancel request.
+class EventosTrabalho {
+ public:
+  virtual ~EventosTrabalho() = default;
+  virtual void WorkBegin(std::int64_t /*total: 0 when unknown*/) {}
+  virtual void Work(std::int64_t /*bytes so far*/) {}
+  virtual void WorkEnd() {}
+  // Asked at every progress point; true aborts the transfer.
+  virtual bool Cancelado() const { return false; }
+};
+
+// Settings every transfer shares (renovador.ini).
+struct OpcoesTransferencia {
+  // A transfer that receives nothing for this long is aborted.
+  int tempoLimiteLeituraMs = 300 * 1000;
+  // Extra certificate authorities (PEM file); empty: the system's.
+  std::string arquivoCA;
+};
+
+// How a transfer into a file ended.
+enum class FimTransferencia { Completa, Cancelada, Falhou };
+
+class ClienteCurl {
+ public:
+  explicit ClienteCurl(const OpcoesTransferencia& op);
+  ~ClienteCurl();
+  ClienteCurl(const ClienteCurl&) = delete;
+  ClienteCurl& operator=(const ClienteCurl&) = delete;
+
+  void* handle() const;  // the CURL*, for the protocol's own options
+
+  // Performs the request set up on the handle, writing the body to `destino`
+  // (created or replaced). With `exigeHttp2xx`, any status outside 200-299 is
+  // an error and nothing of its body is kept. Raises errors::Erro on failure;
+  // returns Cancelada when `eventos` asked for it.
+  FimTransferencia RecebeEm(const std::filesystem::path& destino, EventosTrabalho* eventos, bool exigeHttp2xx);
+  // Performs a request without a body (NOBODY). Raises errors::Erro.
+  void ExecutaSemCorpo();
+  // Content length after ExecutaSemCorpo; -1 when unknown.
+  std::int64_t tamanho() const;
+
+  struct Estado;  // of one request; for the callbacks
+
+ private:
+  void Prepara(Estado& e);
+  [[noreturn]] void Falha(int codigo, const Estado& e) const;
+  void* h_;
+  OpcoesTransferencia op_;
+  std::unique_ptr<char[]> erro_;
+};
+
+// Deletes `p` if it exists; false when it exists and could not be deleted.
+bool ApagaSeExiste(const std::filesystem::path& p);
+// Windows MoveFile semantics: fails (false) when `para` exists.
+bool RenomeiaSemSobrescrever(const std::filesystem::path& de, const std::filesystem::path& para);
+// The temporary name of a download in progress, beside its destination.
+std::filesystem::path NomeParcial(const std::filesystem::path& destino);
+
+}  // namespace kova::transfer

@@ -1,0 +1,94 @@
+#include "transfer/download_http.h"
+
+#include <cstdio>
+#include <curl/curl.h>
+#include <filesystem>
+#include <memory>
+
+#include "errors/erro.h"
+#include "platform/arquivos.h"
+#include "platform/conversao.h"
+
+namespace kova::transfer {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ListaCabecalhos {
+  curl_slist* l = nullptr;
+  ~ListaCabecalhos() { curl_slist_free_all(l); }
+  void adiciona(const char* c) { l = curl_slist_append(l, c); }
+};
+
+// The temporary file goes in every case but success.
+struct Parcial {
+  fs::path p;
+  bool manter = false;
+  ~Parcial() {
+    if (!manter) ApagaSeExiste(p);
+  }
+};
+
+}  // namespace
+
+TdmDownload::TdmDownload(const OpcoesTransferencia& op) : cliente_(op) {
+  auto* h = static_cast<CURL*>(cliente_.handle());
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_USERAGENT, kUserAgent);
+  curl_easy_setopt(h, CURLOPT_HTTPAUTH, CURLAUTH_NONE);
+}
+
+void TdmDownload::AplicaProxy(const std::string& vServidorProxy, const std::string& vPortaProxy,
+                              const std::string& vUsuarioProxy, const std::string& vSenhaProxy) {
+  if (platform::Trim(vServidorProxy).empty()) return;
+  std::string porta = platform::Trim(vPortaProxy);
+  long numero = porta.empty() ? 80 : platform::ParaInteiro(porta);
+  auto* h = static_cast<CURL*>(cliente_.handle());
+  curl_easy_setopt(h, CURLOPT_PROXY, vServidorProxy.c_str());
+  curl_easy_setopt(h, CURLOPT_PROXYTYPE, CURLPROXY_HTTP);
+  curl_easy_setopt(h, CURLOPT_PROXYPORT, numero);
+  curl_easy_setopt(h, CURLOPT_PROXYUSERNAME, vUsuarioProxy.c_str());
+  curl_easy_setopt(h, CURLOPT_PROXYPASSWORD, vSenhaProxy.c_str());
+  curl_easy_setopt(h, CURLOPT_PROXYAUTH, CURLAUTH_BASIC);
+}
+
+bool TdmDownload::DownloadHTTP(const std::string& url, const std::string& arq) {
+  fs::path destino(arq);
+  if (!ApagaSeExiste(destino))
+    throw errors::Erro("O download não será iniciado enquanto o Programa estiver sendo Utilizado");
+  auto* h = static_cast<CURL*>(cliente_.handle());
+  ListaCabecalhos cab;
+  cab.adiciona(kAccept);
+  cab.adiciona(kCacheControl);
+  cab.adiciona(kContentType);
+  std::string codificada = CodificaUrl(url);
+  curl_easy_setopt(h, CURLOPT_URL, codificada.c_str());
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, cab.l);
+  Parcial parcial{NomeParcial(destino)};
+  cliente_.RecebeEm(parcial.p, eventos_, true);
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
+  std::error_code ec;
+  fs::rename(parcial.p, destino, ec);
+  if (ec) throw errors::Erro("Não foi possível gravar o arquivo " + arq);
+  parcial.manter = true;
+  return true;
+}
+
+std::string CodificaUrl(const std::string& url) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string r;
+  for (unsigned char c : url) {
+    if (c <= 0x20 || c >= 0x7F) {
+      r += '%';
+      r += hex[c >> 4];
+      r += hex[c & 0xF];
+    } else {
+      r += static_cast<char>(c);
+    }
+  }
+  return r;
+}
+
+}  // namespace kova::transfer

@@ -1,0 +1,44 @@
+#pragma once
+// The HTTP client module: one GET into a file, with the fixed settings of the
+// updater's requests and an optional proxy with basic authentication.
+#include <string>
+
+#include "transfer/cliente_curl.h"
+
+namespace kova::transfer {
+
+class TdmDownload {
+ public:
+  explicit TdmDownload(const OpcoesTransferencia& op = {});
+
+  // The proxy values as typed. A blank (trimmed) host means a direct
+  // connection; a blank port means 80; a port that is not a whole number
+  // raises ErroConversao.
+  void AplicaProxy(const std::string& vServidorProxy, const std::string& vPortaProxy, const std::string& vUsuarioProxy,
+                   const std::string& vSenhaProxy);
+  void DefineEventos(EventosTrabalho* eventos) { eventos_ = eventos; }
+
+  // Fetches `url` into `arq`. An existing `arq` is deleted first ("O download
+  // não será iniciado enquanto o Programa estiver sendo Utilizado" when it
+  // cannot be). The body goes to a temporary file beside `arq`, renamed into
+  // place only when the whole body arrived. True when written; every failure
+  // raises errors::Erro. Redirects are not followed: any status outside
+  // 200-299 is an error.
+  bool DownloadHTTP(const std::string& url, const std::string& arq);
+
+ private:
+  ClienteCurl cliente_;
+  EventosTrabalho* eventos_ = nullptr;
+};
+
+// The request's URL with blanks, control characters and bytes above 127
+// percent-encoded (the names come from the catalog).
+std::string CodificaUrl(const std::string& url);
+
+// The four request headers sent with every GET.
+inline constexpr const char* kAccept = "Accept: text/html, */*";
+inline constexpr const char* kUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
+inline constexpr const char* kCacheControl = "Cache-Control: no-store";
+inline constexpr const char* kContentType = "Content-Type: text/html";
+
+}  // namespace kova::transfer

@@ -1,0 +1,68 @@
+#include "transfer/frm_download.h"
+
+#include <cmath>
+
+#include "errors/erro.h"
+#include "transfer/download_http.h"
+#include "transfer/formato.h"
+
+namespace kova::transfer {
+
+TFrmDownload::TFrmDownload(JanelaDownload& janela, platform::PortaUI& ui, errors::TratadorExcecao& tratador,
+                           const OpcoesTransferencia& opcoes, const Cronometro* cronometro)
+    : janela_(janela),
+      ui_(ui),
+      tratador_(tratador),
+      opcoes_(opcoes),
+      cronometro_(cronometro ? *cronometro : relogioPadrao_) {
+  janela_.defineAguarde(kAguardeInicial);
+  janela_.defineStatus(kStatusInicial);
+  janela_.defineBarra(0, 0);
+}
+
+void TFrmDownload::FormActivate() {
+  // The message pumping below may activate the window again.
+  if (ativada_) return;
+  ativada_ = true;
+  janela_.repinta();
+  ui_.cursorOcupado(true);
+  try {
+    Transfere();
+  } catch (const std::exception& e) {
+    ui_.cursorOcupado(false);
+    tratador_.AppException(errors::Erro(kErroHttp + std::string(e.what())));
+    return;
+  }
+  ui_.cursorOcupado(false);
+}
+
+void TFrmDownload::Transfere() {
+  ui_.processMessages();
+  TdmDownload dm(opcoes_);
+  dm.AplicaProxy(tServidorProxy, tPortaProxy, tUsuarioProxy, tSenhaProxy);
+  dm.DefineEventos(this);
+  janela_.defineAguarde("Baixando - " + tNomeArquivo);
+  ui_.processMessages();
+  dm.DownloadHTTP(tLinkArquivo, tLocalArquivo);
+}
+
+void TFrmDownload::WorkBegin(std::int64_t total) {
+  janela_.repinta();
+  total_ = total > 0 ? total : 0;
+  janela_.defineBarra(0, total_);
+  iniDow_ = cronometro_.segundos();
+}
+
+void TFrmDownload::Work(std::int64_t bytes) {
+  auto segundos = static_cast<std::int64_t>(std::floor(cronometro_.segundos() - iniDow_));
+  janela_.defineBarra(bytes, total_);
+  janela_.defineStatus(TextoProgressoHttp(bytes, total_, segundos));
+  ui_.processMessages();
+}
+
+void TFrmDownload::WorkEnd() {
+  janela_.defineStatus(kStatusConcluido);
+  ui_.processMessages();
+}
+
+}  // namespace kova::transfer

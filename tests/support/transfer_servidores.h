@@ -1,0 +1,79 @@
+#pragma once
+// Real servers for the transfer tests (and the end-to-end runs), started on
+// 127.0.0.1 with ephemeral ports and killed when the object goes:
+// the HTTP peer (tools/peers/http_peer.py), pyftpdlib (tools/peers/ftp_peer.py)
+// and tinyproxy with basic authentication.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/processo.h"
+#include "temp_dir.h"
+
+namespace kova::testes {
+
+// tools/peers/<nome> in the source tree.
+std::filesystem::path ScriptPeer(const std::string& nome);
+
+class ServidorPeer {
+ public:
+  ServidorPeer() = default;
+  ~ServidorPeer();
+  ServidorPeer(const ServidorPeer&) = delete;
+  ServidorPeer& operator=(const ServidorPeer&) = delete;
+  int porta() const { return porta_; }
+
+ protected:
+  // Starts argv and waits for the port written to `arquivoPorta`.
+  void Inicia(const std::vector<std::string>& argv, const std::filesystem::path& arquivoPorta);
+  // Starts argv on `porta` and waits until it accepts connections.
+  void IniciaNaPorta(const std::vector<std::string>& argv, int porta);
+  PastaTemp trabalho_;
+
+ private:
+  platform::Processo proc_;
+  int porta_ = 0;
+};
+
+// Serves `raiz`; the misbehaving paths are described in http_peer.py.
+class ServidorHttpTeste : public ServidorPeer {
+ public:
+  struct Opcoes {
+    std::filesystem::path certificado, chave;  // both set: HTTPS
+  };
+  explicit ServidorHttpTeste(const std::filesystem::path& raiz, const Opcoes& o = {});
+  // "http://127.0.0.1:<porta>/" (or https).
+  std::string base() const;
+  struct Requisicao {
+    std::string metodo, caminho;
+    std::vector<std::pair<std::string, std::string>> cabecalhos;
+    std::string cabecalho(const std::string& nome) const;  // "" when absent
+  };
+  std::vector<Requisicao> requisicoes() const;
+
+ private:
+  std::filesystem::path log_;
+  bool tls_ = false;
+};
+
+// One account over `raiz` (its "/" is `raiz`). `lento` > 0 slows every data
+// block down by that many seconds.
+class ServidorFtpTeste : public ServidorPeer {
+ public:
+  ServidorFtpTeste(const std::filesystem::path& raiz, const std::string& usuario, const std::string& senha,
+                   double lento = 0);
+};
+
+// An HTTP proxy that asks for basic authentication.
+class ProxyTeste : public ServidorPeer {
+ public:
+  ProxyTeste(const std::string& usuario, const std::string& senha);
+};
+
+// A self-signed certificate for 127.0.0.1 (openssl command line).
+struct CertificadoTeste {
+  std::filesystem::path certificado, chave;
+};
+CertificadoTeste GeraCertificado(const std::filesystem::path& pasta);
+
+}  // namespace kova::testes

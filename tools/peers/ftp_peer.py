@@ -1,0 +1,51 @@
+#!/usr/bin/python3
+"""FTP server for the tests: one account over a folder, on 127.0.0.1.
+
+Writes the port it listens on to --arquivo-porta once it accepts connections.
+--lento N sleeps N seconds after each block sent (the cancel tests need a
+transfer that lasts).
+"""
+import argparse
+import os
+import time
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import DTPHandler, FTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+def main():
+    a = argparse.ArgumentParser()
+    a.add_argument("--raiz", required=True)
+    a.add_argument("--usuario", required=True)
+    a.add_argument("--senha", required=True)
+    a.add_argument("--arquivo-porta", required=True)
+    a.add_argument("--lento", type=float, default=0.0)
+    o = a.parse_args()
+
+    auth = DummyAuthorizer()
+    auth.add_user(o.usuario, o.senha, o.raiz, perm="elr")
+    handler = FTPHandler
+    handler.authorizer = auth
+    handler.passive_ports = None
+    if o.lento > 0:
+        class DTPLento(DTPHandler):
+            ac_out_buffer_size = 4096
+
+            def send(self, data):
+                time.sleep(o.lento)
+                return super().send(data)
+
+        handler.dtp_handler = DTPLento
+        handler.use_sendfile = False
+    server = FTPServer(("127.0.0.1", 0), handler)
+    porta = server.socket.getsockname()[1]
+    tmp = o.arquivo_porta + ".tmp"
+    with open(tmp, "w") as f:
+        f.write(str(porta))
+    os.replace(tmp, o.arquivo_porta)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()

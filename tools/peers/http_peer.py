@@ -1,0 +1,125 @@
+#!/usr/bin/python3
+"""HTTP server for the tests and benchmarks: serves a folder on 127.0.0.1 and
+misbehaves on demand, chosen by the first path segment:
+
+  /__404/x      404 Not Found
+  /__302/x      302 to /x
+  /__trunca/x   announces the whole length of x, sends half of it and closes
+  /__para/x     sends the headers and half of x, then goes silent
+  /__lento/x    sends x in blocks of ?bloco= bytes every ?atraso= seconds
+  /__semtamanho/x  sends x without Content-Length (ends by closing)
+
+Writes its port to --arquivo-porta when it accepts connections and, with
+--log, one JSON line per request (method, path, headers).
+Serves HTTPS with --certificado and --chave.
+"""
+import argparse
+import json
+import os
+import socket
+import ssl
+import threading
+import time
+import urllib.parse
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+OPCOES = None
+LOG_LOCK = threading.Lock()
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.0"
+
+    def log_message(self, *args):
+        pass
+
+    def registra(self):
+        if not OPCOES.log:
+            return
+        linha = json.dumps({"metodo": self.command, "caminho": self.path,
+                            "cabecalhos": [[k, v] for k, v in self.headers.items()]})
+        with LOG_LOCK, open(OPCOES.log, "a") as f:
+            f.write(linha + "\n")
+
+    def do_GET(self):
+        self.registra()
+        url = urllib.parse.urlsplit(self.path)
+        q = urllib.parse.parse_qs(url.query)
+        partes = urllib.parse.unquote(url.path).lstrip("/").split("/", 1)
+        modo = ""
+        resto = "/".join(partes)
+        if partes[0].startswith("__"):
+            modo = partes[0][2:]
+            resto = partes[1] if len(partes) > 1 else ""
+        if modo == "404":
+            return self.simples(404, "Not Found")
+        if modo == "302":
+            self.send_response(302)
+            self.send_header("Location", "/" + resto)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
+        arq = os.path.realpath(os.path.join(OPCOES.raiz, resto))
+        if not arq.startswith(os.path.realpath(OPCOES.raiz) + os.sep) or not os.path.isfile(arq):
+            return self.simples(404, "Not Found")
+        tam = os.path.getsize(arq)
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        if modo != "semtamanho":
+            self.send_header("Content-Length", str(tam))
+        self.end_headers()
+        self.wfile.flush()
+        with open(arq, "rb") as f:
+            if modo in ("trunca", "para"):
+                self.wfile.write(f.read(tam // 2))
+                self.wfile.flush()
+                if modo == "para":
+                    time.sleep(3600)
+                return
+            if modo == "lento":
+                bloco = int(q.get("bloco", ["1024"])[0])
+                atraso = float(q.get("atraso", ["0.1"])[0])
+                while True:
+                    d = f.read(bloco)
+                    if not d:
+                        break
+                    self.wfile.write(d)
+                    self.wfile.flush()
+                    time.sleep(atraso)
+                return
+            self.connection.sendfile(f)
+
+    def simples(self, codigo, texto):
+        corpo = texto.encode()
+        self.send_response(codigo, texto)
+        self.send_header("Content-Length", str(len(corpo)))
+        self.end_headers()
+        self.wfile.write(corpo)
+
+
+def main():
+    global OPCOES
+    a = argparse.ArgumentParser()
+    a.add_argument("--raiz", required=True)
+    a.add_argument("--arquivo-porta", required=True)
+    a.add_argument("--log")
+    a.add_argument("--certificado")
+    a.add_argument("--chave")
+    OPCOES = a.parse_args()
+    ThreadingHTTPServer.daemon_threads = True
+    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server.socket.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    if OPCOES.certificado:
+        ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        ctx.load_cert_chain(OPCOES.certificado, OPCOES.chave)
+        server.socket = ctx.wrap_socket(server.socket, server_side=True)
+    porta = server.server_address[1]
+    tmp = OPCOES.arquivo_porta + ".tmp"
+    with open(tmp, "w") as f:
+        f.write(str(porta))
+    os.replace(tmp, OPCOES.arquivo_porta)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()
