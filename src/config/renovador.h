@@ -1,0 +1,69 @@
+#pragma once
+// renovador.ini beside the program: the download servers, the accounts and the
+// keys, with the built-in values as defaults. These values are secrets: never
+// print or log them.
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+
+#include "platform/ambiente.h"
+
+namespace kova::config {
+
+struct ServidorDownload {
+  std::string Nome;  // shown in the server choice
+  std::string HTTP;  // web base address, ending with "/"
+  std::string FTP;   // FTP host
+  int FTPPorta = 21;
+  std::string FTPUsuario, FTPSenha;
+};
+
+struct Renovador {
+  ServidorDownload SERVIDOR1{"Servidor Principal (Quintara)", "http://www.quintara.com.br/web/",
+                             "ftp.quintara.com.br", 21, "kova8", "kv8down"};
+  ServidorDownload SERVIDOR2{"Servidor Alternativo (Quintara)", "http://download.quintara.com.br/",
+                             "ftp2.quintara.com.br", 21, "kova8", "kv8down"};
+  struct {
+    std::string Usuario = "QTSKOVA8";
+    std::string Senha = "qtsk";
+    std::string UsuarioAdministrador = "SYSDBA";
+    std::string SenhaAdministrador = "masterkey";
+  } BANCO;
+  struct {
+    std::string Crip = "#$%&";
+    std::string CripAutentica = "*@!?";
+    std::string Handshake = "QTSKOVA8RENOVADOR1";
+  } CHAVES;
+};
+
+// Every key with its section: f(section, key, member). A new key is a member
+// above (its default) and one line here.
+template <class R, class F>
+void ParaCadaChave(R& r, F&& f) {
+  for (auto* s : {&r.SERVIDOR1, &r.SERVIDOR2}) {
+    const char* secao = s == &r.SERVIDOR1 ? "SERVIDOR1" : "SERVIDOR2";
+    f(secao, "Nome", s->Nome);
+    f(secao, "HTTP", s->HTTP);
+    f(secao, "FTP", s->FTP);
+    f(secao, "FTPPorta", s->FTPPorta);
+    f(secao, "FTPUsuario", s->FTPUsuario);
+    f(secao, "FTPSenha", s->FTPSenha);
+  }
+  f("BANCO", "Usuario", r.BANCO.Usuario);
+  f("BANCO", "Senha", r.BANCO.Senha);
+  f("BANCO", "UsuarioAdministrador", r.BANCO.UsuarioAdministrador);
+  f("BANCO", "SenhaAdministrador", r.BANCO.SenhaAdministrador);
+  f("CHAVES", "Crip", r.CHAVES.Crip);
+  f("CHAVES", "CripAutentica", r.CHAVES.CripAutentica);
+  f("CHAVES", "Handshake", r.CHAVES.Handshake);
+}
+
+// Missing file or keys give the defaults; a number key that is not a number
+// raises errors::ErroConversao.
+Renovador CarregaRenovador(const std::filesystem::path& arquivo);
+// KOVA_RENOVADOR_INI when set (tests), otherwise renovador.ini beside the program.
+Renovador CarregaRenovador(const platform::Ambiente& ambiente);
+// Writes every key (tests and set-up tools).
+void GravaRenovador(const std::filesystem::path& arquivo, const Renovador& r);
+
+}  // namespace kova::config
