@@ -3,6 +3,7 @@
 
 #include "errors/erro.h"
 #include "install/atualizador.h"
+#include "install/copia_arq.h"
 #include "install/formatos.h"
 #include "platform/arquivos.h"
 
@@ -36,8 +37,11 @@ void Atualizador::AtualizaBiblioteca(const std::string& nome) {
   if (s_.VersaoArquivo(local) == "0") throw errors::Erro(kProblemaPlugin);
   if (platform::Maiusculas(platform::Trim(e_.pastaPrograma)) != platform::Maiusculas(platform::Trim(e_.pasta)) &&
       platform::ArquivoExiste(local)) {
-    std::error_code ec;  // a failed copy is not an error of the run
-    std::filesystem::copy_file(local, e_.pasta + nome, std::filesystem::copy_options::overwrite_existing, ec);
+    try {
+      CopiaArq(local, e_.pasta + nome);
+    } catch (const std::exception&) {
+      // A failed copy is not an error of the run.
+    }
   }
 }
 

@@ -8,15 +8,9 @@
 #include "catalog/lista_modulos.h"
 #include "catalog/tabela_catalogo.h"
 #include "config/configuracao_atualizador.h"
+#include "config/renovador.h"
 
 namespace kova::install {
-
-// One download server as the server choice shows it.
-struct ServidorDownload {
-  std::string nome;  // shown in cboServer
-  std::string http;  // web base address, ending with "/"
-  std::string ftp;   // FTP host
-};
 
 struct EstadoAtualizador {
   // Settings of the page "Configurações" (downloadftp.ini, proxi.txt).
@@ -29,7 +23,7 @@ struct EstadoAtualizador {
   std::string CAMINHO_ESQUEMA;  // table-definition folder (the catalog)
   std::string pastaPrograma;    // the updater's own folder (accelerator, 7-Zip libraries)
 
-  std::array<ServidorDownload, 2> servidores;  // primary, secondary
+  std::array<config::ServidorDownload, 2> servidores;  // primary, secondary (renovador.ini)
 
   // Left by the check for the download run.
   // The module list: caption ARQUIVO; sub-items 0 description, 1 web version or
@@ -45,7 +39,7 @@ struct EstadoAtualizador {
 
   // The state filter is "chosen" when neither empty nor "TODOS".
   bool estadoEscolhido() const { return !configuracao.estado.empty() && configuracao.estado != "TODOS"; }
-  const ServidorDownload& servidorEscolhido() const { return servidores[configuracao.servidor == 0 ? 0 : 1]; }
+  const config::ServidorDownload& servidorEscolhido() const { return servidores[configuracao.servidor == 0 ? 0 : 1]; }
 };
 
 }  // namespace kova::install

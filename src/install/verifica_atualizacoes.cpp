@@ -69,10 +69,10 @@ void Atualizador::Separador(bool agendado) {
 }
 
 void Atualizador::EscolheServidor(bool agendado) {
-  const ServidorDownload& s = e_.servidorEscolhido();
-  e_.ServidorHTTP = s.http;
-  e_.ServidorFTP = s.ftp;
-  if (agendado) platform::SetMensagem_e_Balloon(ui_, "Servidor para Download: " + platform::Trim(s.nome), true);
+  const config::ServidorDownload& s = e_.servidorEscolhido();
+  e_.ServidorHTTP = s.HTTP;
+  e_.ServidorFTP = s.FTP;
+  if (agendado) platform::SetMensagem_e_Balloon(ui_, "Servidor para Download: " + platform::Trim(s.Nome), true);
 }
 
 void Atualizador::ExigeConexao() {

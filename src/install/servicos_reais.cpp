@@ -1,0 +1,79 @@
+#include "install/servicos_reais.h"
+
+#include <filesystem>
+
+#include "catalog/descompacta.h"
+#include "install/terminate_processo.h"
+#include "platform/versao_pe.h"
+#include "transfer/conectividade.h"
+#include "transfer/frm_download.h"
+#include "transfer/frm_download_ftp.h"
+
+namespace kova::install {
+
+namespace {
+
+transfer::ServidorDownload ParaTransferencia(const config::ServidorDownload& s) {
+  return {s.HTTP, s.FTP, s.FTPPorta, s.FTPUsuario, s.FTPSenha};
+}
+
+}  // namespace
+
+transfer::ServidoresDownload ServidoresDe(const config::Renovador& r) {
+  return {ParaTransferencia(r.SERVIDOR1), ParaTransferencia(r.SERVIDOR2)};
+}
+
+ServicosReais::ServicosReais(platform::PortaUI& ui, errors::TratadorExcecao& tratador,
+                             const config::Renovador& renovador, OpcoesServicos opcoes)
+    : ui_(ui), tratador_(tratador), servidores_(ServidoresDe(renovador)), opcoes_(std::move(opcoes)) {}
+
+bool ServicosReais::EstaConectado(const std::string& servidorHTTP) { return transfer::EstaConectado(servidorHTTP); }
+
+void ServicosReais::BaixaHTTP(const std::string& url, const std::string& nome, const std::string& destino,
+                              const config::ConfiguracaoProxy& proxy) {
+  transfer::JanelaDownload janela;  // no window: the logic alone
+  transfer::TFrmDownload frm(janela, ui_, tratador_, opcoes_.transferencia);
+  frm.tServidorProxy = proxy.servidor;
+  frm.tPortaProxy = proxy.porta;
+  frm.tUsuarioProxy = proxy.usuario;
+  frm.tSenhaProxy = proxy.senha;
+  frm.tLinkArquivo = url;
+  frm.tNomeArquivo = nome;
+  frm.tLocalArquivo = destino;
+  frm.FormActivate();
+}
+
+void ServicosReais::BaixaFTP(const std::string& pasta, const std::string& arquivo, const std::string& servidorFTP,
+                             const std::string& servidorHTTP, const config::ConfiguracaoProxy& proxy, bool passivo) {
+  transfer::JanelaDownloadFTP janela;
+  transfer::TFrmDownloadFTP frm(janela, ui_, tratador_, servidores_, opcoes_.transferencia);
+  frm.CAMINHO = pasta;
+  frm.ARQUIVO = arquivo;
+  frm.FTP_SERVER = servidorFTP;
+  frm.HTTP_SERVER = servidorHTTP;
+  frm.ftpPortaProxy = proxy.porta;
+  frm.ftpServidorProxy = proxy.servidor;
+  frm.ftpUsuarioProxy = proxy.usuario;
+  frm.ftpSenhaProxy = proxy.senha;
+  frm.Passive = passivo;
+  frm.Executa();
+}
+
+bool ServicosReais::ExecutaPrograma(const std::string& arquivo, const std::string& parametros, bool oculto,
+                                    bool aguardar) {
+  return install::ExecutaPrograma(arquivo, parametros, ModoJanela::Normal, oculto, aguardar, opcoes_.comandoWine);
+}
+
+bool ServicosReais::TerminateProcesso(const std::string& arquivo) { return install::TerminateProcesso(arquivo); }
+
+bool ServicosReais::DescompactaArquivo(const std::string& pasta, const std::string& arquivo) {
+  catalog::ProgressoDescompactacao progresso(ui_);
+  return catalog::DescompactaArquivo(pasta, arquivo, &progresso);
+}
+
+std::string ServicosReais::VersaoArquivo(const std::string& arquivo) {
+  const auto v = platform::LeVersaoPE(std::filesystem::path(arquivo));
+  return v ? v->texto() : "0";
+}
+
+}  // namespace kova::install

@@ -1,0 +1,50 @@
+#pragma once
+// The real pieces behind the runs: curl transfers through the transfer windows'
+// logic, libarchive unpacking, the PE version reader, programs started as
+// processes. A front end with windows overrides the transfer calls to show them.
+#include <string>
+
+#include "config/renovador.h"
+#include "errors/tratador.h"
+#include "install/executa_programa.h"
+#include "install/servicos.h"
+#include "platform/ui_port.h"
+#include "transfer/cliente_curl.h"
+#include "transfer/servidores.h"
+
+namespace kova::install {
+
+struct OpcoesServicos {
+  transfer::OpcoesTransferencia transferencia;
+  std::string comandoWine = kComandoWinePadrao;  // runs the Windows programs
+};
+
+class ServicosReais : public Servicos {
+ public:
+  ServicosReais(platform::PortaUI& ui, errors::TratadorExcecao& tratador, const config::Renovador& renovador,
+                OpcoesServicos opcoes = {});
+
+  bool EstaConectado(const std::string& servidorHTTP) override;
+  void BaixaHTTP(const std::string& url, const std::string& nome, const std::string& destino,
+                 const config::ConfiguracaoProxy& proxy) override;
+  void BaixaFTP(const std::string& pasta, const std::string& arquivo, const std::string& servidorFTP,
+                const std::string& servidorHTTP, const config::ConfiguracaoProxy& proxy, bool passivo) override;
+  bool ExecutaPrograma(const std::string& arquivo, const std::string& parametros, bool oculto,
+                       bool aguardar) override;
+  bool TerminateProcesso(const std::string& arquivo) override;
+  bool DescompactaArquivo(const std::string& pasta, const std::string& arquivo) override;
+  std::string VersaoArquivo(const std::string& arquivo) override;
+  // Until the messages with the server program exist: nobody is connected.
+  int VerificaServidor() override { return 0; }
+
+ protected:
+  platform::PortaUI& ui_;
+  errors::TratadorExcecao& tratador_;
+  transfer::ServidoresDownload servidores_;
+  OpcoesServicos opcoes_;
+};
+
+// The two servers of renovador.ini as the transfers see them.
+transfer::ServidoresDownload ServidoresDe(const config::Renovador& r);
+
+}  // namespace kova::install
