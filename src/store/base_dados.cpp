@@ -1,0 +1,379 @@
+#include "store/base_dados.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "errors/erro.h"
+#include "platform/arquivos.h"
+#include "platform/versao_pe.h"
+#include "store/fd_scripts.h"
+#include "store/numero.h"
+
+namespace kova::store {
+
+namespace fs = std::filesystem;
+using platform::Maiusculas;
+using platform::Trim;
+
+namespace {
+
+constexpr std::size_t kPedaco = 1048576;  // the file goes into the blob in 1 MiB pieces
+
+const char* const kSqlCamposConfig =
+    "SELECT C.RDB$RELATION_NAME, C.RDB$FIELD_NAME AS FIELD_NAME FROM RDB$RELATION_FIELDS C WHERE "
+    "C.RDB$RELATION_NAME = 'CONFIG'";
+
+// True when the query returns at least one row.
+bool TemLinha(fb::Anexo& a, const std::string& sql, const std::vector<fb::Valor>& parametros = {}) {
+  fb::Transacao t(a);
+  fb::Comando c(t, sql);
+  c.executa(parametros);
+  return c.proxima();
+}
+
+// Runs one statement in its own transaction, ignoring its failure.
+void ExecutaIgnorandoErro(fb::Anexo& a, const std::string& sql) {
+  try {
+    fb::Transacao t(a);
+    fb::ExecutaImediato(t, sql);
+    t.commit();
+  } catch (const std::exception&) {
+    // an existing table or key is fine
+  }
+}
+
+std::string Texto(const fb::Valor& v) {
+  if (auto* s = std::get_if<std::string>(&v)) return *s;
+  if (auto* n = std::get_if<std::int64_t>(&v)) return std::to_string(*n);
+  if (auto* d = std::get_if<double>(&v)) return FormataNumero(*d);
+  return "";
+}
+
+std::string SemSeparadores(const std::string& s) {
+  std::string r;
+  for (char c : s)
+    if (c != '-' && c != '.' && c != '/') r += c;
+  return r;
+}
+
+// The file or, when present, the archive of the same name with ".zip".
+std::optional<fs::path> ArquivoAGravar(const fs::path& caminhoArq) {
+  fs::path zip = caminhoArq;
+  zip.replace_extension(".zip");
+  for (const fs::path& p : {zip, caminhoArq}) {
+    if (auto achado = platform::ProcuraSemCaixa(p.parent_path(), p.filename().string());
+        achado && platform::ArquivoExiste(*achado))
+      return achado;
+  }
+  return std::nullopt;
+}
+
+fb::Valor DataOuNulo(const platform::DataHora& d) {
+  if (d.ano == 0) return std::monostate{};
+  return fb::Data{d};
+}
+
+}  // namespace
+
+std::string VersaoArquivo(const std::string& arquivo) {
+  auto v = platform::LeVersaoPE(fs::path(arquivo));
+  return v ? v->texto() : "0";
+}
+
+std::vector<std::string> PastasBibliotecasSistema() {
+  return {"/usr/lib/x86_64-linux-gnu/", "/lib/x86_64-linux-gnu/", "/usr/lib64/", "/lib64/", "/usr/lib/", "/lib/",
+          "/usr/local/lib/"};
+}
+
+std::string ScriptCriacao(const std::string& clientLib, const std::string& banco, const std::string& usuario,
+                          const std::string& senha) {
+  auto cita = [](const std::string& s) {
+    std::string r = "'";
+    for (char c : s) r += c == '\'' ? std::string("''") : std::string(1, c);
+    return r + "'";
+  };
+  std::string s;
+  s += "SET SQL DIALECT 3; SET NAMES UTF8; SET CLIENTLIB " + cita(clientLib) + "; ";
+  s += "CREATE DATABASE " + cita(banco) + " " + "  USER " + cita(usuario) + " PASSWORD " + cita(senha) + " " +
+       "  PAGE_SIZE " + "8192" + " " + "  DEFAULT CHARACTER SET " + "WIN1252" + "; ";
+  s += "SET TERM ^ ; ";
+  s += " ";
+  for (const char* d : {"V20 AS VARCHAR(20)", "V50 AS VARCHAR(50)", "V200 AS VARCHAR(200)", "V255 AS VARCHAR(255)"})
+    s += std::string("CREATE DOMAIN ") + d + " CHARACTER SET WIN1252 COLLATE WIN_PTBR ^ " + " ";
+  s += "CREATE TABLE ATUALIZACAO ( ";
+  s += "    CODIGO         INTEGER NOT NULL, ";
+  s += "    ARQUIVO        V50, ";
+  s += "    DESCRICAO      V255, ";
+  s += "    VERSAO         V20, ";
+  s += "    VERSAOSTR      V20, ";
+  s += "    DATA           DATE, ";
+  s += "    HORA           TIME, ";
+  s += "    TAMANHO        DOUBLE PRECISION, ";
+  s += "    ESTADO         VARCHAR(2), ";
+  s += "    USUARIO        V200, ";
+  s += "    DATAHORAUPLOAD TIMESTAMP, ";
+  s += "    ARQUIVOSALVO   BLOB SUB_TYPE 0 SEGMENT SIZE 4096, ";
+  s += "    NOMEARQSALVO   V50, ";
+  s += "    EXTARQSALVO    VARCHAR(10) ";
+  s += ") ^ ";
+  s += " ";
+  s += "ALTER TABLE ATUALIZACAO ADD CONSTRAINT PK_ATUALIZACAO PRIMARY KEY (CODIGO) ^ ";
+  s += " ";
+  s += "CREATE TABLE CONFIG ( ";
+  s += "    NOMEPARAM       V50 NOT NULL, ";
+  s += "    VALOR           VARCHAR(1) ";
+  s += ") ^ ";
+  s += " ";
+  s += "ALTER TABLE CONFIG ADD CONSTRAINT PK_CONFIG PRIMARY KEY (NOMEPARAM) ^ ";
+  return s;
+}
+
+Tdm::Tdm(ContextoTdm c) : c_(std::move(c)) {
+  if (c_.pastasSistema.empty()) c_.pastasSistema = PastasBibliotecasSistema();
+  fb::ParametrosConexao& p = conTabEXE_.parametros;
+  p.usuario = c_.banco.usuario;
+  p.senha = c_.banco.senha;
+  p.charset = "WIN1252";
+  p.dialeto = 3;
+}
+
+std::string Tdm::localBanco() const { return (c_.caminhoTB ? c_.caminhoTB() : std::string()) + "TABEXE.FDB"; }
+
+void Tdm::conTabEXEBeforeConnect() {
+  conTabEXE_.parametros.banco = localBanco();
+  TFDScripts s(c_.pastaPrograma);
+  s._paramsConfig.Server_Port_Database = conTabEXE_.parametros.banco;
+  s._paramsConfig.User_Name = conTabEXE_.parametros.usuario;
+  s._paramsConfig.Password = conTabEXE_.parametros.senha;
+  s._paramsConfig.Default_User_Name = c_.banco.usuarioAdministrador;
+  s._paramsConfig.Default_Password = c_.banco.senhaAdministrador;
+  s.setParamsConfig();
+  // The embedded engine has no server accounts to make sure of.
+  if (!s.embutido()) s.verifFD_addUsrDB();
+}
+
+void Tdm::conTabEXEAfterConnect() {
+  fb::Anexo& a = conTabEXE_.anexo();
+  if (!TemLinha(a, kSqlCamposConfig)) {
+    ExecutaIgnorandoErro(a, "CREATE TABLE CONFIG (     NOMEPARAM       V50 NOT NULL,     VALOR           VARCHAR(1) )");
+    ExecutaIgnorandoErro(a, "ALTER TABLE CONFIG ADD CONSTRAINT PK_CONFIG PRIMARY KEY (NOMEPARAM)");
+  }
+  FconexaoOK = true;
+  if (TemLinha(a, kSqlCamposConfig) &&
+      TemLinha(a,
+               "SELECT NOMEPARAM, VALOR FROM CONFIG WHERE NOMEPARAM = 'ATUALIZA_PELO_COMPARTILHAMENTO' AND VALOR = "
+               "'S'"))
+    FconexaoOK = false;
+}
+
+void Tdm::conecta() {
+  conTabEXE_.desconecta();
+  conTabEXEBeforeConnect();
+  conTabEXE_.conecta();
+  try {
+    conTabEXEAfterConnect();
+  } catch (...) {
+    conTabEXE_.desconecta();
+    throw;
+  }
+}
+
+bool Tdm::bibliotecaClientePresente() const {
+  if (platform::ArquivoExiste(c_.pastaPrograma + kBibliotecaCliente)) return true;
+  for (const std::string& pasta : c_.pastasSistema)
+    if (platform::ArquivoExiste(fs::path(pasta) / kBibliotecaCliente)) return true;
+  return false;
+}
+
+void Tdm::aviso(const std::string& texto) {
+  platform::Mensagem m;
+  m.texto = texto;
+  m.titulo = "Atenção";
+  m.icone = platform::Icone::Aviso;
+  m.semDono = true;
+  c_.ui->caixaMensagem(m);
+}
+
+bool Tdm::Verifica_BDTabEXE() {
+  if (!bibliotecaClientePresente()) {
+    c_.ui->processMessages();
+    platform::Mensagem m;
+    m.texto = "Um arquivo DLL necessário para o correto funcionamento do sistema não foi encontrado (" +
+              c_.pastaPrograma + kBibliotecaCliente + ") !!!";
+    m.titulo = "Erro na Base de Dados";
+    m.icone = platform::Icone::Erro;
+    m.semDono = true;
+    c_.ui->caixaMensagem(m);
+    return false;
+  }
+  try {
+    conecta();
+    return true;
+  } catch (const std::exception&) {
+    // not there yet (or the account is missing): maybe create it below
+  }
+  if (c_.segundoArgumento != "mosken") {
+    const std::string dominio =
+        Maiusculas(Trim(c_.ambiente ? c_.ambiente->variavel("USERDOMAIN").value_or("") : std::string()));
+    if (dominio == "QUINTARA" || dominio == "QUINTARALOCAL") return false;
+  }
+  {
+    TFDScripts s(c_.pastaPrograma);
+    s._paramsConfig.Server_Port_Database = conTabEXE_.parametros.banco;
+    s._paramsConfig.User_Name = c_.banco.usuario;
+    s._paramsConfig.Password = c_.banco.senha;
+    s._paramsConfig.Default_User_Name = c_.banco.usuarioAdministrador;
+    s._paramsConfig.Default_Password = c_.banco.senhaAdministrador;
+    s.setParamsConfig();
+    if (!s.embutido() && !s.verifFD_addUsrDB()) return false;
+    if (!s.testCnx(false))
+      s.execScripts(ScriptCriacao(s.bibliotecaCliente(), s.pDatabase(), c_.banco.usuario, c_.banco.senha), -1, false,
+                    true);
+  }
+  conecta();
+  return true;
+}
+
+void Tdm::conexaoTabEXE() {
+  Verifica_BDTabEXE();
+  if (conTabEXE_.conectada()) return;
+  try {
+    conecta();
+  } catch (const std::exception&) {
+    conTabEXE_.desconecta();
+  }
+}
+
+void Tdm::limpaTabela() {
+  fb::Anexo& a = conTabEXE_.anexo();
+  const bool duplicados =
+      TemLinha(a, "SELECT ARQUIVO, COUNT(ARQUIVO) AS TOTAL FROM ATUALIZACAO GROUP BY ARQUIVO HAVING COUNT(ARQUIVO) > 1");
+  if (!duplicados && !TemLinha(a, "SELECT ARQUIVO FROM ATUALIZACAO WHERE (COALESCE(VERSAO, '0') = '0')")) return;
+  try {
+    fb::Transacao t(a);
+    Erros = 0;
+    fb::ExecutaImediato(t, "DELETE FROM ATUALIZACAO");
+    t.commit();
+  } catch (const std::exception&) {
+    // the rows stay; storing goes on
+  }
+}
+
+bool Tdm::salvaNoBancoEXE(const std::string& caminhoArq, const std::string& arquivo,
+                          const catalog::RegistroCatalogo& registro) {
+  if (!FconexaoOK) return false;
+  const auto escolhido = ArquivoAGravar(fs::path(Trim(caminhoArq)));
+  if (!escolhido) return false;
+  if (!conTabEXE_.conectada()) conecta();
+  limpaTabela();
+
+  std::int64_t codigo = -1;
+  {
+    fb::Transacao t(conTabEXE_.anexo());
+    // The cast keeps a name longer than the column from failing the look-up.
+    fb::Comando c(t,
+                  "SELECT CODIGO, COALESCE(VERSAO, '0') AS VERSAO FROM ATUALIZACAO WHERE UPPER(ARQUIVO) LIKE "
+                  "CAST(? AS VARCHAR(1024))");
+    c.executa({Maiusculas(arquivo)});
+    if (c.proxima()) {
+      codigo = std::get<std::int64_t>(c.valor(0));
+      if (registro.VERSAO == LeNumero(Texto(c.valor(1)))) return false;
+    }
+  }
+
+  std::string versaoStr = Trim(VersaoArquivo(caminhoArq));
+  if (versaoStr.empty()) versaoStr = "0";
+  const double versao = LeNumero(Trim(SemSeparadores(versaoStr)));
+  if (versao == 0) return true;
+
+  gravaLinha(escolhido->string(), codigo, arquivo, registro, versaoStr, versao);
+  return true;
+}
+
+void Tdm::gravaLinha(const std::string& arquivoSalvo, std::int64_t codigo, const std::string& arquivo,
+                     const catalog::RegistroCatalogo& r, const std::string& versaoStr, double versao) {
+  fb::Transacao t(conTabEXE_.anexo());
+  {
+    fb::Comando c(t, "SELECT CODIGO FROM ATUALIZACAO WHERE CODIGO = ?");
+    c.executa({codigo});
+    if (!c.proxima()) codigo = -1;
+  }
+  std::ifstream arq(arquivoSalvo, std::ios::binary);
+  if (!arq) throw errors::Erro("Não é possível abrir o arquivo \"" + arquivoSalvo + "\".");
+
+  fb::IdBlob blob;
+  try {
+    fb::BlobEscrita b(t);
+    std::vector<char> pedaco(kPedaco);
+    while (arq.read(pedaco.data(), static_cast<std::streamsize>(pedaco.size())) || arq.gcount() > 0)
+      b.escreve(pedaco.data(), static_cast<std::size_t>(arq.gcount()));
+    if (arq.bad()) throw errors::Erro("Erro lendo o arquivo \"" + arquivoSalvo + "\".");
+    blob = b.fecha();
+  } catch (const std::exception& e) {
+    t.rollback();
+    aviso("Erro:" + std::string(e.what()) + "\r" + "\r" + "Operação Cancelada!");
+    return;
+  }
+
+  const fs::path salvo(arquivoSalvo);
+  std::vector<fb::Valor> valores = {arquivo,
+                                    r.DESCRICAO,
+                                    FormataNumero(versao),
+                                    versaoStr,
+                                    DataOuNulo(r.DATA),
+                                    fb::Hora{r.HORA},
+                                    r.TAMANHO,
+                                    r.ESTADO,
+                                    r.USUARIO,
+                                    r.DATAHORAUPLOAD.vazia() ? fb::Valor{} : fb::Valor{r.DATAHORAUPLOAD},
+                                    blob,
+                                    salvo.stem().string(),
+                                    salvo.extension().string()};
+  Erros = 0;
+  try {
+    if (codigo > 0) {
+      fb::Comando c(t,
+                    "UPDATE ATUALIZACAO SET ARQUIVO = ?, DESCRICAO = ?, VERSAO = ?, VERSAOSTR = ?, DATA = ?, HORA = ?, "
+                    "TAMANHO = ?, ESTADO = ?, USUARIO = ?, DATAHORAUPLOAD = ?, ARQUIVOSALVO = ?, NOMEARQSALVO = ?, "
+                    "EXTARQSALVO = ? WHERE CODIGO = ?");
+      valores.push_back(codigo);
+      c.executa(valores);
+    } else {
+      // Row number: highest + 1, read in the transaction that inserts.
+      fb::Comando m(t, "SELECT MAX(CODIGO) FROM ATUALIZACAO");
+      m.executa();
+      std::int64_t maximo = 0;
+      if (m.proxima()) {
+        if (auto* v = std::get_if<std::int64_t>(&m.valor(0))) maximo = *v;
+      }
+      valores.insert(valores.begin(), maximo + 1);
+      fb::Comando c(t,
+                    "INSERT INTO ATUALIZACAO (CODIGO, ARQUIVO, DESCRICAO, VERSAO, VERSAOSTR, DATA, HORA, TAMANHO, "
+                    "ESTADO, USUARIO, DATAHORAUPLOAD, ARQUIVOSALVO, NOMEARQSALVO, EXTARQSALVO) VALUES (?, ?, ?, ?, ?, ?, "
+                    "?, ?, ?, ?, ?, ?, ?, ?)");
+      c.executa(valores);
+    }
+  } catch (const errors::ErroFirebird& e) {
+    errors::TrataErroDataset(e.what(), *c_.ui, c_.bancoSuite);
+    Erros = 1;
+  }
+  try {
+    if (Erros == 0) {
+      t.commit();
+      return;
+    }
+    t.rollback();
+    aviso("Operação Cancelada!");
+  } catch (const std::exception& e) {
+    try {
+      t.rollback();
+    } catch (const std::exception&) {
+      // the transaction is already gone
+    }
+    aviso("Erro:" + std::string(e.what()) + "\r" + "\r" + "Operação Cancelada!");
+  }
+}
+
+}  // namespace kova::store

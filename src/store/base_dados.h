@@ -1,0 +1,80 @@
+#pragma once
+// Tdm: the update-store data module. Locates TABEXE.FDB, makes sure of the
+// suite's account on the server, creates the database with its schema when
+// it cannot be opened, and stores the catalog files into ATUALIZACAO.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "catalog/registro_catalogo.h"
+#include "errors/dataset_erro.h"
+#include "install/porta_banco.h"
+#include "platform/ambiente.h"
+#include "platform/ui_port.h"
+#include "store/firebird.h"
+
+namespace kova::store {
+
+// [BANCO] of renovador.ini: the suite's database account and the server's
+// administrator. Never logged or shown.
+struct ConfigBanco {
+  std::string usuario = "QTSKOVA8";
+  std::string senha = "qtsk";
+  std::string usuarioAdministrador = "SYSDBA";
+  std::string senhaAdministrador = "masterkey";
+};
+
+// What the data module needs from the rest of the program.
+struct ContextoTdm {
+  std::function<std::string()> caminhoTB;  // CaminhoPorTipo("TB"), with its trailing separator
+  std::string pastaPrograma;               // the updater's folder, with its trailing separator
+  std::vector<std::string> pastasSistema;  // where the system keeps shared libraries
+  std::string segundoArgumento;            // the updater's second command-line argument
+  const platform::Ambiente* ambiente = nullptr;
+  platform::PortaUI* ui = nullptr;
+  ConfigBanco banco;
+  errors::BancoSuite* bancoSuite = nullptr;  // for the dataset error handler; may be null
+};
+
+// "a.b.c.d" from the file's version resource; "0" when it has none.
+std::string VersaoArquivo(const std::string& arquivo);
+
+// The system's library folders searched for the client library.
+std::vector<std::string> PastasBibliotecasSistema();
+
+// The creation script of TABEXE.FDB.
+std::string ScriptCriacao(const std::string& clientLib, const std::string& banco, const std::string& usuario,
+                          const std::string& senha);
+
+class Tdm : public install::PortaBanco {
+ public:
+  explicit Tdm(ContextoTdm c);
+
+  void conexaoTabEXE() override;
+  bool conexaoOK() const override { return FconexaoOK; }
+  bool salvaNoBancoEXE(const std::string& caminhoArq, const std::string& arquivo,
+                       const catalog::RegistroCatalogo& registro) override;
+
+  bool Verifica_BDTabEXE();
+  // conTabEXE connected: Before connect, attach, After connect.
+  void conecta();
+  fb::Conexao& conTabEXE() { return conTabEXE_; }
+  std::string localBanco() const;  // CaminhoPorTipo("TB") + "TABEXE.FDB"
+
+  int Erros = 0;
+
+ private:
+  void conTabEXEBeforeConnect();
+  void conTabEXEAfterConnect();
+  bool bibliotecaClientePresente() const;
+  void limpaTabela();
+  void gravaLinha(const std::string& arquivoSalvo, std::int64_t codigo, const std::string& arquivo,
+                  const catalog::RegistroCatalogo& registro, const std::string& versaoStr, double versao);
+  void aviso(const std::string& texto);
+
+  ContextoTdm c_;
+  fb::Conexao conTabEXE_;
+  bool FconexaoOK = false;
+};
+
+}  // namespace kova::store

@@ -1,0 +1,51 @@
+#include "store/salva_arquivos.h"
+
+#include "platform/arquivos.h"
+
+namespace kova::store {
+
+namespace {
+
+// A beta build is stored under the name of the file it replaces.
+std::string NomeSemBeta(const std::string& arquivo) {
+  if (platform::Minusculas(arquivo).rfind("beta", 0) == 0) return platform::Trim(arquivo.substr(4));
+  return arquivo;
+}
+
+// Hides the progress label and resets the bar however the loop ends.
+struct FimProgresso {
+  platform::PortaUI& ui;
+  ~FimProgresso() {
+    ui.mostraAguarde(false);
+    ui.defineBaixando("");
+    ui.defineProgresso(platform::Barra::ProgressBar, 0, 0);
+  }
+};
+
+}  // namespace
+
+void SalvaArquivosNoBanco(install::PortaBanco& banco, const std::vector<catalog::RegistroCatalogo>& registros,
+                          const std::string& pasta, platform::PortaUI& ui, bool Agendado) {
+  ui.mostraAguarde(true);
+  {
+    FimProgresso fim{ui};
+    banco.conexaoTabEXE();
+  }
+  if (!banco.conexaoOK() || registros.empty()) return;
+
+  FimProgresso fim{ui};
+  const auto total = static_cast<std::int64_t>(registros.size());
+  ui.defineProgresso(platform::Barra::ProgressBar, 0, total);
+  for (std::int64_t i = 0; i < total; ++i) {
+    const catalog::RegistroCatalogo& r = registros[static_cast<std::size_t>(i)];
+    const std::string nome = NomeSemBeta(r.ARQUIVO);
+    const std::string rotulo = "Atualizando Dados " + std::to_string(i + 1) + " de " + std::to_string(total) +
+                               "  -  " + platform::Minusculas(nome);
+    ui.defineBaixando(rotulo);
+    ui.defineProgresso(platform::Barra::ProgressBar, i + 1, total);
+    ui.processMessages();
+    if (banco.salvaNoBancoEXE(pasta + nome, nome, r) && Agendado) platform::SetMensagem_e_Balloon(ui, rotulo, true);
+  }
+}
+
+}  // namespace kova::store

@@ -1,0 +1,18 @@
+#pragma once
+// The end of a download run: open the update store and offer it every file of
+// the catalog found in the suite folder.
+#include <string>
+#include <vector>
+
+#include "catalog/registro_catalogo.h"
+#include "install/porta_banco.h"
+#include "platform/ui_port.h"
+
+namespace kova::store {
+
+// `registros`: every catalog record, unfiltered; `pasta`: the suite folder with
+// its trailing separator. Errors of the store leave to the caller.
+void SalvaArquivosNoBanco(install::PortaBanco& banco, const std::vector<catalog::RegistroCatalogo>& registros,
+                          const std::string& pasta, platform::PortaUI& ui, bool Agendado);
+
+}  // namespace kova::store
