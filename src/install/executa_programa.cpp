@@ -28,8 +28,8 @@ bool EhProgramaWindows(const std::string& arquivo) {
   return f.read(mz, 2) && mz[0] == 'M' && mz[1] == 'Z';
 }
 
-bool ExecutaPrograma(const std::string& arquivo, const std::string& parametros, ModoJanela /*janela*/,
-                     bool /*oculto*/, bool aguardar, const std::string& comandoWine) {
+bool ExecutaPrograma(const std::string& arquivo, const std::string& parametros, ModoJanela /*janela*/, bool /*oculto*/,
+                     bool aguardar, const std::string& comandoWine) {
   if (!platform::ArquivoExiste(arquivo)) return false;
   std::vector<std::string> argv = Argumentos(arquivo, parametros);
   if (EhProgramaWindows(arquivo)) {

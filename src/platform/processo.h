@@ -2,10 +2,11 @@
 // Child processes (posix_spawn with an argument vector, never a shell) and the
 // process list. Stand-in for CreateProcess, WaitForSingleObject and
 // TerminateProcess.
+#include <sys/types.h>
+
 #include <functional>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace kova::platform {

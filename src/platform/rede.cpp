@@ -1,16 +1,17 @@
 #include "platform/rede.h"
 
-#include <cerrno>
-#include <chrono>
 #include <fcntl.h>
-#include <fstream>
-#include <memory>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sstream>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <sstream>
 
 namespace kova::platform {
 

@@ -12,8 +12,8 @@ std::string ParametrosAcelerador(const std::string& url, const std::string& past
                                  const std::string& usuarioProxy, const std::string& senhaProxy,
                                  const std::string& servidorProxy, const std::string& portaProxy) {
   using platform::Minusculas;
-  return Aspas(Minusculas(url)) + " " + Aspas(Minusculas(pasta)) + " " + Aspas(Minusculas(platform::Trim(nome))) +
-         " " + Aspas(usuarioProxy) + " " + Aspas(senhaProxy) + " " + Aspas(servidorProxy) + " " + Aspas(portaProxy);
+  return Aspas(Minusculas(url)) + " " + Aspas(Minusculas(pasta)) + " " + Aspas(Minusculas(platform::Trim(nome))) + " " +
+         Aspas(usuarioProxy) + " " + Aspas(senhaProxy) + " " + Aspas(servidorProxy) + " " + Aspas(portaProxy);
 }
 
 }  // namespace kova::transfer

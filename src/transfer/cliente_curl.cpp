@@ -1,8 +1,9 @@
 #include "transfer/cliente_curl.h"
 
+#include <curl/curl.h>
+
 #include <chrono>
 #include <cstdio>
-#include <curl/curl.h>
 #include <mutex>
 
 #include "errors/erro.h"
@@ -101,23 +102,35 @@ int AoProgredir(void* p, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 const char* TextoDoCodigo(CURLcode c) {
   switch (c) {
-    case CURLE_COULDNT_RESOLVE_HOST: return "Não foi possível encontrar o servidor";
-    case CURLE_COULDNT_RESOLVE_PROXY: return "Não foi possível encontrar o servidor proxy";
-    case CURLE_COULDNT_CONNECT: return "Não foi possível conectar ao servidor";
-    case CURLE_OPERATION_TIMEDOUT: return "Tempo de conexão esgotado";
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return "Não foi possível encontrar o servidor";
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return "Não foi possível encontrar o servidor proxy";
+    case CURLE_COULDNT_CONNECT:
+      return "Não foi possível conectar ao servidor";
+    case CURLE_OPERATION_TIMEDOUT:
+      return "Tempo de conexão esgotado";
     case CURLE_PARTIAL_FILE:
     case CURLE_RECV_ERROR:
-    case CURLE_GOT_NOTHING: return "A conexão foi interrompida antes do fim da transferência";
-    case CURLE_LOGIN_DENIED: return "Usuário ou senha recusados pelo servidor FTP";
-    case CURLE_REMOTE_ACCESS_DENIED: return "Acesso negado pelo servidor (pasta inexistente ou sem permissão)";
-    case CURLE_REMOTE_FILE_NOT_FOUND: return "Arquivo não encontrado no servidor";
+    case CURLE_GOT_NOTHING:
+      return "A conexão foi interrompida antes do fim da transferência";
+    case CURLE_LOGIN_DENIED:
+      return "Usuário ou senha recusados pelo servidor FTP";
+    case CURLE_REMOTE_ACCESS_DENIED:
+      return "Acesso negado pelo servidor (pasta inexistente ou sem permissão)";
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+      return "Arquivo não encontrado no servidor";
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_SSL_CACERT_BADFILE: return "Falha na conexão segura";
-    case CURLE_PROXY: return "Falha no servidor proxy";
+    case CURLE_SSL_CACERT_BADFILE:
+      return "Falha na conexão segura";
+    case CURLE_PROXY:
+      return "Falha no servidor proxy";
     case CURLE_UNSUPPORTED_PROTOCOL:
-    case CURLE_URL_MALFORMAT: return "Endereço inválido";
-    default: return "Falha na transferência";
+    case CURLE_URL_MALFORMAT:
+      return "Endereço inválido";
+    default:
+      return "Falha na transferência";
   }
 }
 

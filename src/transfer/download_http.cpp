@@ -1,7 +1,8 @@
 #include "transfer/download_http.h"
 
-#include <cstdio>
 #include <curl/curl.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 

@@ -1,8 +1,9 @@
 #include "transfer/frm_download_ftp.h"
 
+#include <curl/curl.h>
+
 #include <algorithm>
 #include <cmath>
-#include <curl/curl.h>
 #include <filesystem>
 
 #include "errors/erro.h"

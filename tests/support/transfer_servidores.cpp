@@ -31,9 +31,12 @@ std::string LeStringJson(const std::string& s, std::size_t& i) {
     if (s[i] == '\\' && i + 1 < s.size()) {
       ++i;
       char c = s[i];
-      if (c == 'n') c = '\n';
-      else if (c == 'r') c = '\r';
-      else if (c == 't') c = '\t';
+      if (c == 'n')
+        c = '\n';
+      else if (c == 'r')
+        c = '\r';
+      else if (c == 't')
+        c = '\t';
       else if (c == 'u') {
         r += static_cast<char>(std::stoi(s.substr(i + 1, 4), nullptr, 16));
         i += 5;
@@ -52,8 +55,10 @@ std::string LeStringJson(const std::string& s, std::size_t& i) {
 std::vector<std::string> StringsJson(const std::string& linha) {
   std::vector<std::string> r;
   for (std::size_t i = 0; i < linha.size();) {
-    if (linha[i] == '"') r.push_back(LeStringJson(linha, i));
-    else ++i;
+    if (linha[i] == '"')
+      r.push_back(LeStringJson(linha, i));
+    else
+      ++i;
   }
   return r;
 }
@@ -101,8 +106,8 @@ void ServidorPeer::IniciaNaPorta(const std::vector<std::string>& argv, int porta
 }
 
 ServidorHttpTeste::ServidorHttpTeste(const fs::path& raiz, const Opcoes& o) : log_(trabalho_ / "requisicoes.log") {
-  std::vector<std::string> argv{kPython,         ScriptPeer("http_peer.py").string(), "--raiz", raiz.string(),
-                                "--arquivo-porta", (trabalho_ / "porta").string(),        "--log",  log_.string()};
+  std::vector<std::string> argv{kPython,           ScriptPeer("http_peer.py").string(), "--raiz", raiz.string(),
+                                "--arquivo-porta", (trabalho_ / "porta").string(),      "--log",  log_.string()};
   if (!o.certificado.empty()) {
     tls_ = true;
     argv.insert(argv.end(), {"--certificado", o.certificado.string(), "--chave", o.chave.string()});
@@ -136,10 +141,23 @@ std::vector<ServidorHttpTeste::Requisicao> ServidorHttpTeste::requisicoes() cons
 }
 
 ServidorFtpTeste::ServidorFtpTeste(const fs::path& raiz, const std::string& usuario, const std::string& senha,
-                                   double lento) {
-  Inicia({kPython, ScriptPeer("ftp_peer.py").string(), "--raiz", raiz.string(), "--usuario", usuario, "--senha",
-          senha, "--arquivo-porta", (trabalho_ / "porta").string(), "--lento", std::to_string(lento)},
+                                   double lento)
+    : log_(trabalho_ / "ftp.log") {
+  Inicia({kPython, ScriptPeer("ftp_peer.py").string(), "--raiz", raiz.string(), "--usuario", usuario, "--senha", senha,
+          "--arquivo-porta", (trabalho_ / "porta").string(), "--lento", std::to_string(lento), "--log", log_.string()},
          trabalho_ / "porta");
+}
+
+std::vector<std::string> ServidorFtpTeste::comandos() const {
+  std::vector<std::string> r;
+  std::istringstream in(LeTudo(log_));
+  std::string linha;
+  const std::string seta = "] <- ";
+  while (std::getline(in, linha)) {
+    auto p = linha.find(seta);
+    if (p != std::string::npos) r.push_back(linha.substr(p + seta.size()));
+  }
+  return r;
 }
 
 ProxyTeste::ProxyTeste(const std::string& usuario, const std::string& senha) {

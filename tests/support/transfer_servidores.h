@@ -62,6 +62,11 @@ class ServidorFtpTeste : public ServidorPeer {
  public:
   ServidorFtpTeste(const std::filesystem::path& raiz, const std::string& usuario, const std::string& senha,
                    double lento = 0);
+  // The commands received so far, one per line ("EPSV", "PORT ...", "RETR a.zip").
+  std::vector<std::string> comandos() const;
+
+ private:
+  std::filesystem::path log_;
 };
 
 // An HTTP proxy that asks for basic authentication.

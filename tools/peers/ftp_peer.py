@@ -2,10 +2,12 @@
 """FTP server for the tests: one account over a folder, on 127.0.0.1.
 
 Writes the port it listens on to --arquivo-porta once it accepts connections.
+--log FILE records the protocol dialogue (the mode tests read it).
 --lento N sleeps N seconds after each block sent (the cancel tests need a
 transfer that lasts).
 """
 import argparse
+import logging
 import os
 import time
 
@@ -21,7 +23,10 @@ def main():
     a.add_argument("--senha", required=True)
     a.add_argument("--arquivo-porta", required=True)
     a.add_argument("--lento", type=float, default=0.0)
+    a.add_argument("--log")
     o = a.parse_args()
+    if o.log:
+        logging.basicConfig(filename=o.log, level=logging.DEBUG)
 
     auth = DummyAuthorizer()
     auth.add_user(o.usuario, o.senha, o.raiz, perm="elr")

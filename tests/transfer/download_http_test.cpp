@@ -1,0 +1,236 @@
+#include "transfer/download_http.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "errors/erro.h"
+#include "fake_ui.h"
+#include "temp_dir.h"
+#include "transfer/frm_download.h"
+#include "transfer_fakes.h"
+#include "transfer_servidores.h"
+
+namespace kova::transfer {
+namespace {
+
+namespace fs = std::filesystem;
+using testes::PastaTemp;
+using ::testing::IsEmpty;
+
+std::string Bytes(std::size_t n) {
+  std::string s(n, '\0');
+  for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 131 + i / 7) & 0xFF);
+  return s;
+}
+
+class DownloadHttp : public ::testing::Test {
+ protected:
+  PastaTemp raiz, destino;
+  testes::ServidorHttpTeste servidor{raiz.caminho()};
+  testes::FakeUI ui;
+  testes::JanelaHttpGravadora janela;
+  testes::TratadorGravador tratador;
+  OpcoesTransferencia opcoes;
+  std::string conteudo = Bytes(300 * 1024 + 17);
+
+  void SetUp() override { raiz.escreve("modulo.zip", conteudo); }
+
+  // One window: fills the fields, activates it; returns the destination path.
+  fs::path Baixa(const std::string& caminhoUrl, const std::string& proxyHost = "", const std::string& proxyPorta = "",
+                 const std::string& usuario = "", const std::string& senha = "") {
+    TFrmDownload frm(janela, ui, tratador, opcoes);
+    frm.tServidorProxy = proxyHost;
+    frm.tPortaProxy = proxyPorta;
+    frm.tUsuarioProxy = usuario;
+    frm.tSenhaProxy = senha;
+    frm.tLinkArquivo = servidor.base() + caminhoUrl;
+    frm.tNomeArquivo = "modulo.zip";
+    frm.tLocalArquivo = (destino / "modulo.zip").string();
+    frm.FormActivate();
+    return destino / "modulo.zip";
+  }
+
+  // Nothing but the listed names in the destination folder (no temporary file).
+  std::vector<std::string> Arquivos() const {
+    std::vector<std::string> r;
+    for (auto& e : fs::directory_iterator(destino.caminho())) r.push_back(e.path().filename().string());
+    std::sort(r.begin(), r.end());
+    return r;
+  }
+};
+
+TEST_F(DownloadHttp, BaixaDiretoComCabecalhosFixosETextosDaJanela) {
+  auto arq = Baixa("modulo.zip");
+  EXPECT_THAT(tratador.erros, IsEmpty());
+  EXPECT_EQ(PastaTemp::le(arq), conteudo);
+  EXPECT_EQ(Arquivos(), std::vector<std::string>{"modulo.zip"});
+
+  auto req = servidor.requisicoes();
+  ASSERT_EQ(req.size(), 1u);
+  EXPECT_EQ(req[0].metodo, "GET");
+  EXPECT_EQ(req[0].cabecalho("Accept"), "text/html, */*");
+  EXPECT_EQ(req[0].cabecalho("User-Agent"), "Mozilla/3.0 (compatible; Indy Library)");
+  EXPECT_EQ(req[0].cabecalho("Cache-Control"), "no-store");
+  EXPECT_EQ(req[0].cabecalho("Content-Type"), "text/html");
+  EXPECT_EQ(req[0].cabecalho("Range"), "");
+  EXPECT_EQ(req[0].cabecalho("Cookie"), "");
+  EXPECT_EQ(req[0].cabecalho("Authorization"), "");
+
+  ASSERT_GE(janela.aguarde.size(), 2u);
+  EXPECT_EQ(janela.aguarde.front(), "Aguarde...");
+  EXPECT_EQ(janela.aguarde.back(), "Baixando - modulo.zip");
+  EXPECT_EQ(janela.status.front(), "Verificando versão do atualizador...");
+  EXPECT_EQ(janela.status.back(), "Download Concluído");
+  EXPECT_TRUE(std::any_of(janela.status.begin(), janela.status.end(), [](const std::string& s) {
+    return s.rfind("Baixando Atualizações - 100,00% - ", 0) == 0 && s.ends_with("K/s");
+  }));
+  EXPECT_EQ(janela.posicao, static_cast<std::int64_t>(conteudo.size()));
+  EXPECT_EQ(janela.total, static_cast<std::int64_t>(conteudo.size()));
+  EXPECT_GT(ui.pumps, 1);
+  EXPECT_FALSE(ui.ocupado);
+}
+
+TEST_F(DownloadHttp, SegundaAtivacaoNaoRepeteATransferencia) {
+  TFrmDownload frm(janela, ui, tratador, opcoes);
+  frm.tLinkArquivo = servidor.base() + "modulo.zip";
+  frm.tLocalArquivo = (destino / "modulo.zip").string();
+  frm.FormActivate();
+  frm.FormActivate();
+  EXPECT_EQ(servidor.requisicoes().size(), 1u);
+}
+
+TEST_F(DownloadHttp, SubstituiArquivoExistenteENomesComEspaco) {
+  destino.escreve("modulo.zip", "versao antiga");
+  raiz.escreve("meu modulo.zip", "novo");
+  auto arq = Baixa("meu modulo.zip");
+  EXPECT_THAT(tratador.erros, IsEmpty());
+  EXPECT_EQ(PastaTemp::le(arq), "novo");
+  EXPECT_EQ(servidor.requisicoes().at(0).caminho, "/meu%20modulo.zip");
+}
+
+TEST_F(DownloadHttp, CorpoVazioETamanhoDesconhecido) {
+  raiz.escreve("vazio.zip", "");
+  auto arq = Baixa("vazio.zip");
+  EXPECT_THAT(tratador.erros, IsEmpty());
+  EXPECT_TRUE(fs::exists(arq));
+  EXPECT_EQ(fs::file_size(arq), 0u);
+
+  janela.status.clear();
+  arq = Baixa("__semtamanho/modulo.zip");
+  EXPECT_THAT(tratador.erros, IsEmpty());
+  EXPECT_EQ(PastaTemp::le(arq), conteudo);
+  EXPECT_TRUE(std::any_of(janela.status.begin(), janela.status.end(),
+                          [](const std::string& s) { return s.find(" KB - ") != std::string::npos; }));
+}
+
+// Each failure: one wrapped error for the handler, no file left (not even the old one).
+TEST_F(DownloadHttp, FalhasNaoDeixamArquivoNemOAntigo) {
+  opcoes.tempoLimiteLeituraMs = 1000;
+  struct Caso {
+    const char* caminho;
+    const char* trecho;
+  } casos[] = {
+      {"__404/modulo.zip", "404 Not Found"},
+      {"__302/modulo.zip", "302"},
+      {"__trunca/modulo.zip", "interrompida"},
+      {"__para/modulo.zip", "Tempo limite de leitura esgotado"},
+      {"nao_existe.zip", "404"},
+  };
+  for (auto& c : casos) {
+    SCOPED_TRACE(c.caminho);
+    destino.escreve("modulo.zip", "versao antiga");
+    tratador.erros.clear();
+    auto arq = Baixa(c.caminho);
+    ASSERT_EQ(tratador.erros.size(), 1u);
+    EXPECT_EQ(tratador.erros[0].rfind(kErroHttp, 0), 0u) << tratador.erros[0];
+    EXPECT_NE(tratador.erros[0].find(c.trecho), std::string::npos) << tratador.erros[0];
+    EXPECT_TRUE(Arquivos().empty());
+    EXPECT_FALSE(ui.ocupado);
+  }
+}
+
+TEST_F(DownloadHttp, ServidorLentoMasVivoNaoEsgotaOTempo) {
+  opcoes.tempoLimiteLeituraMs = 3000;
+  raiz.escreve("pequeno.zip", Bytes(4000));
+  auto arq = Baixa("__lento/pequeno.zip?bloco=500&atraso=0.1");
+  EXPECT_THAT(tratador.erros, IsEmpty());
+  EXPECT_EQ(PastaTemp::le(arq), Bytes(4000));
+}
+
+TEST_F(DownloadHttp, DestinoQueNaoPodeSerApagado) {
+  destino.escreve("modulo.zip/dentro", "x");  // a folder that is not empty
+  Baixa("modulo.zip");
+  ASSERT_EQ(tratador.erros.size(), 1u);
+  EXPECT_EQ(tratador.erros[0],
+            std::string(kErroHttp) + "O download não será iniciado enquanto o Programa estiver sendo Utilizado");
+  EXPECT_TRUE(servidor.requisicoes().empty());
+}
+
+TEST_F(DownloadHttp, ProxyComAutenticacaoBasica) {
+  testes::ProxyTeste proxy("kova", "s3nha-boa_1.0");
+  const std::string porta = std::to_string(proxy.porta());
+
+  auto arq = Baixa("modulo.zip", "127.0.0.1", porta, "kova", "s3nha-boa_1.0");
+  EXPECT_THAT(tratador.erros, IsEmpty());
+  EXPECT_EQ(PastaTemp::le(arq), conteudo);
+
+  // No credentials (407) and a wrong password (401 from this proxy): both fail.
+  for (auto senha : {"", "errada"}) {
+    tratador.erros.clear();
+    Baixa("modulo.zip", "127.0.0.1", porta, senha[0] ? "kova" : "", senha);
+    ASSERT_EQ(tratador.erros.size(), 1u) << senha;
+    EXPECT_TRUE(tratador.erros[0].find("407") != std::string::npos ||
+                tratador.erros[0].find("401") != std::string::npos)
+        << tratador.erros[0];
+    EXPECT_TRUE(Arquivos().empty());
+  }
+  EXPECT_EQ(servidor.requisicoes().size(), 1u);
+}
+
+TEST_F(DownloadHttp, ValoresDoProxy) {
+  // A blank host is a direct connection, whatever else is filled in.
+  auto arq = Baixa("modulo.zip", "  ", "nao-numero", "u", "s");
+  EXPECT_THAT(tratador.erros, IsEmpty());
+  EXPECT_TRUE(fs::exists(arq));
+
+  // A port that is not a number is a conversion error, before any request.
+  Baixa("modulo.zip", "127.0.0.1", "80a");
+  ASSERT_EQ(tratador.erros.size(), 1u);
+  EXPECT_EQ(tratador.erros[0], std::string(kErroHttp) + "'80a' não é um valor inteiro válido");
+
+  // A blank port is 80 (nothing listens there on this machine's loopback in the tests).
+  tratador.erros.clear();
+  Baixa("modulo.zip", "127.0.0.1", " ");
+  ASSERT_EQ(tratador.erros.size(), 1u);
+  EXPECT_NE(tratador.erros[0].find("port 80"), std::string::npos) << tratador.erros[0];
+  EXPECT_EQ(servidor.requisicoes().size(), 1u);
+}
+
+TEST(DownloadHttps, CertificadoVerificado) {
+  PastaTemp raiz, destino, certs;
+  raiz.escreve("a.zip", "seguro");
+  auto cert = testes::GeraCertificado(certs.caminho());
+  testes::ServidorHttpTeste servidor(raiz.caminho(), {cert.certificado, cert.chave});
+
+  OpcoesTransferencia confia;
+  confia.arquivoCA = cert.certificado.string();
+  TdmDownload dm(confia);
+  EXPECT_TRUE(dm.DownloadHTTP(servidor.base() + "a.zip", (destino / "a.zip").string()));
+  EXPECT_EQ(PastaTemp::le(destino / "a.zip"), "seguro");
+
+  // Without the authority the certificate is refused.
+  TdmDownload semCA;
+  EXPECT_THROW(semCA.DownloadHTTP(servidor.base() + "a.zip", (destino / "b.zip").string()), errors::Erro);
+  EXPECT_FALSE(fs::exists(destino / "b.zip"));
+}
+
+TEST(CodificaUrl, SoOQueNaoPodeIrNaUrl) {
+  EXPECT_EQ(CodificaUrl("http://h/a b/ç.zip?x=1"), "http://h/a%20b/%C3%A7.zip?x=1");
+  EXPECT_EQ(CodificaUrl("http://h/a%20b"), "http://h/a%20b");
+}
+
+}  // namespace
+}  // namespace kova::transfer

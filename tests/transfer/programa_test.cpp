@@ -1,0 +1,137 @@
+// ExecutaPrograma, CopiaArq and TerminateProcesso against real programs.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sstream>
+
+#include "errors/erro.h"
+#include "install/copia_arq.h"
+#include "install/executa_programa.h"
+#include "install/terminate_processo.h"
+#include "platform/arquivos.h"
+#include "platform/processo.h"
+#include "temp_dir.h"
+#include "transfer/acelerador.h"
+
+namespace kova::install {
+namespace {
+
+namespace fs = std::filesystem;
+using testes::PastaTemp;
+
+// The recording program copied in under `nome`.
+fs::path Instala(const PastaTemp& p, const std::string& nome) {
+  fs::create_directories((p / nome).parent_path());
+  fs::copy_file(KOVA_REGISTRA_ARGS, p / nome, fs::copy_options::overwrite_existing);
+  return p / nome;
+}
+
+std::vector<std::string> Linhas(const fs::path& arq) {
+  std::vector<std::string> r;
+  std::istringstream in(PastaTemp::le(arq));
+  for (std::string l; std::getline(in, l);) r.push_back(l);
+  return r;
+}
+
+TEST(ExecutaPrograma, AceleradorRecebeOsSeteArgumentosExatos) {
+  PastaTemp p;
+  auto exe = Instala(p, "prog dir/turbo_baixador.exe");
+  auto params = transfer::ParametrosAcelerador("HTTP://Servidor/Web/Contabilidade/kova8zip/Modulo.ZIP", "/Srv/KOVA/",
+                                               " Modulo.ZIP ", "Usuário", "se\"nha", "Proxy.Local", "");
+  EXPECT_EQ(params,
+            "\"http://servidor/web/contabilidade/kova8zip/modulo.zip\" \"/srv/kova/\" \"modulo.zip\" \"Usuário\" "
+            "\"se\"nha\" \"Proxy.Local\" \"\"");
+  ASSERT_TRUE(ExecutaPrograma(exe.string(), params, ModoJanela::Normal, true, true));
+  // Waited for: the record is complete. The working folder is the program's.
+  EXPECT_EQ(Linhas(p / "prog dir/args.txt"),
+            (std::vector<std::string>{"cwd=" + (p / "prog dir").string(),
+                                      "http://servidor/web/contabilidade/kova8zip/modulo.zip", "/srv/kova/",
+                                      "modulo.zip", "Usuário", "senha Proxy.Local \"", "--"}));
+}
+
+TEST(ExecutaPrograma, ParametrosDeInstaladorESemParametros) {
+  PastaTemp p;
+  auto exe = Instala(p, "ESQUEMA8.exe");
+  ASSERT_TRUE(ExecutaPrograma(exe.string(), " /SILENT /NORESTART", ModoJanela::Normal, false, true));
+  ASSERT_TRUE(ExecutaPrograma(exe.string(), "   ", ModoJanela::Normal, false, true));
+  EXPECT_EQ(Linhas(p / "args.txt"), (std::vector<std::string>{"cwd=" + p.caminho().string(), "/SILENT", "/NORESTART",
+                                                              "--", "cwd=" + p.caminho().string(), "--"}));
+}
+
+TEST(ExecutaPrograma, ProgramaAusenteOuNaoExecutavelNaoInicia) {
+  PastaTemp p;
+  EXPECT_FALSE(ExecutaPrograma((p / "PACOTES.exe").string(), "", ModoJanela::Normal, false, true));
+  auto txt = p.escreve("leia.txt", "texto");
+  EXPECT_FALSE(ExecutaPrograma(txt.string(), "", ModoJanela::Normal, false, true));
+}
+
+TEST(ExecutaPrograma, ProgramaWindowsPassaPeloWine) {
+  PastaTemp p, w;
+  auto exe = p.escreve("RECURSO8.exe", std::string("MZ\x90\0", 4) + "resto");
+  auto wine = Instala(w, "meu-wine");
+  ASSERT_TRUE(ExecutaPrograma(exe.string(), "/SILENT", ModoJanela::Normal, false, true, wine.string() + " --x"));
+  EXPECT_EQ(Linhas(p / "args.txt"),
+            (std::vector<std::string>{"cwd=" + p.caminho().string(), "--x", exe.string(), "/SILENT", "--"}));
+  // No Wine on the machine: the program does not start, as a missing one.
+  EXPECT_FALSE(ExecutaPrograma(exe.string(), "", ModoJanela::Normal, false, true, "wine-que-nao-existe-kova"));
+}
+
+TEST(ExecutaPrograma, SemAguardarVoltaLogo) {
+  PastaTemp p;
+  auto exe = Instala(p, "INSTALARMODELO.exe");
+  setenv("KOVA_DORME", "30", 1);
+  bool ok = ExecutaPrograma(exe.string(), "", ModoJanela::Normal, false, false);
+  unsetenv("KOVA_DORME");
+  ASSERT_TRUE(ok);
+  // It is still running: end it by its path.
+  EXPECT_TRUE(TerminateProcesso(exe.string()));
+}
+
+TEST(TerminateProcesso, PorCaminhoOuPorNomeSemCaixa) {
+  PastaTemp a, b;
+  setenv("KOVA_DORME", "60", 1);
+  auto exeA = Instala(a, "Turbo_Baixador.exe");
+  auto exeB = Instala(b, "Turbo_Baixador.exe");
+  auto pa = platform::IniciaProcesso({exeA.string()}, a.caminho().string());
+  auto pb = platform::IniciaProcesso({exeB.string()}, b.caminho().string());
+  unsetenv("KOVA_DORME");
+  ASSERT_TRUE(pa.iniciado() && pb.iniciado());
+
+  // A full path ends only the copy in that folder, whatever the case.
+  EXPECT_TRUE(TerminateProcesso(platform::Maiusculas(exeA.string())));
+  auto fimA = pa.Espera();
+  EXPECT_FALSE(fimA.normal);
+  EXPECT_EQ(fimA.codigo, SIGKILL);
+  EXPECT_FALSE(pb.Terminou());
+
+  // A bare name ends every copy, wherever it lies.
+  EXPECT_TRUE(TerminateProcesso("turbo_baixador.EXE"));
+  EXPECT_EQ(pb.Espera().codigo, SIGKILL);
+  EXPECT_FALSE(TerminateProcesso("turbo_baixador.exe"));
+}
+
+TEST(CopiaArq, CopiaEmBlocosEAvisaOrigemAusente) {
+  PastaTemp p;
+  std::string grande(3 * 1024 * 1024 + 123, 'x');
+  grande[1024 * 1024] = 'y';
+  auto origem = p.escreve("7z.dll", grande);
+  p.escreve("destino/7z.dll", "antigo e maior que nada");
+  EXPECT_TRUE(CopiaArq(origem.string(), (p / "destino/7z.dll").string()));
+  EXPECT_EQ(PastaTemp::le(p / "destino/7z.dll"), grande);
+
+  auto vazio = p.escreve("vazio.dll", "");
+  EXPECT_TRUE(CopiaArq(vazio.string(), (p / "destino/vazio.dll").string()));
+
+  try {
+    CopiaArq((p / "nao.dll").string(), (p / "x.dll").string());
+    FAIL();
+  } catch (const errors::Erro& e) {
+    EXPECT_STREQ(e.what(), "Arquivo não encontrado!");
+  }
+  EXPECT_THROW(CopiaArq(origem.string(), (p / "sem/pasta/7z.dll").string()), errors::Erro);
+}
+
+}  // namespace
+}  // namespace kova::install
