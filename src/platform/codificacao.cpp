@@ -115,4 +115,39 @@ std::string ParaUtf8(std::string_view texto) {
   return Utf8Valido(texto) ? std::string(texto) : Win1252ParaUtf8(texto);
 }
 
+std::u16string Utf8ParaUtf16(std::string_view in) {
+  std::u16string out;
+  out.reserve(in.size());
+  for (std::size_t i = 0; i < in.size();) {
+    char32_t c;
+    std::size_t n = DecodificaUtf8(in, i, c);
+    if (n == 0) c = static_cast<unsigned char>(in[i]), n = 1;
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      out += static_cast<char16_t>(0xD800 + (c >> 10));
+      out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(c);
+    }
+    i += n;
+  }
+  return out;
+}
+
+std::string Utf16ParaUtf8(std::u16string_view in) {
+  std::string out;
+  out.reserve(in.size());
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    char32_t c = in[i];
+    bool alto = c >= 0xD800 && c <= 0xDBFF, baixo = c >= 0xDC00 && c <= 0xDFFF;
+    if (alto && i + 1 < in.size() && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (in[++i] - 0xDC00);
+    } else if (alto || baixo) {
+      c = 0xFFFD;
+    }
+    AnexaUtf8(out, c);
+  }
+  return out;
+}
+
 }  // namespace kova::platform

@@ -16,4 +16,10 @@ bool Utf8Valido(std::string_view texto);
 // UTF-8 text as is when valid, otherwise read as Windows-1252.
 std::string ParaUtf8(std::string_view texto);
 
+// UTF-8 <-> UTF-16 code units (the 16-bit characters of the suite's strings).
+// Invalid UTF-8 bytes become the code unit of the same value; a lone
+// surrogate becomes U+FFFD.
+std::u16string Utf8ParaUtf16(std::string_view utf8);
+std::string Utf16ParaUtf8(std::u16string_view utf16);
+
 }  // namespace kova::platform

@@ -24,3 +24,10 @@ TEST(Codificacao, EntradaInvalidaNaoQuebra) {
   EXPECT_EQ(ParaUtf8("P\xFA" "blica"), "Pública");
   EXPECT_EQ(ParaUtf8("Pública"), "Pública");
 }
+
+TEST(Codificacao, Utf16) {
+  EXPECT_EQ(Utf8ParaUtf16("Ação €😀"), u"Ação €😀");
+  EXPECT_EQ(Utf16ParaUtf8(u"Ação €😀"), "Ação €😀");
+  EXPECT_EQ(Utf8ParaUtf16("a\xE9"), u"a\u00E9");  // a stray byte keeps its value
+  EXPECT_EQ(Utf16ParaUtf8(std::u16string{u'a', 0xD800, u'b', 0xDC00}), "a\uFFFDb\uFFFD");
+}
