@@ -17,6 +17,8 @@ struct RegistroCatalogo {
   std::string ESTADO;                 // two-letter state, "XX" = every state
   std::string USUARIO;
   platform::DataHora DATAHORAUPLOAD;  // empty when unknown
+
+  bool operator==(const RegistroCatalogo&) const = default;
 };
 
 }  // namespace kova::catalog

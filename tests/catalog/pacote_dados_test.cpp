@@ -1,0 +1,143 @@
+#include "catalog/pacote_dados.h"
+
+#include <gtest/gtest.h>
+
+#include "errors/erro.h"
+#include "temp_dir.h"
+
+namespace kova::catalog {
+namespace {
+
+using platform::DataHora;
+
+std::string Pacote(const std::string& declaracao, const std::string& linhas) {
+  return declaracao +
+         "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+         "<FIELD attrname=\"ARQUIVO\" fieldtype=\"string\" WIDTH=\"60\"/>"
+         "<FIELD attrname=\"DESCRICAO\" fieldtype=\"string\" WIDTH=\"80\"/>"
+         "<FIELD attrname=\"VERSAO\" fieldtype=\"r8\"/>"
+         "<FIELD attrname=\"VERSAOSTR\" fieldtype=\"string\" WIDTH=\"30\"/>"
+         "<FIELD attrname=\"DATA\" fieldtype=\"date\"/><FIELD attrname=\"HORA\" fieldtype=\"time\"/>"
+         "<FIELD attrname=\"TAMANHO\" fieldtype=\"r8\"/><FIELD attrname=\"ESTADO\" fieldtype=\"string\" WIDTH=\"2\"/>"
+         "<FIELD attrname=\"USUARIO\" fieldtype=\"string\" WIDTH=\"60\"/>"
+         "<FIELD attrname=\"DATAHORAUPLOAD\" fieldtype=\"dateTime\"/>"
+         "<FIELD attrname=\"OBS\" fieldtype=\"string\" WIDTH=\"10\"/>"
+         "</FIELDS><PARAMS CHANGE_LOG=\"1 0 4\"/></METADATA><ROWDATA>" +
+         linhas + "</ROWDATA></DATAPACKET>";
+}
+
+TEST(PacoteDados, LeCamposEToleraOQueOsPacotesTrazem) {
+  auto regs = LePacoteTexto(
+      Pacote("<?xml version=\"1.0\" standalone=\"yes\"?>",
+             "<ROW RowState=\"4\" ARQUIVO=\"kova8.exe\" DESCRICAO=\"Contabilidade\" VERSAO=\"82114418\" "
+             "VERSAOSTR=\"8.21.14.418\" DATA=\"20240131\" HORA=\"17:45:00000\" TAMANHO=\"1234.56\" ESTADO=\"XX\" "
+             "USUARIO=\"maria\" DATAHORAUPLOAD=\"20240201T08:05:07123\" OBS=\"x\"/>"
+             "<ROW ARQUIVO=\"ajuda.chm\" DATAHORAUPLOAD=\"0\"/>"
+             "<ROW ARQUIVO=\"a.dll\" DATAHORAUPLOAD=\"\" VERSAO=\"\"/>"),
+      "versao.xml");
+  ASSERT_EQ(regs.size(), 3u);
+  const auto& r = regs[0];
+  EXPECT_EQ(r.ARQUIVO, "kova8.exe");
+  EXPECT_EQ(r.VERSAO, 82114418);
+  EXPECT_EQ(r.VERSAOSTR, "8.21.14.418");
+  EXPECT_EQ(r.DATA, (DataHora{2024, 1, 31}));
+  EXPECT_EQ(r.HORA, (DataHora{0, 0, 0, 17, 45}));
+  EXPECT_DOUBLE_EQ(r.TAMANHO, 1234.56);
+  EXPECT_EQ(r.USUARIO, "maria");
+  EXPECT_EQ(r.DATAHORAUPLOAD, (DataHora{2024, 2, 1, 8, 5, 7, 123}));
+  for (std::size_t i = 1; i < 3; ++i) {  // missing attributes, 0 and empty dates: empty values
+    EXPECT_TRUE(regs[i].DATAHORAUPLOAD.vazia());
+    EXPECT_TRUE(regs[i].DATA.vazia());
+    EXPECT_EQ(regs[i].VERSAO, 0);
+    EXPECT_EQ(regs[i].DESCRICAO, "");
+  }
+}
+
+TEST(PacoteDados, AcentosEmWindows1252ComESemDeclaracao) {
+  const std::string linha = "<ROW ARQUIVO=\"a.exe\" DESCRICAO=\"Contabilidade P\xFA" "blica\" USUARIO=\"Or\xE7" "amento \x80\"/>";
+  for (const std::string decl : {"<?xml version=\"1.0\" standalone=\"yes\"?>",
+                                 "<?xml version=\"1.0\" encoding=\"windows-1252\"?>", ""}) {
+    auto regs = LePacoteTexto(Pacote(decl, linha), "versao.xml");
+    ASSERT_EQ(regs.size(), 1u) << decl;
+    EXPECT_EQ(regs[0].DESCRICAO, "Contabilidade Pública") << decl;
+    EXPECT_EQ(regs[0].USUARIO, "Orçamento €") << decl;
+  }
+}
+
+TEST(PacoteDados, DeclaracaoDecideQuandoOsBytesTambemSaoUtf8) {
+  // "Ã§" in Windows-1252 is the same two bytes as "ç" in UTF-8.
+  const std::string linha = "<ROW ARQUIVO=\"a.exe\" DESCRICAO=\"\xC3\xA7\"/>";
+  EXPECT_EQ(LePacoteTexto(Pacote("<?xml version=\"1.0\" encoding=\"windows-1252\"?>", linha), "v")[0].DESCRICAO,
+            "Ã§");
+  EXPECT_EQ(LePacoteTexto(Pacote("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", linha), "v")[0].DESCRICAO, "ç");
+  EXPECT_EQ(LePacoteTexto(Pacote("", linha), "v")[0].DESCRICAO, "ç");
+}
+
+TEST(PacoteDados, EscreveELeDeVolta) {
+  RegistroCatalogo a;
+  a.ARQUIVO = "kova8.exe";
+  a.DESCRICAO = "Orçamento & \"Aspas\" <tag> 'x' € 日本\r\nlinha";
+  a.VERSAO = 82114418;
+  a.VERSAOSTR = "8.21.14.418";
+  a.DATA = {2024, 1, 31};
+  a.HORA = {0, 0, 0, 17, 45, 3, 0};
+  a.TAMANHO = 1234.5678;
+  a.ESTADO = "SP";
+  a.USUARIO = "joão";
+  a.DATAHORAUPLOAD = {2024, 2, 29, 23, 59, 59, 999};
+  RegistroCatalogo b;  // nulls and zeros
+  b.ARQUIVO = "ajuda.chm";
+  testes::PastaTemp pasta;
+  EscrevePacote(pasta / "versao.xml", {a, b});
+  auto lidos = LePacote(pasta / "versao.xml");
+  ASSERT_EQ(lidos.size(), 2u);
+  EXPECT_EQ(lidos[0], a);
+  EXPECT_EQ(lidos[1], b);
+}
+
+struct CasoErro {
+  std::string conteudo;
+  bool conversao;  // ErroConversao, else Erro
+  std::string trecho;
+};
+
+TEST(PacoteDados, ArquivosInvalidosDaoErroComONome) {
+  const std::vector<CasoErro> casos = {
+      {"<DATAPACKET><ROWDATA><ROW ARQUIVO=\"a\"", false, "não é um XML válido"},
+      {"", false, "não é um XML válido"},
+      {"<DATAPACKET Version=\"2.0\"><METADATA/></DATAPACKET>", false, "ROWDATA"},
+      {"<OUTRO><ROWDATA/></OUTRO>", false, "ROWDATA"},
+      {Pacote("", "<ROW ARQUIVO=\"a\" DATA=\"2024-13-45\"/>"), true, "campo DATA: \"2024-13-45\""},
+      {Pacote("", "<ROW ARQUIVO=\"a\" DATA=\"20241345\"/>"), true, "campo DATA"},
+      {Pacote("", "<ROW ARQUIVO=\"a\"/><ROW ARQUIVO=\"b\" TAMANHO=\"abc\"/>"), true, "registro 2, campo TAMANHO"},
+      {Pacote("", "<ROW VERSAO=\"1.5x\"/>"), true, "campo VERSAO"},
+      {Pacote("", "<ROW VERSAO=\"nan\"/>"), true, "campo VERSAO"},
+      {Pacote("", "<ROW HORA=\"25:00:00000\"/>"), true, "campo HORA"},
+      {Pacote("", "<ROW DATAHORAUPLOAD=\"20240131T17:45\"/>"), false, ""},  // valid: seconds optional
+  };
+  testes::PastaTemp pasta;
+  const auto arq = pasta / "VERSAO.XML";
+  for (const auto& c : casos) {
+    pasta.escreve("VERSAO.XML", c.conteudo);
+    if (c.trecho.empty()) {
+      EXPECT_NO_THROW(LePacote(arq)) << c.conteudo;
+      continue;
+    }
+    try {
+      LePacote(arq);
+      ADD_FAILURE() << "sem erro: " << c.conteudo;
+    } catch (const errors::ErroConversao& e) {
+      EXPECT_TRUE(c.conversao) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.trecho), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(arq.string()), std::string::npos) << e.what();
+    } catch (const errors::Erro& e) {
+      EXPECT_FALSE(c.conversao) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.trecho), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(arq.string()), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_THROW(LePacote(pasta / "nao-existe.xml"), errors::Erro);
+}
+
+}  // namespace
+}  // namespace kova::catalog
