@@ -34,6 +34,10 @@ struct Renovador {
     std::string CripAutentica = "*@!?";
     std::string Handshake = "QTSKOVA8RENOVADOR1";
   } CHAVES;
+  struct {
+    int TempoLimiteLeitura = 300;     // seconds without data before a transfer is abandoned
+    std::string ComandoWine = "wine";  // runs the Windows programs (installers, accelerator)
+  } TRANSFERENCIA;
 };
 
 // Every key with its section: f(section, key, member). A new key is a member
@@ -56,6 +60,8 @@ void ParaCadaChave(R& r, F&& f) {
   f("CHAVES", "Crip", r.CHAVES.Crip);
   f("CHAVES", "CripAutentica", r.CHAVES.CripAutentica);
   f("CHAVES", "Handshake", r.CHAVES.Handshake);
+  f("TRANSFERENCIA", "TempoLimiteLeitura", r.TRANSFERENCIA.TempoLimiteLeitura);
+  f("TRANSFERENCIA", "ComandoWine", r.TRANSFERENCIA.ComandoWine);
 }
 
 // Missing file or keys give the defaults; a number key that is not a number

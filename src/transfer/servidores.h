@@ -3,6 +3,9 @@
 // account of each (values from renovador.ini).
 #include <string>
 
+#include "config/renovador.h"
+#include "transfer/cliente_curl.h"
+
 namespace kova::transfer {
 
 struct ServidorDownload {
@@ -31,5 +34,9 @@ struct ContaFtp {
 // The secondary server's FTP host gets "/contabilidade/" and its account; any
 // other host is the primary one ("/Web/contabilidade/").
 ContaFtp ContaPorHost(const ServidoresDownload& s, const std::string& host);
+
+// The transfer settings of renovador.ini; a read time-out below one second
+// keeps the default.
+OpcoesTransferencia OpcoesDe(const config::Renovador& r);
 
 }  // namespace kova::transfer

@@ -1,0 +1,104 @@
+// Fetches one large file from a loopback HTTP server with our client (the HTTP
+// window's logic, headless) and with the curl command line, in the same run;
+// reports the throughput ratio and our peak resident memory.
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "errors/tratador.h"
+#include "platform/processo.h"
+#include "temp_dir.h"
+#include "transfer/frm_download.h"
+#include "transfer_servidores.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Relogio = std::chrono::steady_clock;
+
+class UISemTela : public kova::platform::PortaUI {
+ public:
+  kova::platform::Resposta caixaMensagem(const kova::platform::Mensagem& m) override { return m.padrao; }
+  void adicionaHistorico(const std::string&) override {}
+  void mostraBalao(const std::string&) override {}
+  void defineStatus(const std::string&) override {}
+  void defineBaixando(const std::string&) override {}
+  void mostraAguarde(bool) override {}
+  void defineProgresso(kova::platform::Barra, std::int64_t, std::int64_t) override {}
+  void processMessages() override {}
+  void cursorOcupado(bool) override {}
+};
+
+class TratadorQueAborta : public kova::errors::TratadorExcecao {
+ public:
+  void AppException(const std::exception& e) override {
+    std::fprintf(stderr, "download_bench: %s\n", e.what());
+    std::exit(1);
+  }
+};
+
+double Segundos(Relogio::time_point ini) { return std::chrono::duration<double>(Relogio::now() - ini).count(); }
+
+double NossoCliente(const std::string& url, const fs::path& destino) {
+  UISemTela ui;
+  TratadorQueAborta tratador;
+  kova::transfer::JanelaDownload janela;
+  kova::transfer::TFrmDownload frm(janela, ui, tratador);
+  frm.tLinkArquivo = url;
+  frm.tLocalArquivo = destino.string();
+  frm.tNomeArquivo = destino.filename().string();
+  auto ini = Relogio::now();
+  frm.FormActivate();
+  return Segundos(ini);
+}
+
+double CurlLinhaDeComando(const std::string& url, const fs::path& destino) {
+  auto ini = Relogio::now();
+  auto r = kova::platform::ExecutaCapturando({"curl", "-sS", "-o", destino.string(), url});
+  double s = Segundos(ini);
+  if (!r.iniciado || r.termino.codigo != 0) {
+    std::fprintf(stderr, "download_bench: curl falhou: %s\n", r.saida.c_str());
+    std::exit(1);
+  }
+  return s;
+}
+
+}  // namespace
+
+int main() {
+  if (!std::getenv("KOVA_SOURCE_DIR")) setenv("KOVA_SOURCE_DIR", KOVA_SOURCE_DIR_PADRAO, 0);
+  const char* mb = std::getenv("KOVA_BENCH_MB");
+  const std::uintmax_t tamanho = std::uintmax_t(mb ? std::atoi(mb) : 1024) * 1024 * 1024;
+  const int rodadas = 3;
+
+  kova::testes::PastaTemp raiz, destino;
+  { std::ofstream(raiz / "grande.zip"); }
+  fs::resize_file(raiz / "grande.zip", tamanho);
+  kova::testes::ServidorHttpTeste servidor(raiz.caminho());
+  const std::string url = servidor.base() + "grande.zip";
+
+  double nosso = 1e9, curl = 1e9;
+  for (int i = 0; i < rodadas; ++i) {
+    nosso = std::min(nosso, NossoCliente(url, destino / "nosso.zip"));
+    if (fs::file_size(destino / "nosso.zip") != tamanho) return 1;
+    fs::remove(destino / "nosso.zip");
+    curl = std::min(curl, CurlLinhaDeComando(url, destino / "curl.zip"));
+    fs::remove(destino / "curl.zip");
+  }
+  rusage uso{};
+  getrusage(RUSAGE_SELF, &uso);
+  const double mib = static_cast<double>(tamanho) / (1024.0 * 1024.0);
+  const double picoMiB = static_cast<double>(uso.ru_maxrss) / 1024.0;
+  const double razao = curl / nosso;
+  std::printf("download_bench: %.0f MiB, melhor de %d rodadas\n", mib, rodadas);
+  std::printf("  nosso cliente: %8.1f MiB/s\n", mib / nosso);
+  std::printf("  curl (linha de comando): %8.1f MiB/s\n", mib / curl);
+  std::printf("  razão de vazão nosso/curl: %.3f (meta >= 0,9) %s\n", razao, razao >= 0.9 ? "OK" : "ABAIXO");
+  std::printf("  pico de memória residente: %.1f MiB (meta < 64 MiB) %s\n", picoMiB, picoMiB < 64 ? "OK" : "ACIMA");
+  return 0;
+}

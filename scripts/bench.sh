@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds and runs the benchmarks (release build in build/bench).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKOVA_BUILD_BENCH=ON -DKOVA_BUILD_TESTS=OFF -DKOVA_BUILD_GUI=OFF >/dev/null
+cmake --build build/bench -j"$(nproc)" --target download_bench
+KOVA_SOURCE_DIR=$PWD build/bench/bench/download_bench
