@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+
+#include "catalog/descompacta.h"
+#include "catalog/pacote_dados.h"
+#include "catalog/tabela_catalogo.h"
+#include "catalog/versao_local.h"
+#include "pe/gera_pe.h"
+#include "platform/locale.h"
+#include "publica.h"
+#include "temp_dir.h"
+
+namespace kova::publica {
+namespace {
+
+namespace fs = std::filesystem;
+using testes::PastaTemp;
+
+struct Saida {
+  int status;
+  std::string out, err;
+};
+
+Saida Executa(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  int s = ExecutaPublica(args, out, err);
+  return {s, out.str(), err.str()};
+}
+
+void DefineData(const fs::path& p, std::time_t t) {
+  fs::last_write_time(p, std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(t)));
+}
+
+class KovaPublica : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::GaranteLocaleUtf8();
+    fs::create_directories(origem);
+    auto pe = [&](const std::string& nome, const char* versao) {
+      ferramentas::GravaPE(origem / nome, ferramentas::VersaoDeTexto(versao), false, 5000);
+    };
+    pe("KOVA8.EXE", "8.21.14.418");
+    pe("renovador.exe", "8.0.26.1");
+    pe("7z.dll", "22.1.0.0");
+    pe("turbo_baixador.exe", "1.2.0.15");
+    pe("betakova8.exe", "8.21.15.1");
+    base.escreve("arquivos/kova9.chm", "ajuda");
+    base.escreve("arquivos/pt_br.aff", "afixos");
+    base.escreve("arquivos/leiame.txt", "texto");
+    base.escreve("arquivos/orcamento.exe", "não é PE");
+    for (auto& e : fs::directory_iterator(origem)) DefineData(e.path(), 1706733900);
+    // Windows-1252, CR LF, a comment and a blank line.
+    base.escreve("descricoes.txt",
+                   "# nome;descrição;estado\r\nkova8.exe;Contabilidade P\xFA" "blica;XX\r\n\r\n"
+                   "ORCAMENTO.EXE;Or\xE7" "amento;SP\r\n");
+  }
+
+  PastaTemp base;  // the files in "arquivos", the descriptions beside them
+  fs::path origem = base / "arquivos";
+  PastaTemp saida;
+  fs::path Publicado(const std::string& nome) { return saida / (kPastaPublicada + "/" + nome); }
+};
+
+TEST_F(KovaPublica, PublicaEOCatalogoLidoDeVoltaConfere) {
+  auto r = Executa({"--descricoes", (base / "descricoes.txt").string(), "--usuario", "maria", "--upload",
+                    "01/02/2024 08:05", origem.string(), saida.caminho().string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+
+  for (const char* nome : {"versao.xml", "versao.zip", "kova8.zip", "betakova8.zip", "renovador.zip", "7z.zip",
+                           "7z.dll", "turbo_baixador.zip", "turbo_baixador.exe", "kova9.zip", "pt_br.aff.zip",
+                           "leiame.txt", "orcamento.zip"}) {
+    EXPECT_TRUE(fs::exists(Publicado(nome))) << nome;
+  }
+  EXPECT_FALSE(fs::exists(Publicado("kova8.exe")));
+
+  catalog::TabelaCatalogo t;
+  t.Carrega(Publicado(""), "");
+  ASSERT_EQ(t.Quantidade(), 9u);
+  const auto* k = t.Localiza("kova8.exe");
+  ASSERT_NE(k, nullptr);
+  EXPECT_EQ(k->DESCRICAO, "Contabilidade Pública");
+  EXPECT_EQ(k->VERSAOSTR, "8.21.14.418");
+  EXPECT_EQ(k->VERSAO, 82114418);
+  EXPECT_EQ(k->ESTADO, "XX");
+  EXPECT_EQ(k->USUARIO, "maria");
+  EXPECT_EQ(k->DATAHORAUPLOAD, (platform::DataHora{2024, 2, 1, 8, 5}));
+  EXPECT_NEAR(k->TAMANHO, fs::file_size(origem / "KOVA8.EXE") / 1024.0, 1e-9);
+  const auto* o = t.Localiza("orcamento.exe");
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->DESCRICAO, "Orçamento");
+  EXPECT_EQ(o->ESTADO, "SP");
+  EXPECT_EQ(o->VERSAO, 0);  // no version resource: date mode
+  const auto* a = t.Localiza("kova9.chm");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->DESCRICAO, "kova9.chm");
+  EXPECT_EQ(a->VERSAOSTR, "");
+  EXPECT_EQ(platform::FormataData(a->DATA) + " " + platform::FormataHora(a->HORA),
+            catalog::DataArquivo((origem / "kova9.chm").string()));
+
+  // versao.zip holds VERSAO.XML; a module archive holds the file under its lower-case name, with its date.
+  PastaTemp cliente;
+  catalog::DescompactaArquivo(cliente.caminho(), Publicado("versao.zip"));
+  EXPECT_EQ(PastaTemp::le(cliente / "VERSAO.XML"), PastaTemp::le(Publicado("versao.xml")));
+  catalog::DescompactaArquivo(cliente.caminho(), Publicado("kova8.zip"));
+  EXPECT_EQ(PastaTemp::le(cliente / "kova8.exe"), PastaTemp::le(origem / "KOVA8.EXE"));
+  EXPECT_EQ(catalog::VersaoArquivo((cliente / "kova8.exe").string()), "8.21.14.418");
+  EXPECT_EQ(catalog::DataArquivo((cliente / "kova8.exe").string()),
+            platform::FormataData(k->DATA) + " " + platform::FormataHora(k->HORA));
+  EXPECT_EQ(catalog::VersaoArquivo(Publicado("7z.dll").string()), "22.1.0.0");
+}
+
+TEST_F(KovaPublica, AjudaEEntradasRuins) {
+  auto ajuda = Executa({"--help"});
+  EXPECT_EQ(ajuda.status, 0);
+  EXPECT_NE(ajuda.out.find("Uso: kova-publica"), std::string::npos);
+
+  const std::string o = origem.string(), s = saida.caminho().string();
+  PastaTemp colide, acento, reservado, ruim;
+  colide.escreve("modulo.exe", "a");
+  colide.escreve("modulo.dll", "b");
+  acento.escreve("módulo.exe", "a");
+  reservado.escreve("versao.zip", "a");
+  ruim.escreve("desc.txt", "kova8.exe;Contabilidade;Sao Paulo\r\n");
+  struct Caso {
+    std::vector<std::string> args;
+    std::string trecho;
+  };
+  const std::vector<Caso> casos = {
+      {{}, "Informe a pasta"},
+      {{o}, "Informe a pasta"},
+      {{"--xyz", o, s}, "Opção desconhecida"},
+      {{(saida / "nao-existe").string(), s}, "não existe"},
+      {{colide.caminho().string(), s}, "mesmo nome \"modulo.zip\""},
+      {{acento.caminho().string(), s}, "não pode ser um nome do catálogo"},
+      {{reservado.caminho().string(), s}, "não pode ser um nome do catálogo"},
+      {{"--descricoes", (ruim / "desc.txt").string(), o, s}, "Estado \"Sao Paulo\" inválido"},
+      {{"--descricoes", (ruim / "nao-existe.txt").string(), o, s}, "arquivo de descrições"},
+      {{"--upload", "31/02/2024", o, s}, "Data de upload"},
+      {{"--usuario"}, "Falta o valor"},
+  };
+  for (const auto& c : casos) {
+    auto r = Executa(c.args);
+    EXPECT_NE(r.status, 0) << c.trecho;
+    EXPECT_NE(r.err.find(c.trecho), std::string::npos) << r.err;
+  }
+  EXPECT_FALSE(fs::exists(saida / kPastaPublicada));  // nothing half-published
+}
+
+}  // namespace
+}  // namespace kova::publica
