@@ -5,7 +5,6 @@
 #include "catalog/descompacta.h"
 #include "install/terminate_processo.h"
 #include "platform/versao_pe.h"
-#include "transfer/conectividade.h"
 #include "transfer/frm_download.h"
 #include "transfer/frm_download_ftp.h"
 
@@ -27,7 +26,8 @@ ServicosReais::ServicosReais(platform::PortaUI& ui, errors::TratadorExcecao& tra
                              const config::Renovador& renovador, OpcoesServicos opcoes)
     : ui_(ui), tratador_(tratador), servidores_(ServidoresDe(renovador)), opcoes_(std::move(opcoes)) {}
 
-bool ServicosReais::EstaConectado(const std::string& servidorHTTP) { return transfer::EstaConectado(servidorHTTP); }
+bool ServicosReais::EstaConectado(const std::string& servidorHTTP) { return transfer::EstaConectado(servidorHTTP, opcoes_.conectividade);
+}
 
 void ServicosReais::BaixaHTTP(const std::string& url, const std::string& nome, const std::string& destino,
                               const config::ConfiguracaoProxy& proxy) {

@@ -10,6 +10,7 @@
 #include "install/servicos.h"
 #include "platform/ui_port.h"
 #include "transfer/cliente_curl.h"
+#include "transfer/conectividade.h"
 #include "transfer/servidores.h"
 
 namespace kova::install {
@@ -17,6 +18,7 @@ namespace kova::install {
 struct OpcoesServicos {
   transfer::OpcoesTransferencia transferencia;
   std::string comandoWine = kComandoWinePadrao;  // runs the Windows programs
+  transfer::OpcoesConectividade conectividade;
 };
 
 class ServicosReais : public Servicos {

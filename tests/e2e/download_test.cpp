@@ -1,0 +1,234 @@
+// End-to-end: the download run after a check, against a real HTTP server.
+#include "cenario.h"
+#include "transfer/frm_download.h"
+
+namespace kova::testes {
+namespace {
+
+using platform::kSeparador;
+namespace fs = std::filesystem;
+
+const std::string kServidor = "Servidor para Download: Servidor Local";
+const std::string kErroDownload = "Ocorreram problemas e o Download não foi Realizado!\r\n\r\nErro: ";
+
+std::vector<std::string> ComPrefixo(const std::vector<std::string>& linhas, const std::string& prefixo) {
+  std::vector<std::string> r;
+  for (const auto& l : linhas)
+    if (l.rfind(prefixo, 0) == 0) r.push_back(l);
+  return r;
+}
+
+// Every listed file exists under its name or its "_old" name, and no "_old" is left.
+void SemCopiasVelhas(const fs::path& pasta) {
+  for (const auto& f : fs::directory_iterator(pasta))
+    EXPECT_EQ(f.path().string().find("_old"), std::string::npos) << f.path();
+}
+
+TEST_F(Cenario, AgendadoBaixaInstalaELimpa) {
+  const std::vector<ModuloPublicado> mods = {
+      {"modulo.exe", "2.0.0.0"},      {"novo.exe", "1.0.0.1"},         {"leiame.txt", "", "novo texto"},
+      {"pt_br.aff", "", "afixos"},    {"kova9.chm", "", "ajuda nova"}, {"esquema8.exe", "8.0.0.3"},
+      {"pacotes.exe", "8.0.0.2"},     {"igual.exe", "1.0.0.0"}};
+  Publica(mods);
+  Local({"modulo.exe", "1.0.0.0"});
+  Local({"leiame.txt", "", "velho"}, 2020);
+  Local({"kova9.chm", "", "ajuda velha"}, 2020);
+  Local(mods[7]);
+
+  EXPECT_TRUE(at->VerificaAtualizacoes(true));
+
+  EXPECT_EQ(VersaoLocal("modulo.exe"), "2.0.0.0");
+  EXPECT_EQ(VersaoLocal("novo.exe"), "1.0.0.1");
+  EXPECT_EQ(Le("leiame.txt"), "novo texto");  // no archive rule: fetched under its own name
+  EXPECT_EQ(Le("pt_br.aff"), "afixos");
+  EXPECT_TRUE(Existe("pt_br.aff.zip"));
+  EXPECT_EQ(Le("kova9.chm"), "ajuda velha");
+  EXPECT_TRUE(Existe("modulo.zip"));  // the archive stays
+  SemCopiasVelhas(inst.caminho());
+  // Installers in their fixed order, silent when unattended; the failing one changes nothing.
+  EXPECT_EQ(Executados(), (std::vector<std::string>{"pacotes.exe /SILENT /NORESTART", "esquema8.exe /SILENT /NORESTART"}));
+
+  std::vector<std::string> baixando;
+  for (const auto& l : e.lista.Linhas())
+    if (l.marcado) baixando.push_back("Baixando: " + l.caption);
+  ASSERT_EQ(baixando.size(), 6u);
+  std::vector<std::string> esperado = {kSeparador,
+                                       "Verificação de Atualização iniciada: 01/02/2024 as 08:30.",
+                                       kServidor,
+                                       "Existem 6 Arquivos Disponíveis para Atualização",
+                                       kSeparador,
+                                       kSeparador,
+                                       "Download iniciado: 01/02/2024 as 08:30.",
+                                       kServidor};
+  esperado.insert(esperado.end(), baixando.begin(), baixando.end());
+  esperado.insert(esperado.end(), {"Fim da Atualização!", kSeparador});
+  EXPECT_EQ(ui.historico, esperado);
+  EXPECT_TRUE(ui.caixas.empty());
+  EXPECT_TRUE(tratador.erros.empty());
+
+  // The second check finds nothing.
+  ui.historico.clear();
+  EXPECT_TRUE(at->VerificaAtualizacoes(true));
+  EXPECT_EQ(ui.historico.at(3), "Nenhuma Atualização no Momento...");
+}
+
+TEST_F(Cenario, InterativoComSimEInstaladoresComOpcao) {
+  Publica({{"modulo.exe", "2.0.0.0"}, {"recurso8.exe", "1.0.0.0"}, {"instalarmodelo.exe", "1.0.0.0"}});
+  Local({"modulo.exe", "1.0.0.0"});
+  ui.respostas = {platform::Resposta::Sim};
+  EXPECT_TRUE(at->VerificaAtualizacoes(false));
+  EXPECT_EQ(VersaoLocal("modulo.exe"), "2.0.0.0");
+  ASSERT_EQ(ui.caixas.size(), 2u);
+  EXPECT_EQ(ui.caixas[1].texto, "Fim da Atualização!");
+  EXPECT_EQ(Executados(), (std::vector<std::string>{"recurso8.exe ", "instalarmodelo.exe "}));
+  EXPECT_TRUE(ui.historico.empty());
+
+  // Ticked by hand, with the option: silent installers.
+  Local({"recurso8.exe", "0.0.0.1"});
+  for (std::size_t i = 0; i < e.lista.Quantidade(); ++i) e.lista[i].marcado = e.lista[i].caption == "recurso8.exe";
+  e.configuracao.descompactaInstaladores = true;
+  EXPECT_TRUE(at->EfetuaDownload(false));
+  EXPECT_EQ(Executados().back(), "recurso8.exe /SILENT /NORESTART");
+  EXPECT_EQ(VersaoLocal("recurso8.exe"), "1.0.0.0");
+}
+
+TEST_F(Cenario, NadaMarcado) {
+  EXPECT_FALSE(at->EfetuaDownload(false));
+  ASSERT_EQ(ui.caixas.size(), 1u);
+  EXPECT_EQ(ui.caixas[0].texto, kErroDownload + "Nenhum Módulo foi Especificado para Download!");
+}
+
+TEST_F(Cenario, BetaSubstituiNormal) {
+  Publica({{"modulo.exe", "1.0.0.0"}, {"betamodulo.exe", "1.1.0.0"}, {"outro.exe", "1.0.0.0"}});
+  Local({"modulo.exe", "1.0.0.0"});
+  Local({"outro.exe", "1.0.0.0"});
+  EXPECT_TRUE(at->VerificaAtualizacoes(true));  // without "Vrs. Beta": nothing to do
+  EXPECT_EQ(e.lista.Quantidade(), 2u);
+
+  e.beta = true;
+  EXPECT_TRUE(at->VerificaAtualizacoes(true));
+  EXPECT_FALSE(Marcado("modulo.exe"));
+  EXPECT_TRUE(Marcado("betamodulo.exe"));
+  EXPECT_EQ(VersaoLocal("modulo.exe"), "1.1.0.0");
+  EXPECT_FALSE(Existe("betamodulo.exe"));
+  EXPECT_FALSE(Existe("betamodulo.zip"));
+  EXPECT_TRUE(Existe("modulo.zip"));
+  SemCopiasVelhas(inst.caminho());
+}
+
+TEST_F(Cenario, ArquivoQueNaoVemVoltaDoOld) {
+  Publica({{"falta.exe", "2.0.0.0", "", {2024, 1, 31}, "XX", false}, {"vem.exe", "2.0.0.0"}});
+  Local({"falta.exe", "1.0.0.0"});
+  Local({"vem.exe", "1.0.0.0"});
+  EXPECT_TRUE(at->VerificaAtualizacoes(true));
+  EXPECT_EQ(VersaoLocal("falta.exe"), "1.0.0.0");  // put back
+  EXPECT_EQ(VersaoLocal("vem.exe"), "2.0.0.0");
+  SemCopiasVelhas(inst.caminho());
+  ASSERT_EQ(tratador.erros.size(), 1u);  // the HTTP window reported the 404 itself
+  EXPECT_EQ(tratador.erros[0].rfind(transfer::kErroHttp, 0), 0u);
+}
+
+TEST_F(Cenario, ConexaoPerdidaEntreDoisArquivos) {
+  Publica({{"a.exe", "2.0.0.0"}, {"b.exe", "2.0.0.0"}});
+  Local({"a.exe", "1.0.0.0"});
+  Local({"b.exe", "1.0.0.0"});
+  servicos->aposBaixar = [&](const std::string& url) {
+    if (url.find("/a.zip") != std::string::npos) http.reset();  // the server goes away
+  };
+  EXPECT_FALSE(at->VerificaAtualizacoes(true));
+  EXPECT_EQ(ui.historico.at(ui.historico.size() - 2),
+            kErroDownload +
+                "Problemas encontrados com a conexão de internet. Por favor, verifique! ...ou tente novamente mais "
+                "tarde!");
+  EXPECT_EQ(VersaoLocal("a.exe"), "2.0.0.0");
+  EXPECT_FALSE(Existe("b.exe"));  // set aside before the connection test, as the run does
+  EXPECT_EQ(servicos->VersaoArquivo((inst / "b.exe_old").string()), "1.0.0.0");
+
+  // A later run handles the same file and drops the set-aside copy.
+  servicos->aposBaixar = nullptr;
+  http = std::make_unique<ServidorHttpTeste>(servidor.caminho());
+  e.servidores[0].HTTP = http->base() + "web/";
+  EXPECT_TRUE(at->VerificaAtualizacoes(true));
+  EXPECT_EQ(VersaoLocal("b.exe"), "2.0.0.0");
+  EXPECT_FALSE(Existe("b.exe_old"));
+  EXPECT_TRUE(Existe("a.exe_old"));  // a.exe is current: nothing handles its copy this time
+}
+
+TEST_F(Cenario, UsuariosConectadosAoServidor) {
+  Publica({{"kovaservidor.exe", "2.0.0.0"}, {"a.exe", "2.0.0.0"}});
+  Local({"kovaservidor.exe", "1.0.0.0"});
+  servicos->usuarios = 2;
+  EXPECT_FALSE(at->VerificaAtualizacoes(true));
+  EXPECT_EQ(ui.historico.at(ui.historico.size() - 2),
+            kErroDownload + "Existem (2) usuários conectados ao sistema! \r\ndesconecte-os e tente outra vez...");
+  EXPECT_EQ(VersaoLocal("kovaservidor.exe"), "1.0.0.0");
+  EXPECT_FALSE(Existe("kovaservidor.exe_old"));
+  EXPECT_FALSE(Existe("a.exe"));
+
+  servicos->usuarios = 1;
+  EXPECT_FALSE(at->EfetuaDownload(false));
+  EXPECT_EQ(ui.caixas.back().texto,
+            kErroDownload + "Existe (1) usuário conectado ao sistema! \r\ndesconecte-o e tente outra vez...");
+
+  servicos->usuarios = 0;
+  EXPECT_TRUE(at->EfetuaDownload(false));
+  EXPECT_EQ(VersaoLocal("kovaservidor.exe"), "2.0.0.0");
+  EXPECT_EQ(EsperaExecutados(1), (std::vector<std::string>{"kovaservidor.exe "}));  // started again
+}
+
+TEST_F(Cenario, CaminhoAcelerado) {
+  Publica({{"turbo_baixador.exe", "1.2.0.15"}, {"a.exe", "2.0.0.0"}, {"b.exe", "2.0.0.0"},
+           {"betac.exe", "2.0.0.0"}});
+  Local({"a.exe", "1.0.0.0"});
+  Local({"b.exe", "1.0.0.0"});
+  e.configuracao.acelerador = true;
+  EXPECT_TRUE(at->VerificaAtualizacoes(true));  // the accelerator is missing: fetched first
+  EXPECT_EQ(VersaoLocal("turbo_baixador.exe"), "1.2.0.15");
+  EXPECT_EQ(VersaoLocal("a.exe"), "2.0.0.0");
+  EXPECT_EQ(VersaoLocal("b.exe"), "2.0.0.0");
+  const std::string url = http->base() + "web/contabilidade/kova8zip/";
+  EXPECT_EQ(Executados(), (std::vector<std::string>{"turbo_baixador.exe " + url + "a.zip " + e.pasta + " a.zip    ",
+                                                    "turbo_baixador.exe " + url + "b.zip " + e.pasta + " b.zip    "}));
+  EXPECT_EQ(ComPrefixo(ui.historico, "Baixando "),
+            (std::vector<std::string>{"Baixando 1 de 2  -  a.exe", "Baixando 2 de 2  -  b.exe"}));
+
+  // The next check fetches the catalog through the accelerator too.
+  EXPECT_TRUE(at->VerificaAtualizacoes(true));
+  EXPECT_EQ(Executados().back(),
+            "turbo_baixador.exe " + url + "versao.zip " + e.CAMINHO_ESQUEMA + " versao.zip    ");
+}
+
+TEST_F(Cenario, AceleradorQueNaoIniciaUsaOCaminhoSimples) {
+  ModuloPublicado turbo{"turbo_baixador.exe", "1.2.0.15"};
+  Publica({turbo, {"a.exe", "2.0.0.0"}, {"b.exe", "2.0.0.0"}});
+  Local(turbo);
+  Local({"a.exe", "1.0.0.0"});
+  config::Renovador r;
+  r.SERVIDOR1 = e.servidores[0];
+  install::OpcoesServicos op;
+  op.comandoWine = "/sem/wine";
+  op.conectividade.tabelaRotas = aux / "rotas";
+  servicos = std::make_unique<ServicosTeste>(ui, tratador, r, op);
+  NovoAtualizador();
+  e.configuracao.acelerador = true;
+  EXPECT_TRUE(at->VerificaAtualizacoes(true));
+  EXPECT_EQ(VersaoLocal("a.exe"), "2.0.0.0");
+  EXPECT_EQ(VersaoLocal("b.exe"), "2.0.0.0");
+  // One line for the catalog fetch of the check, one for the run.
+  EXPECT_EQ(ComPrefixo(ui.historico, "O acelerador não pôde ser iniciado").size(), 2u);
+  SemCopiasVelhas(inst.caminho());
+}
+
+TEST_F(Cenario, BibliotecaSemVersaoEBuscadaECopiada) {
+  Publica({{"a.exe", "1.0.0.0"}});
+  inst.escreve("7z.dll", "sem versão");
+  e.pasta = inst.comBarra() + "suite/";
+  fs::create_directories(e.pasta);
+  EXPECT_TRUE(at->VerificaAtualizacoes(true));
+  EXPECT_EQ(VersaoLocal("7z.dll"), "9.20.0.0");
+  EXPECT_EQ(servicos->VersaoArquivo(e.pasta + "7z.dll"), "9.20.0.0");
+  EXPECT_FALSE(fs::exists(e.pasta + "7za.dll"));  // 7za.dll had its version: not fetched, not copied
+}
+
+}  // namespace
+}  // namespace kova::testes
