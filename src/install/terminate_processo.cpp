@@ -1,6 +1,7 @@
 #include "install/terminate_processo.h"
 
 #include <filesystem>
+#include <vector>
 
 #include "platform/arquivos.h"
 #include "platform/processo.h"
@@ -14,6 +15,29 @@ std::string NomeDe(const std::string& caminho) {
   return barra == std::string::npos ? caminho : caminho.substr(barra + 1);
 }
 
+// "Z:\\dir\\a.exe" as the Unix path that Wine maps it to.
+std::string CaminhoUnix(std::string s) {
+  if (s.size() >= 2 && (s[0] == 'Z' || s[0] == 'z') && s[1] == ':') s.erase(0, 2);
+  for (char& c : s)
+    if (c == '\\') c = '/';
+  return s;
+}
+
+// The program files a process stands for: its own, and under Wine the Windows
+// program that the loader runs (its first arguments).
+std::vector<std::string> Programas(const platform::InfoProcesso& p) {
+  std::vector<std::string> r{p.programa};
+  if (!platform::Minusculas(NomeDe(p.programa)).starts_with("wine")) return r;
+  for (std::size_t i = 0; i < p.argumentos.size() && i < 2; ++i) r.push_back(CaminhoUnix(p.argumentos[i]));
+  return r;
+}
+
+bool Corresponde(const platform::InfoProcesso& p, const std::string& sFile, bool caminhoInteiro) {
+  for (const auto& prog : Programas(p))
+    if (platform::IguaisSemCaixa(caminhoInteiro ? prog : NomeDe(prog), sFile)) return true;
+  return false;
+}
+
 }  // namespace
 
 bool TerminateProcesso(const std::string& sFile) {
@@ -22,8 +46,7 @@ bool TerminateProcesso(const std::string& sFile) {
   bool terminou = false;
   for (const auto& p : platform::ListaProcessos()) {
     if (p.pid == eu) continue;
-    const std::string alvo = caminhoInteiro ? p.programa : NomeDe(p.programa);
-    if (platform::IguaisSemCaixa(alvo, sFile) && platform::MataProcesso(p.pid)) terminou = true;
+    if (Corresponde(p, sFile, caminhoInteiro) && platform::MataProcesso(p.pid)) terminou = true;
   }
   return terminou;
 }

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -133,6 +134,13 @@ pid_t Dispara(const std::vector<std::string>& argv, const std::string& pasta, in
   pid_t pid = -1;
   if (posix_spawn(&pid, programa.c_str(), &sp.acoes, &sp.attr, args.data(), environ) != 0) return -1;
   return pid;
+}
+
+std::vector<std::string> LeArgumentos(const std::string& pid) {
+  std::ifstream f("/proc/" + pid + "/cmdline", std::ios::binary);
+  std::vector<std::string> r;
+  for (std::string a; std::getline(f, a, '\0');) r.push_back(a);
+  return r;
 }
 
 void Pausa() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
@@ -274,7 +282,7 @@ std::vector<InfoProcesso> ListaProcessos() {
     std::string prog = alvo.string();
     const std::string apagado = " (deleted)";
     if (prog.size() > apagado.size() && prog.ends_with(apagado)) prog.resize(prog.size() - apagado.size());
-    r.push_back({static_cast<pid_t>(pid), prog});
+    r.push_back({static_cast<pid_t>(pid), prog, LeArgumentos(e->d_name)});
   }
   return r;
 }

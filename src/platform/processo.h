@@ -74,6 +74,7 @@ Resultado ExecutaCapturando(const std::vector<std::string>& argv, const std::str
 struct InfoProcesso {
   pid_t pid;
   std::string programa;
+  std::vector<std::string> argumentos;  // /proc/<pid>/cmdline, the program's name first
 };
 std::vector<InfoProcesso> ListaProcessos();
 pid_t ProcessoAtual();

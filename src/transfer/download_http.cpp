@@ -16,9 +16,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The request headers, unhooked from the handle before they are freed.
 struct ListaCabecalhos {
+  CURL* h;
   curl_slist* l = nullptr;
-  ~ListaCabecalhos() { curl_slist_free_all(l); }
+  ~ListaCabecalhos() {
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
+    curl_slist_free_all(l);
+  }
   void adiciona(const char* c) { l = curl_slist_append(l, c); }
 };
 
@@ -60,7 +65,7 @@ bool TdmDownload::DownloadHTTP(const std::string& url, const std::string& arq) {
   if (!ApagaSeExiste(destino))
     throw errors::Erro("O download não será iniciado enquanto o Programa estiver sendo Utilizado");
   auto* h = static_cast<CURL*>(cliente_.handle());
-  ListaCabecalhos cab;
+  ListaCabecalhos cab{h};
   cab.adiciona(kAccept);
   cab.adiciona(kCacheControl);
   cab.adiciona(kContentType);
@@ -69,7 +74,6 @@ bool TdmDownload::DownloadHTTP(const std::string& url, const std::string& arq) {
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, cab.l);
   Parcial parcial{NomeParcial(destino)};
   cliente_.RecebeEm(parcial.p, eventos_, true);
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
   std::error_code ec;
   fs::rename(parcial.p, destino, ec);
   if (ec) throw errors::Erro("Não foi possível gravar o arquivo " + arq);

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <sstream>
@@ -110,6 +111,20 @@ TEST(TerminateProcesso, PorCaminhoOuPorNomeSemCaixa) {
   EXPECT_TRUE(TerminateProcesso("turbo_baixador.EXE"));
   EXPECT_EQ(pb.Espera().codigo, SIGKILL);
   EXPECT_FALSE(TerminateProcesso("turbo_baixador.exe"));
+}
+
+TEST(TerminateProcesso, ProgramaWindowsSobOWine) {
+  PastaTemp p;
+  auto loader = Instala(p, "wine64-preloader");
+  std::string windows = "Z:" + (p / "turbo_baixador.exe").string();
+  std::replace(windows.begin(), windows.end(), '/', '\\');
+  setenv("KOVA_DORME", "60", 1);
+  auto proc = platform::IniciaProcesso({loader.string(), windows, "\"url\""}, p.caminho().string());
+  unsetenv("KOVA_DORME");
+  ASSERT_TRUE(proc.iniciado());
+  EXPECT_FALSE(TerminateProcesso((p / "outra/turbo_baixador.exe").string()));
+  EXPECT_TRUE(TerminateProcesso((p / "turbo_baixador.exe").string()));
+  EXPECT_EQ(proc.Espera().codigo, SIGKILL);
 }
 
 TEST(CopiaArq, CopiaEmBlocosEAvisaOrigemAusente) {
