@@ -8,9 +8,9 @@ transfer that lasts).
 """
 import argparse
 import logging
-import os
 import time
 
+from anuncio import anuncia_porta
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import DTPHandler, FTPHandler
 from pyftpdlib.servers import FTPServer
@@ -45,10 +45,7 @@ def main():
         handler.use_sendfile = False
     server = FTPServer(("127.0.0.1", 0), handler)
     porta = server.socket.getsockname()[1]
-    tmp = o.arquivo_porta + ".tmp"
-    with open(tmp, "w") as f:
-        f.write(str(porta))
-    os.replace(tmp, o.arquivo_porta)
+    anuncia_porta(o.arquivo_porta, porta)
     server.serve_forever()
 
 

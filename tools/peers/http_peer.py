@@ -21,6 +21,7 @@ import ssl
 import threading
 import time
 import urllib.parse
+from anuncio import anuncia_porta
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 OPCOES = None
@@ -114,10 +115,7 @@ def main():
         ctx.load_cert_chain(OPCOES.certificado, OPCOES.chave)
         server.socket = ctx.wrap_socket(server.socket, server_side=True)
     porta = server.server_address[1]
-    tmp = OPCOES.arquivo_porta + ".tmp"
-    with open(tmp, "w") as f:
-        f.write(str(porta))
-    os.replace(tmp, OPCOES.arquivo_porta)
+    anuncia_porta(OPCOES.arquivo_porta, porta)
     server.serve_forever()
 
 
