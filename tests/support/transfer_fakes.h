@@ -1,6 +1,8 @@
 #pragma once
 // Recording fakes for the transfer windows and the application exception handler.
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -57,5 +59,13 @@ class CronometroFixo : public transfer::Cronometro {
   double segundos() const override { return agora; }
   void dorme(int) const override {}
 };
+
+// The names in a folder, sorted (a leftover temporary file shows up here).
+inline std::vector<std::string> NomesNaPasta(const std::filesystem::path& pasta) {
+  std::vector<std::string> r;
+  for (auto& e : std::filesystem::directory_iterator(pasta)) r.push_back(e.path().filename().string());
+  std::sort(r.begin(), r.end());
+  return r;
+}
 
 }  // namespace kova::testes

@@ -56,12 +56,7 @@ class DownloadFtp : public ::testing::Test {
     frm.Executa();
   }
 
-  std::vector<std::string> Arquivos() const {
-    std::vector<std::string> r;
-    for (auto& e : fs::directory_iterator(local.caminho())) r.push_back(e.path().filename().string());
-    std::sort(r.begin(), r.end());
-    return r;
-  }
+  std::vector<std::string> Arquivos() const { return testes::NomesNaPasta(local.caminho()); }
 };
 
 TEST_F(DownloadFtp, PassivoEAtivoComNomesEmMinusculas) {

@@ -53,13 +53,7 @@ class DownloadHttp : public ::testing::Test {
     return destino / "modulo.zip";
   }
 
-  // Nothing but the listed names in the destination folder (no temporary file).
-  std::vector<std::string> Arquivos() const {
-    std::vector<std::string> r;
-    for (auto& e : fs::directory_iterator(destino.caminho())) r.push_back(e.path().filename().string());
-    std::sort(r.begin(), r.end());
-    return r;
-  }
+  std::vector<std::string> Arquivos() const { return testes::NomesNaPasta(destino.caminho()); }
 };
 
 TEST_F(DownloadHttp, BaixaDiretoComCabecalhosFixosETextosDaJanela) {
