@@ -1,0 +1,108 @@
+#include "app/aplicacao.h"
+
+#include <QApplication>
+#include <memory>
+
+#include "app/janela_principal.h"
+#include "app/servicos_janela.h"
+#include "app/traducao.h"
+#include "config/caminho_por_tipo.h"
+#include "config/pasta_configuracao.h"
+#include "config/renovador.h"
+#include "errors/erro.h"
+#include "install/atualizador.h"
+#include "install/estado_atualizador.h"
+#include "install/porta_banco.h"
+#include "platform/arquivos.h"
+#include "versao.h"
+
+namespace kova::app {
+
+namespace {
+
+// Owns the core state, the runs and the window that shows them.
+class Aplicacao {
+ public:
+  explicit Aplicacao(std::vector<std::string> argumentos)
+      : local_(config::LocalDoSistema()), renovador_(config::CarregaRenovador(ambiente_)) {
+    local_.ambiente = &ambiente_;
+    estado_.pastaPrograma = local_.pastaPrograma;
+    estado_.servidores = {renovador_.SERVIDOR1, renovador_.SERVIDOR2};
+    janela_ = std::make_unique<TFKOVADownload>(estado_, dependencias(std::move(argumentos)));
+    servicos_ = std::make_unique<ServicosComJanelas>(janela_.get(), *janela_, *janela_, renovador_);
+    atualizador_ = std::make_unique<install::Atualizador>(estado_, *janela_, *servicos_, banco_, relogio_,
+                                                          kVersaoProjeto);
+    janela_->defineAcoes(acoes());
+  }
+
+  int executa() {
+    if (janela_->inicioRecusado()) return 0;
+    QObject::connect(janela_.get(), &TFKOVADownload::terminar, qApp, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    if (!janela_->iniciaOculta()) janela_->show();
+    const int r = QApplication::exec();
+    janela_->FormDestroy();
+    return r;
+  }
+
+ private:
+  Dependencias dependencias(std::vector<std::string> argumentos) {
+    Dependencias d;
+    d.pastaPrograma = local_.pastaPrograma;
+    d.pastaConfiguracao = [this] { return config::PastaConfiguracao("KOVA.INI", local_); };
+    d.caminhoPorTipo = [this](const std::string& tipo) { return config::CaminhoPorTipo(tipo, local_); };
+    d.arquivoProprio = platform::ExecutavelAtual();
+    d.versao = kVersaoProjeto;
+    d.relogio = &relogio_;
+    d.ambiente = &ambiente_;
+    d.argumentos = std::move(argumentos);
+    return d;
+  }
+
+  Acoes acoes() {
+    Acoes a;
+    a.verifica = [this] { atualizador_->VerificaAtualizacoes(false); };
+    a.download = [this] { atualizador_->EfetuaDownload(false); };
+    a.buscaCatalogo = [this] { BuscaCatalogoNovamente(); };
+    return a;
+  }
+
+  // A local catalog that does not load is fetched again by HTTP and unpacked in its folder.
+  void BuscaCatalogoNovamente() {
+    if (!servicos_->EstaConectado(estado_.ServidorHTTP)) throw errors::Erro(install::kSemConexao);
+    const std::string zip = estado_.CAMINHO_ESQUEMA + "versao.zip";
+    servicos_->BaixaHTTP(platform::Minusculas(estado_.ServidorHTTP + "contabilidade/kova8zip/versao.zip"),
+                         "versao.zip", zip, estado_.proxy);
+    try {
+      servicos_->DescompactaArquivo(estado_.CAMINHO_ESQUEMA, zip);
+    } catch (const std::exception&) {
+      // As in the check: a bad archive shows up as a catalog that still does not load.
+    }
+  }
+
+  platform::RelogioSistema relogio_;
+  platform::AmbienteSistema ambiente_;
+  config::Local local_;
+  config::Renovador renovador_;
+  install::EstadoAtualizador estado_;
+  install::BancoDesligado banco_;
+  std::unique_ptr<TFKOVADownload> janela_;
+  std::unique_ptr<ServicosComJanelas> servicos_;
+  std::unique_ptr<install::Atualizador> atualizador_;
+};
+
+}  // namespace
+
+int ExecutaJanela(int& argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Atualizador");
+  // Closing the window in application mode only hides it; the end comes from terminar().
+  QApplication::setQuitOnLastWindowClosed(false);
+  CarregaTraducao(app);
+  std::vector<std::string> argumentos;
+  for (int i = 1; i < argc; ++i) argumentos.emplace_back(argv[i]);
+  Aplicacao a(std::move(argumentos));
+  return a.executa();
+}
+
+}  // namespace kova::app

@@ -1,0 +1,146 @@
+// The settings side of the main window: proxi.txt, downloadftp.ini, "Arquivos em:"
+// and the system proxy button.
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "app/janela_principal.h"
+#include "app/proxy_sistema.h"
+#include "config/configuracao_atualizador.h"
+#include "platform/arquivos.h"
+#include "platform/ini_file.h"
+#include "schedule/confdb.h"
+
+namespace kova::app {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+std::string S(const QString& s) { return s.toStdString(); }
+
+}  // namespace
+
+std::filesystem::path TFKOVADownload::arquivoPrograma(const std::string& nome) const {
+  return std::filesystem::path(dep_.pastaPrograma) / nome;
+}
+
+void TFKOVADownload::leProxi() {
+  config::ConfiguracaoProxy p = config::LeProxi(arquivoPrograma("proxi.txt"));
+  for (auto* campo : {&p.servidor, &p.porta, &p.usuario, &p.senha}) *campo = platform::Trim(*campo);
+  estado_.proxy = p;
+  doEstado();
+}
+
+config::FontePastas TFKOVADownload::fontePastas() const {
+  config::FontePastas f;
+  f.pastaPrograma = dep_.pastaPrograma;
+  f.caminhoPorTipo = dep_.caminhoPorTipo;
+  f.camexe = [this] {
+    platform::IniFile kova(schedule::ArquivoKovaIni(dep_.pastaConfiguracao()));
+    return kova.ReadString("COFIG", "CAMEXE", "");
+  };
+  return f;
+}
+
+void TFKOVADownload::aplicaPastas(const config::Pastas& p) {
+  pasta->setText(Q(p.pasta));
+  CAMINHO_ESQUEMA->setText(Q(p.CAMINHO_ESQUEMA));
+  estado_.pasta = p.pasta;
+  estado_.CAMINHO_ESQUEMA = p.CAMINHO_ESQUEMA;
+}
+
+void TFKOVADownload::leDownloadFtp() {
+  platform::IniFile ini(arquivoPrograma("downloadftp.ini"));
+  estado_.configuracao = {};
+  // A bad value stops the reading; what was read before it still reaches the controls.
+  try {
+    config::LeDownloadFtp(ini, estado_.configuracao, dep_.pastaPrograma, dep_.caminhoPorTipo("TD"));
+  } catch (...) {
+    doEstado();
+    throw;
+  }
+  doEstado();
+  aplicaPastas(config::PastasDaEscolha(estado_.configuracao, fontePastas()));
+}
+
+void TFKOVADownload::doEstado() {
+  const auto& c = estado_.configuracao;
+  cboUF->setCurrentIndex(cboUF->findText(Q(c.estado), Qt::MatchFixedString | Qt::MatchCaseSensitive));
+  chPassivo->setChecked(c.passivo);
+  chAcelerador->setChecked(c.acelerador);
+  chDescomInstaladores->setChecked(c.descompactaInstaladores);
+  cboServer->setCurrentIndex(c.servidor == 0 ? 0 : 1);
+  // The stored choice is selected without its click logic.
+  RadioGroup1Tag = 9;
+  if (auto* b = grupoArquivosEm->button(c.tipo)) b->setChecked(true);
+  RadioGroup1Tag = 0;
+  edProxyServer->setText(Q(estado_.proxy.servidor));
+  edProxyPort->setText(Q(estado_.proxy.porta));
+  edProxyusername->setText(Q(estado_.proxy.usuario));
+  edPassword->setText(Q(estado_.proxy.senha));
+  chFTP->setChecked(estado_.proxy.ftp);
+}
+
+void TFKOVADownload::paraEstado() {
+  auto& c = estado_.configuracao;
+  c.tipo = std::max(0, grupoArquivosEm->checkedId());
+  c.caminho = estado_.pasta = S(pasta->text());
+  c.definicao = estado_.CAMINHO_ESQUEMA = S(CAMINHO_ESQUEMA->text());
+  c.estado = S(cboUF->currentText());
+  c.passivo = chPassivo->isChecked();
+  c.acelerador = chAcelerador->isChecked();
+  c.descompactaInstaladores = chDescomInstaladores->isChecked();
+  c.servidor = std::max(0, cboServer->currentIndex());
+  estado_.proxy = {S(edProxyServer->text()), S(edProxyPort->text()), S(edProxyusername->text()),
+                   S(edPassword->text()), chFTP->isChecked()};
+  estado_.beta = chBeta->isChecked();
+}
+
+void TFKOVADownload::gravaConfiguracao() {
+  paraEstado();
+  platform::IniFile ini(arquivoPrograma("downloadftp.ini"));
+  config::GravaDownloadFtp(ini, estado_.configuracao);
+  config::GravaProxi(arquivoPrograma("proxi.txt"), estado_.proxy);
+}
+
+std::optional<std::string> TFKOVADownload::escolhePasta() {
+  QFileDialog d(this, "Selecione a Entidade ...");
+  d.setFileMode(QFileDialog::Directory);
+  d.setOption(QFileDialog::ShowDirsOnly);
+  d.setOption(QFileDialog::DontUseNativeDialog);
+  d.setFilter(QDir::AllDirs | QDir::Hidden | QDir::NoDotAndDotDot);
+  d.setDirectory(QDir::homePath());
+  d.setLabelText(QFileDialog::Accept, "OK");
+  d.setLabelText(QFileDialog::Reject, "Cancela");
+  if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return std::nullopt;
+  return config::ComSeparador(S(d.selectedFiles().first()));
+}
+
+void TFKOVADownload::escolheArquivosEm(int indice) {
+  if (RadioGroup1Tag != 0) return;
+  if (indice != static_cast<int>(config::ArquivosEm::Outros)) {
+    config::ConfiguracaoDownload c;
+    c.tipo = indice;
+    aplicaPastas(config::PastasDaEscolha(c, fontePastas()));
+    return;
+  }
+  caixaMensagem({"Selecione o Diretório onde estão os Executáveis do Sistema!", "Atualizador",
+                 platform::Icone::Nenhum});
+  if (auto p = escolhePasta()) aplicaPastas({*p, S(CAMINHO_ESQUEMA->text())});
+  caixaMensagem({"Selecione o Diretório onde estão os arquivos do ESQUEMA (Definições de tabelas)!", "Atualizador",
+                 platform::Icone::Nenhum});
+  if (auto p = escolhePasta()) aplicaPastas({S(pasta->text()), *p});
+}
+
+void TFKOVADownload::Button1Click() {
+  const auto proxy = ProxyDoSistema(*dep_.ambiente);
+  if (!proxy) return;
+  edProxyServer->setText(Q(proxy->servidor));
+  edProxyPort->setText(Q(proxy->porta));
+}
+
+}  // namespace kova::app

@@ -1,0 +1,239 @@
+#pragma once
+// The main window TFKOVADownload: a view over the core that implements the UI port.
+#include <QWidget>
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/modelo_lista.h"
+#include "install/estado_atualizador.h"
+#include "config/configuracao_atualizador.h"
+#include "errors/tratador.h"
+#include "platform/ambiente.h"
+#include "platform/relogio.h"
+#include "platform/ui_port.h"
+#include "schedule/confdb.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QSystemTrayIcon;
+class QTabWidget;
+class QTableView;
+class QTimer;
+
+namespace kova::app {
+
+// What the window needs from the rest of the program; tests point it at temporary folders.
+struct Dependencias {
+  std::string pastaPrograma;                                      // with separator
+  std::function<std::string()> pastaConfiguracao;                 // PastaConfiguracao("KOVA.INI")
+  std::function<std::string(const std::string&)> caminhoPorTipo;  // CaminhoPorTipo
+  std::filesystem::path arquivoProprio;  // the updater's own file, whose date the caption shows
+  std::string versao;                    // VersaoAtualizador
+  const platform::Relogio* relogio = nullptr;
+  const platform::Ambiente* ambiente = nullptr;
+  std::vector<std::string> argumentos;  // command line without the program name
+  errors::TratadorExcecao* tratador = nullptr;  // errors that escape a handler; null: a message box
+  // Installed schedule found at start (autostart detection); none when not given.
+  std::function<int()> detectaAgenda;            // 0 none, 1 service, 2 application
+  // Launch authorization on a terminal; allowed when not given.
+  std::function<bool()> moduloLiberado;
+};
+
+// Long operations the buttons start; each runs between HabilitaControles(false/true).
+struct Acoes {
+  std::function<void()> verifica;         // VerificaAtualizacoes(false)
+  std::function<void()> download;         // EfetuaDownload(false)
+  std::function<void()> instalaAgenda;    // installs the autostart in the chosen mode
+  std::function<void()> desinstalaAgenda;
+  std::function<void()> credenciais;      // network credentials dialog
+  // Fetches and unpacks the catalog again when the local one fails to load at show time.
+  std::function<void()> buscaCatalogo;
+};
+
+class TFKOVADownload : public QWidget, public platform::PortaUI, public errors::TratadorExcecao {
+  Q_OBJECT
+ public:
+  TFKOVADownload(install::EstadoAtualizador& estado, Dependencias dep, QWidget* pai = nullptr);
+  ~TFKOVADownload() override;
+
+  // --- lifecycle -------------------------------------------------------------
+  // FormShow runs from showEvent the first time; FormDestroy from the destructor
+  // unless called before (the application calls it when it quits).
+  void FormShow();
+  void FormActivate();
+  void FormDestroy();
+  // Whether the window starts hidden in the tray (schedule in application mode).
+  bool iniciaOculta() const { return iniciaOculta_; }
+  // The launch authorization refused this start: the application must end.
+  bool inicioRecusado() const { return recusada_; }
+
+  void HabilitaControles(bool idle);
+  bool EmUso() const { return estado_.EmUso; }
+
+  // Installed schedule as found by the autostart detection.
+  enum class ModoAgenda { Nenhum = 0, Servico = 1, Aplicacao = 2 };
+  void defineAgendaInstalada(ModoAgenda modo);
+  bool agendaInstalada() const;
+  bool modoAplicacao() const;
+
+  void defineAcoes(Acoes acoes) { acoes_ = std::move(acoes); }
+  schedule::TCONFDB& confDB() { return *confdb_; }
+  void GravaAgenda();
+  void MostraAgenda();       // schedule -> the two lists
+  void TransfereAgenda();    // the two lists -> schedule
+
+  install::EstadoAtualizador& estado() { return estado_; }
+  void atualizaLista();      // the rows changed
+  // Settings controls -> state (before every operation and at close); state -> controls.
+  void paraEstado();
+  void doEstado();
+  std::vector<std::string> linhasHistorico() const;
+
+  // "&Finalizar" of the tray menu; returns whether the application was told to end.
+  bool Finalizar();
+  // "&Abrir".
+  void Abrir();
+
+  // --- UI port ----------------------------------------------------------------
+  platform::Resposta caixaMensagem(const platform::Mensagem& m) override;
+  void adicionaHistorico(const std::string& linha) override;
+  void mostraBalao(const std::string& texto) override;
+  void defineStatus(const std::string& texto) override;
+  void defineBaixando(const std::string& texto) override;
+  void mostraAguarde(bool visivel) override;
+  void defineProgresso(platform::Barra barra, std::int64_t posicao, std::int64_t maximo) override;
+  void processMessages() override;
+  void cursorOcupado(bool ocupado) override;
+
+  // The handler of errors that escape an operation (the transfer windows' too).
+  void AppException(const std::exception& e) override { trata(e); }
+
+ signals:
+  // The application is to end (close outside application mode, "&Finalizar").
+  void terminar();
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  bool event(QEvent* e) override;
+  bool eventFilter(QObject* alvo, QEvent* e) override;
+
+ private:
+  void FormCreate();
+  bool FormCloseQuery();
+  void FormClose();
+  void montaJanela();
+  QWidget* montaPaginaAtualizacao();
+  QWidget* montaPaginaAgenda();
+  QWidget* montaPaginaHistorico();
+  QWidget* montaConfiguracoes();
+  void montaBandeja();
+  void animaBandeja(bool animar);
+  void habilitaCredenciais();
+  void executaOperacao(const std::function<void()>& operacao);
+  void trata(const std::exception& e);
+  template <typename F>
+  void protegido(F&& f);
+  void aplicaArgumentos();
+  std::filesystem::path arquivoPrograma(const std::string& nome) const;
+  config::FontePastas fontePastas() const;
+  void aplicaPastas(const config::Pastas& p);
+  std::optional<std::string> escolhePasta();
+  void leProxi();
+  void leDownloadFtp();
+  void gravaConfiguracao();
+  void escolheArquivosEm(int indice);
+  void btnSalvaMsgClick();
+  void btnLimpaMsgClick();
+  void btnInstalarClick();
+  void btnDesinstalarClick();
+  void Button1Click();
+  void alternaBeta();
+  bool perguntaFinalizar();
+
+  install::EstadoAtualizador& estado_;
+  Dependencias dep_;
+  Acoes acoes_;
+  std::unique_ptr<schedule::TCONFDB> confdb_;
+  bool iniciaOculta_ = false;
+  bool mostrada_ = false;
+  bool destruida_ = false;
+  ModoAgenda modoAgenda_ = ModoAgenda::Nenhum;
+  int quadroBandeja_ = 0;
+  bool recusada_ = false;
+  bool primeiraLinhaEscrita_ = false;
+  bool cursorOcupado_ = false;
+
+ public:
+  // Controls, named as the system names them (objectName too).
+  QTabWidget* PageControl1 = nullptr;
+  QWidget* Atualizacao = nullptr;
+  QWidget* Agenda = nullptr;
+  QWidget* msgSistema = nullptr;
+  QGroupBox* RzGroup3 = nullptr;
+  QTabWidget* RzPageControl1 = nullptr;
+  QWidget* Proxy = nullptr;
+  QWidget* TabSheet4 = nullptr;
+  QGroupBox* GroupBox4 = nullptr;
+  QComboBox* cboUF = nullptr;
+  QCheckBox* chBeta = nullptr;
+  QGroupBox* RadioGroup1 = nullptr;
+  QButtonGroup* grupoArquivosEm = nullptr;
+  int RadioGroup1Tag = 0;
+  QLabel* pasta = nullptr;
+  QLabel* CAMINHO_ESQUEMA = nullptr;
+  QProgressBar* ProgressBar = nullptr;
+  QCheckBox* chDescomInstaladores = nullptr;
+  QLineEdit* edProxyServer = nullptr;
+  QLineEdit* edProxyPort = nullptr;
+  QPushButton* Button1 = nullptr;
+  QLineEdit* edProxyusername = nullptr;
+  QLineEdit* edPassword = nullptr;
+  QCheckBox* chFTP = nullptr;
+  QCheckBox* chAcelerador = nullptr;
+  QCheckBox* chPassivo = nullptr;
+  QGroupBox* RzGroup2 = nullptr;
+  QTableView* lista = nullptr;
+  ModeloLista* modeloLista = nullptr;
+  QGroupBox* lblVrs = nullptr;
+  QLabel* lblStatus = nullptr;
+  QProgressBar* Pro = nullptr;
+  QLabel* lblBaixando = nullptr;
+  QGroupBox* gServidor = nullptr;
+  QComboBox* cboServer = nullptr;
+  QPushButton* BTNVERIFICA = nullptr;
+  QPushButton* BTNDOWNLOAD = nullptr;
+  QPushButton* btnInstalar = nullptr;
+  QPushButton* btnDesinstalar = nullptr;
+  QComboBox* cbTipoInstAg = nullptr;
+  QPushButton* btnConfigAutenticaUsuarioWindows = nullptr;
+  QListWidget* lvSemana = nullptr;
+  QListWidget* lvHora = nullptr;
+  QPushButton* btnSalvaMsg = nullptr;
+  QPushButton* btnLimpaMsg = nullptr;
+  QPlainTextEdit* memoMsg = nullptr;
+  QLabel* pAguarde = nullptr;
+  QPushButton* btnSair = nullptr;
+  QSystemTrayIcon* TrayIcon1 = nullptr;
+  QMenu* PopupMenu1 = nullptr;
+  QTimer* TimerAg = nullptr;
+  QTimer* animacaoBandeja = nullptr;
+};
+
+}  // namespace kova::app

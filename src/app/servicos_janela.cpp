@@ -1,0 +1,42 @@
+#include "app/servicos_janela.h"
+
+#include "app/frm_download.h"
+
+namespace kova::app {
+
+void ServicosComJanelas::BaixaHTTP(const std::string& url, const std::string& nome, const std::string& destino,
+                                   const config::ConfiguracaoProxy& proxy) {
+  FrmDownload janela(dono_);
+  transfer::TFrmDownload frm(janela, ui_, tratador_, opcoes_.transferencia);
+  frm.tPortaProxy = proxy.porta;
+  frm.tServidorProxy = proxy.servidor;
+  frm.tUsuarioProxy = proxy.usuario;
+  frm.tSenhaProxy = proxy.senha;
+  frm.tLinkArquivo = url;
+  frm.tNomeArquivo = nome;
+  frm.tLocalArquivo = destino;
+  // Showing the window activates it, and the activation performs the transfer.
+  janela.show();
+  janela.repaint();
+  frm.FormActivate();
+  janela.close();
+}
+
+void ServicosComJanelas::BaixaFTP(const std::string& pasta, const std::string& arquivo,
+                                  const std::string& servidorFTP, const std::string& servidorHTTP,
+                                  const config::ConfiguracaoProxy& proxy, bool passivo) {
+  FrmDownloadFTP janela(dono_);
+  transfer::TFrmDownloadFTP frm(janela, ui_, tratador_, servidores_, opcoes_.transferencia);
+  frm.CAMINHO = pasta;
+  frm.ARQUIVO = arquivo;
+  frm.FTP_SERVER = servidorFTP;
+  frm.HTTP_SERVER = servidorHTTP;
+  frm.ftpPortaProxy = proxy.porta;
+  frm.ftpServidorProxy = proxy.servidor;
+  frm.ftpUsuarioProxy = proxy.usuario;
+  frm.ftpSenhaProxy = proxy.senha;
+  frm.Passive = passivo;
+  janela.executa(frm);
+}
+
+}  // namespace kova::app

@@ -1,0 +1,385 @@
+#include "app/janela_principal.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+#include "app_teste.h"
+#include "catalog/pacote_dados.h"
+#include "config/configuracao_atualizador.h"
+#include "platform/ini_file.h"
+#include "temp_dir.h"
+
+namespace kova::app {
+namespace {
+
+using testes::PastaTemp;
+
+catalog::RegistroCatalogo Registro(const std::string& arquivo, const std::string& descricao,
+                                   const std::string& estado = "XX") {
+  catalog::RegistroCatalogo r;
+  r.ARQUIVO = arquivo;
+  r.DESCRICAO = descricao;
+  r.VERSAOSTR = "1.0.0.1";
+  r.VERSAO = 1001;
+  r.DATA = {2024, 1, 10};
+  r.HORA = {0, 0, 0, 9, 30};
+  r.ESTADO = estado;
+  return r;
+}
+
+class JanelaTeste : public ::testing::Test {
+ protected:
+  JanelaTeste() {
+    testes::AppQt();
+    estado.servidores[0].Nome = "Principal";
+    estado.servidores[1].Nome = "Secundário";
+  }
+
+  Dependencias Deps() {
+    Dependencias d;
+    d.pastaPrograma = programa.comBarra();
+    d.pastaConfiguracao = [this] { return config.comBarra(); };
+    d.caminhoPorTipo = [this](const std::string&) { return config.comBarra() + "ESQUEMA/"; };
+    d.arquivoProprio = programa / "renovador";
+    d.versao = "8.0.26.1";
+    d.relogio = &relogio;
+    d.ambiente = &ambiente;
+    d.argumentos = argumentos;
+    return d;
+  }
+
+  std::unique_ptr<TFKOVADownload> Cria(Acoes acoes = {}) {
+    auto j = std::make_unique<TFKOVADownload>(estado, Deps());
+    j->defineAcoes(std::move(acoes));
+    return j;
+  }
+
+  std::string Esquema() const { return config.comBarra() + "ESQUEMA/"; }
+
+  PastaTemp programa, config;
+  platform::RelogioFixo relogio{{2024, 1, 31, 17, 45, 12}};
+  platform::AmbienteFixo ambiente;
+  std::vector<std::string> argumentos;
+  install::EstadoAtualizador estado;
+};
+
+template <typename T>
+T* Controle(QWidget& w, const char* nome) {
+  T* c = w.findChild<T*>(nome);
+  EXPECT_NE(c, nullptr) << nome;
+  return c;
+}
+
+TEST_F(JanelaTeste, TitulosLegendasEColunas) {
+  auto j = Cria();
+  EXPECT_EQ(j->windowTitle(), "Atualizador de Sistemas - Quintara S/C Software Ltda - [*.zip]");
+  EXPECT_EQ(j->size(), QSize(775, 611));
+  EXPECT_EQ(j->minimumSize(), j->maximumSize());
+  auto* pc = j->PageControl1;
+  ASSERT_EQ(pc->count(), 3);
+  EXPECT_EQ(pc->tabText(0), "Atualizações");
+  EXPECT_EQ(pc->tabText(1), "Agendamento");
+  EXPECT_EQ(pc->tabText(2), "Histórico de Mensagens");
+  EXPECT_EQ(pc->currentWidget(), j->Atualizacao);
+  EXPECT_EQ(j->RzPageControl1->tabText(0), "   Atualização   ");
+  EXPECT_EQ(j->RzPageControl1->tabText(1), "   Servidor Proxy   ");
+
+  const std::vector<std::pair<const char*, QString>> botoes = {
+      {"BTNVERIFICA", "Verificar Atualizações"}, {"BTNDOWNLOAD", "Efetuar Downloads"},
+      {"btnInstalar", "&Instalar Agendamento"},  {"btnDesinstalar", "&Desinstalar Agendamento"},
+      {"btnSalvaMsg", "&Salvar"},                {"btnLimpaMsg", "&Limpar"},
+      {"btnSair", "Fechar"},                     {"Button1", "?"}};
+  for (const auto& [nome, texto] : botoes) EXPECT_EQ(Controle<QPushButton>(*j, nome)->text(), texto) << nome;
+  const std::vector<std::pair<const char*, QString>> caixas = {
+      {"chBeta", "Vrs. Beta"},
+      {"chFTP", "Baixar por FTP"},
+      {"chAcelerador", "Baixar Usando Acelerador"},
+      {"chPassivo", "Passive"},
+      {"chDescomInstaladores", "Descompactar instaladores automaticamente ao termino do download"}};
+  for (const auto& [nome, texto] : caixas) EXPECT_EQ(Controle<QCheckBox>(*j, nome)->text(), texto) << nome;
+  EXPECT_EQ(j->GroupBox4->title(), " Filtrar: ");
+  EXPECT_EQ(j->RadioGroup1->title(), "Arquivos em:");
+  EXPECT_EQ(j->gServidor->title(), " Selecione o Servidor para Download ");
+  EXPECT_EQ(j->RzGroup2->title(), "Arquivos para Download");
+  EXPECT_EQ(j->pAguarde->text(), "           Aguarde, Verificando Arquivos ...");
+  EXPECT_EQ(j->edPassword->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(j->cboUF->count(), 28);
+  EXPECT_EQ(j->cboUF->itemText(0), "TODOS");
+  EXPECT_EQ(j->cbTipoInstAg->currentText(), "Aplicação");
+  EXPECT_TRUE(j->chBeta->isHidden());
+  EXPECT_TRUE(j->lblBaixando->isHidden());
+  EXPECT_FALSE(j->TimerAg->isActive());
+  EXPECT_EQ(j->TimerAg->interval(), 60000);
+
+  const QStringList cabecalhos = {"", "MÓDULOS DO SISTEMA", "Vrs. / Data Web", "Vrs. / Data PC", "Tamanho Web",
+                                  "Data UpLoad"};
+  const std::vector<int> larguras = {18, 290, 120, 120, 100, 90};
+  auto* m = j->lista->model();
+  ASSERT_EQ(m->columnCount(), 6);
+  for (int c = 0; c < 6; ++c) {
+    EXPECT_EQ(m->headerData(c, Qt::Horizontal), cabecalhos[c]);
+    EXPECT_EQ(j->lista->columnWidth(c), larguras[static_cast<std::size_t>(c)]);
+  }
+  EXPECT_EQ(j->lista->font().pixelSize(), 11);
+  EXPECT_EQ(j->lvSemana->count(), 7);
+  EXPECT_EQ(j->lvSemana->item(6)->text(), "Sábado");
+  EXPECT_EQ(j->lvHora->count(), 48);
+  EXPECT_EQ(j->lvHora->item(47)->text(), "23:30");
+}
+
+TEST_F(JanelaTeste, HabilitaControlesBloqueiaExatamenteOsControlesListados) {
+  auto j = Cria();
+  const std::vector<QWidget*> bloqueados = {
+      j->cboUF,       j->chBeta,        j->RadioGroup1, j->chDescomInstaladores, j->edProxyServer,
+      j->edProxyPort, j->Button1,       j->edProxyusername, j->edPassword,       j->chAcelerador,
+      j->chFTP,       j->chPassivo,     j->lista,       j->cboServer,            j->BTNVERIFICA,
+      j->BTNDOWNLOAD, j->lvSemana,      j->lvHora,      j->btnSalvaMsg,          j->btnLimpaMsg,
+      j->btnInstalar};
+  j->HabilitaControles(false);
+  EXPECT_TRUE(j->EmUso());
+  for (auto* w : bloqueados) EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+  EXPECT_TRUE(j->btnSair->isEnabled());
+  EXPECT_TRUE(j->cbTipoInstAg->isEnabled());  // no schedule installed
+  EXPECT_FALSE(j->btnConfigAutenticaUsuarioWindows->isEnabled());
+  j->HabilitaControles(true);
+  EXPECT_FALSE(j->EmUso());
+  for (auto* w : bloqueados) EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+  EXPECT_FALSE(j->btnConfigAutenticaUsuarioWindows->isEnabled());  // "Aplicação" selected
+
+  // Credentials only for the service, and only when idle.
+  j->cbTipoInstAg->setCurrentIndex(0);
+  j->HabilitaControles(true);
+  EXPECT_TRUE(j->btnConfigAutenticaUsuarioWindows->isEnabled());
+  j->HabilitaControles(false);
+  EXPECT_FALSE(j->btnConfigAutenticaUsuarioWindows->isEnabled());
+
+  // Installed: the type is locked whatever the state; the hidden button is left alone.
+  j->HabilitaControles(true);
+  j->defineAgendaInstalada(TFKOVADownload::ModoAgenda::Servico);
+  j->HabilitaControles(false);
+  j->HabilitaControles(true);
+  EXPECT_FALSE(j->cbTipoInstAg->isEnabled());
+  EXPECT_TRUE(j->btnDesinstalar->isEnabled());
+  j->HabilitaControles(false);
+  EXPECT_FALSE(j->btnDesinstalar->isEnabled());
+  EXPECT_TRUE(j->btnInstalar->isEnabled());  // hidden: left as it was
+}
+
+TEST_F(JanelaTeste, FormShowSemCatalogoMostraListaPadrao) {
+  auto j = Cria();
+  j->show();
+  EXPECT_EQ(j->lista->model()->rowCount(), 58);
+  EXPECT_EQ(j->lblVrs->title(), "Versão: 8.0.26.1 [*.zip]");
+  // First start: "Local", accelerator ticked, first server, empty state.
+  EXPECT_EQ(j->grupoArquivosEm->checkedId(), 0);
+  EXPECT_EQ(j->pasta->text().toStdString(), programa.comBarra());
+  EXPECT_EQ(j->CAMINHO_ESQUEMA->text().toStdString(), Esquema());
+  EXPECT_TRUE(j->chAcelerador->isChecked());
+  EXPECT_FALSE(j->chPassivo->isChecked());
+  EXPECT_EQ(j->cboServer->currentIndex(), 0);
+  EXPECT_EQ(j->cboUF->currentText(), "");
+  EXPECT_TRUE(std::filesystem::exists(programa / "proxi.txt"));  // created empty at start
+}
+
+TEST_F(JanelaTeste, FormShowComCatalogoFiltraPeloEstado) {
+  std::filesystem::create_directories(Esquema());
+  catalog::EscrevePacote(Esquema() + "versao.xml", {Registro("b.exe", "Bravo", "SP"), Registro("a.exe", "Alfa"),
+                                                    Registro("c.exe", "Charlie", "MG")});
+  platform::IniFile(programa / "downloadftp.ini").WriteString("LOCAL", "ESTADO", "SP");
+  auto j = Cria();
+  j->show();
+  ASSERT_EQ(estado.lista.Quantidade(), 2u);
+  EXPECT_EQ(estado.lista[0].caption, "a.exe");
+  EXPECT_EQ(estado.lista[1].caption, "b.exe");
+  EXPECT_EQ(j->lista->model()->index(1, 1).data().toString(), "Bravo");
+  EXPECT_EQ(j->cboUF->currentText(), "SP");
+}
+
+TEST_F(JanelaTeste, FormShowComCatalogoDefeituosoBuscaDeNovo) {
+  std::filesystem::create_directories(Esquema());
+  std::ofstream(Esquema() + "versao.xml") << "<nao e um pacote";
+  int buscas = 0;
+  Acoes a;
+  a.buscaCatalogo = [&] {
+    ++buscas;
+    catalog::EscrevePacote(Esquema() + "versao.xml", {Registro("novo.exe", "Novo")});
+  };
+  auto j = Cria(a);
+  j->show();
+  EXPECT_EQ(buscas, 1);
+  ASSERT_EQ(estado.lista.Quantidade(), 1u);
+  EXPECT_EQ(estado.lista[0].caption, "novo.exe");
+}
+
+TEST_F(JanelaTeste, FormCloseGravaConfiguracaoQueVoltaNaProximaVez) {
+  {
+    auto j = Cria();
+    j->show();
+    j->chPassivo->setChecked(true);
+    j->chAcelerador->setChecked(false);
+    j->chFTP->setChecked(true);
+    j->cboServer->setCurrentIndex(1);
+    j->cboUF->setCurrentText("RS");
+    j->edProxyServer->setText("proxy.local");
+    j->edProxyPort->setText("3128");
+    j->grupoArquivosEm->button(1)->click();  // "Servidor": CAMEXE missing, CaminhoPorTipo("EXE")
+    EXPECT_TRUE(j->close());
+  }
+  platform::IniFile ini(programa / "downloadftp.ini");
+  EXPECT_EQ(ini.ReadString("LOCAL", "PASSIVE_FTP"), "-1");
+  EXPECT_EQ(ini.ReadString("LOCAL", "ACELERADOR"), "0");
+  EXPECT_EQ(ini.ReadString("LOCAL", "TIPO"), "1");
+  EXPECT_EQ(ini.ReadString("LOCAL", "SERVIDOR_FTP_1"), "1");
+  estado = {};
+  estado.servidores[0].Nome = "Principal";
+  estado.servidores[1].Nome = "Secundário";
+  auto j = Cria();
+  j->show();
+  EXPECT_TRUE(j->chPassivo->isChecked());
+  EXPECT_FALSE(j->chAcelerador->isChecked());
+  EXPECT_TRUE(j->chFTP->isChecked());
+  EXPECT_EQ(j->cboServer->currentIndex(), 1);
+  EXPECT_EQ(j->edProxyServer->text(), "proxy.local");
+  EXPECT_EQ(j->edProxyPort->text(), "3128");
+  EXPECT_EQ(j->grupoArquivosEm->checkedId(), 1);
+}
+
+TEST_F(JanelaTeste, FormDestroySalvaHistoricoComNomeDoRelogio) {
+  const auto arquivo = config / "DownloadLog" / "LOG_20240131_1745.TXT";
+  {
+    auto j = Cria();
+    j->btnLimpaMsg->click();
+  }
+  EXPECT_FALSE(std::filesystem::exists(arquivo));  // empty history: no file
+  {
+    auto j = Cria();
+    platform::SetMensagem(*j, "nada", false);  // not written
+    platform::SetMensagem_e_Balloon(*j, "Início", true);
+    platform::SetMensagem(*j, platform::kSeparador, true);
+    EXPECT_EQ(j->linhasHistorico(), (std::vector<std::string>{"Início", platform::kSeparador}));
+  }
+  EXPECT_EQ(PastaTemp::le(arquivo), "In\xED" "cio\r\n" + platform::kSeparador + "\r\n");
+}
+
+TEST_F(JanelaTeste, AltF12MostraEEscondeBeta) {
+  auto j = Cria();
+  j->show();
+  j->chBeta->setChecked(true);
+  QTest::keyClick(j->lista, Qt::Key_F12, Qt::AltModifier);
+  EXPECT_FALSE(j->chBeta->isHidden());
+  EXPECT_FALSE(j->chBeta->isChecked());
+  QTest::keyClick(j->lista, Qt::Key_F12, Qt::ControlModifier | Qt::AltModifier);
+  EXPECT_FALSE(j->chBeta->isHidden());
+  j->chBeta->setChecked(true);
+  QTest::keyClick(j->edProxyServer, Qt::Key_F12, Qt::AltModifier);
+  EXPECT_TRUE(j->chBeta->isHidden());
+  EXPECT_FALSE(j->chBeta->isChecked());
+}
+
+TEST_F(JanelaTeste, CoresDasLinhas) {
+  auto j = Cria();
+  j->show();
+  auto* m = j->lista->model();
+  auto fundo = [&](int linha) { return m->index(linha, 3).data(Qt::BackgroundRole).value<QBrush>().color(); };
+  EXPECT_EQ(fundo(0), QColor(247, 247, 239));
+  EXPECT_EQ(fundo(1), QColor(239, 239, 230));
+  EXPECT_TRUE(m->setData(m->index(1, 0), Qt::Checked, Qt::CheckStateRole));
+  EXPECT_TRUE(estado.lista[1].marcado);
+  EXPECT_EQ(fundo(1), QColor(247, 222, 156));
+  EXPECT_EQ(m->index(1, 2).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::black));
+  m->setData(m->index(1, 0), Qt::Unchecked, Qt::CheckStateRole);
+  EXPECT_EQ(fundo(1), QColor(239, 239, 230));
+  EXPECT_TRUE(m->index(0, 4).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
+}
+
+TEST_F(JanelaTeste, FinalizarPerguntaSoQuandoOcupado) {
+  auto j = Cria();
+  QSignalSpy fim(j.get(), &TFKOVADownload::terminar);
+  j->HabilitaControles(false);
+  QString pergunta;
+  testes::RespondeCaixa(QMessageBox::No, &pergunta);
+  EXPECT_FALSE(j->Finalizar());
+  EXPECT_EQ(pergunta, "Atualizador de Sistemas do KOVA em uso!\nDeseja realmente finaliza-lo?");
+  EXPECT_EQ(fim.count(), 0);
+  testes::RespondeCaixa(QMessageBox::Yes);
+  EXPECT_TRUE(j->Finalizar());
+  EXPECT_EQ(fim.count(), 1);
+  j->HabilitaControles(true);
+  EXPECT_TRUE(j->Finalizar());  // no box: a pending one would block here
+  EXPECT_EQ(fim.count(), 2);
+}
+
+TEST_F(JanelaTeste, AgendaDoArquivoNasListasEDeVoltaAoFechar) {
+  platform::IniFile kova(config / "KOVA.INI");
+  kova.WriteString("COFIG", "Download_Semana", "SEG;QUA;");
+  kova.WriteString("COFIG", "Download_Hora", "08:00;");
+  {
+    auto j = Cria();
+    EXPECT_EQ(j->lvSemana->item(1)->checkState(), Qt::Checked);
+    EXPECT_EQ(j->lvSemana->item(3)->checkState(), Qt::Checked);
+    EXPECT_EQ(j->lvSemana->item(0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(j->lvHora->item(16)->checkState(), Qt::Checked);
+    j->show();
+    // Enter toggles the selected item.
+    j->lvSemana->setCurrentRow(5);
+    QTest::keyClick(j->lvSemana, Qt::Key_Return);
+    EXPECT_EQ(j->lvSemana->item(5)->checkState(), Qt::Checked);
+    QTest::keyClick(j->lvSemana, Qt::Key_Return);
+    QTest::keyClick(j->lvSemana, Qt::Key_Return);
+    j->lvHora->item(16)->setCheckState(Qt::Unchecked);
+    j->lvHora->item(25)->setCheckState(Qt::Checked);
+    // Ticks reach memory at close, the file at the end.
+    EXPECT_EQ(kova.ReadString("COFIG", "Download_Semana"), "SEG;QUA;");
+    j->close();
+  }
+  EXPECT_EQ(kova.ReadString("COFIG", "Download_Semana"), "SEG;QUA;SEX;");
+  EXPECT_EQ(kova.ReadString("COFIG", "Download_Hora"), "12:30;");
+}
+
+TEST_F(JanelaTeste, BotaoInterrogacaoCopiaProxyDoAmbiente) {
+  auto j = Cria();
+  j->edProxyServer->setText("antigo");
+  ambiente.define("http_proxy", "semdoispontos");
+  j->Button1->click();
+  EXPECT_EQ(j->edProxyServer->text(), "antigo");
+  ambiente.define("http_proxy", "http://usuario:senha@proxy.local:3128/");
+  j->Button1->click();
+  EXPECT_EQ(j->edProxyServer->text(), "proxy.local");
+  EXPECT_EQ(j->edProxyPort->text(), "3128");
+}
+
+TEST_F(JanelaTeste, CaixasDoToolkitEmPortugues) {
+  auto j = Cria();
+  QString texto;
+  QTimer::singleShot(0, [&] {
+    auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(caixa, nullptr);
+    texto = caixa->button(QMessageBox::Yes)->text() + "|" + caixa->button(QMessageBox::No)->text();
+    EXPECT_EQ(caixa->defaultButton(), caixa->button(QMessageBox::No));
+    EXPECT_EQ(caixa->windowTitle(), "Atenção");
+    caixa->button(QMessageBox::Yes)->click();
+  });
+  const auto r = j->caixaMensagem({"Pergunta?", "Atenção", platform::Icone::Pergunta, platform::Botoes::SimNao,
+                                   platform::Resposta::Nao});
+  EXPECT_EQ(r, platform::Resposta::Sim);
+  EXPECT_EQ(texto, "&Sim|&Não");
+}
+
+}  // namespace
+}  // namespace kova::app
