@@ -91,10 +91,12 @@ TEST(ExecutaPrograma, SemAguardarVoltaLogo) {
 }
 
 TEST(TerminateProcesso, PorCaminhoOuPorNomeSemCaixa) {
+  // A name of this test's own, so that no other test's process is ended.
+  const std::string nome = "Turbo_Baixador_" + std::to_string(platform::ProcessoAtual()) + ".exe";
   PastaTemp a, b;
   setenv("KOVA_DORME", "60", 1);
-  auto exeA = Instala(a, "Turbo_Baixador.exe");
-  auto exeB = Instala(b, "Turbo_Baixador.exe");
+  auto exeA = Instala(a, nome);
+  auto exeB = Instala(b, nome);
   auto pa = platform::IniciaProcesso({exeA.string()}, a.caminho().string());
   auto pb = platform::IniciaProcesso({exeB.string()}, b.caminho().string());
   unsetenv("KOVA_DORME");
@@ -108,9 +110,9 @@ TEST(TerminateProcesso, PorCaminhoOuPorNomeSemCaixa) {
   EXPECT_FALSE(pb.Terminou());
 
   // A bare name ends every copy, wherever it lies.
-  EXPECT_TRUE(TerminateProcesso("turbo_baixador.EXE"));
+  EXPECT_TRUE(TerminateProcesso(platform::Minusculas(nome)));
   EXPECT_EQ(pb.Espera().codigo, SIGKILL);
-  EXPECT_FALSE(TerminateProcesso("turbo_baixador.exe"));
+  EXPECT_FALSE(TerminateProcesso(nome));
 }
 
 TEST(TerminateProcesso, ProgramaWindowsSobOWine) {
