@@ -5,6 +5,7 @@
 // lines with balloons when unattended (Agendado).
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "install/aplica_arquivos.h"
 #include "install/estado_atualizador.h"
@@ -15,15 +16,17 @@
 
 namespace kova::install {
 
-// The store step of the download run: offers every catalog row to the store.
-using ArmazenaCatalogo = std::function<void(EstadoAtualizador&, PortaBanco&, platform::PortaUI&, bool agendado)>;
+// The store step of the download run: opens the store and, when it may be
+// written, offers it every catalog row (the update store module's loop).
+using ArmazenaCatalogo = std::function<void(PortaBanco&, const std::vector<catalog::RegistroCatalogo>& registros,
+                                            const std::string& pasta, platform::PortaUI&, bool agendado)>;
 
 class Atualizador {
  public:
   Atualizador(EstadoAtualizador& estado, platform::PortaUI& ui, Servicos& servicos, PortaBanco& banco,
               const platform::Relogio& relogio, std::string versaoAtualizador);
 
-  // Replaces the store step (the update store module brings its own loop).
+  // The store's loop; without one the run only opens the store.
   void defineArmazenamento(ArmazenaCatalogo a) { armazena_ = std::move(a); }
 
   // The check; starts the download run when files were counted (unattended, or

@@ -236,38 +236,22 @@ bool Atualizador::EfetuaDownload(bool Agendado) {
   }
 }
 
-// Step 15: every catalog row is offered to the update store.
+// Step 15: every catalog record, not only the ticked ones, is offered to the
+// store, when the catalog table is open; the table's filter is kept.
 void Atualizador::ArmazenaNoBanco(bool agendado) {
-  ui_.mostraAguarde(true);
-  banco_.conexaoTabEXE();
-  ui_.mostraAguarde(false);
-  if (!banco_.conexaoOK() || !e_.cdsXML.Aberta()) return;
-  if (armazena_) {
-    armazena_(e_, banco_, ui_, agendado);
+  if (!e_.cdsXML.Aberta() || !armazena_) {
+    ui_.mostraAguarde(true);
+    banco_.conexaoTabEXE();
+    ui_.mostraAguarde(false);
     return;
   }
-  // Every catalog record, not only the ticked ones; the filter is put back after.
   const bool filtrado = e_.cdsXML.Filtrado();
   e_.cdsXML.DefineFiltrado(false);
-  ui_.defineBaixando("");
-  ui_.mostraAguarde(true);
-  const auto total = static_cast<std::int64_t>(e_.cdsXML.Quantidade());
-  std::int64_t n = 0;
-  for (const auto* linha : e_.cdsXML.Linhas()) {
-    const auto& r = *linha;
-    const std::string nome = platform::Minusculas(NomePlano(r.ARQUIVO));
-    const std::string texto =
-        "Atualizando Dados " + std::to_string(++n) + " de " + std::to_string(total) + "  -  " + nome;
-    ui_.defineBaixando(texto);
-    ui_.defineProgresso(platform::Barra::Pro, n, total);
-    ui_.processMessages();
-    if (NomeSeguro(nome) && banco_.salvaNoBancoEXE(e_.pasta + nome, nome, r) && agendado)
-      platform::SetMensagem_e_Balloon(ui_, texto, true);
-  }
+  std::vector<catalog::RegistroCatalogo> registros;
+  for (const auto* r : e_.cdsXML.Linhas())
+    if (NomeSeguro(NomePlano(r->ARQUIVO))) registros.push_back(*r);  // the store reads pasta + name
   e_.cdsXML.DefineFiltrado(filtrado);
-  ui_.mostraAguarde(false);
-  ui_.defineBaixando("");
-  ui_.defineProgresso(platform::Barra::Pro, 0, 0);
+  armazena_(banco_, registros, e_.pasta, ui_, agendado);
 }
 
 }  // namespace kova::install

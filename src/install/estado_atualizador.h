@@ -8,6 +8,7 @@
 #include "catalog/lista_modulos.h"
 #include "catalog/tabela_catalogo.h"
 #include "config/configuracao_atualizador.h"
+#include "config/pasta_configuracao.h"
 #include "config/renovador.h"
 
 namespace kova::install {
@@ -41,5 +42,11 @@ struct EstadoAtualizador {
   bool estadoEscolhido() const { return !configuracao.estado.empty() && configuracao.estado != "TODOS"; }
   const config::ServidorDownload& servidorEscolhido() const { return servidores[configuracao.servidor == 0 ? 0 : 1]; }
 };
+
+// What the window reads when it is created and shown, for a front end without
+// one: proxi.txt and downloadftp.ini beside the program, the folders of the
+// "Arquivos em:" choice (KOVA.INI through the configuration folder) and the
+// servers of renovador.ini. Raises what the settings reading raises.
+void CarregaEstado(EstadoAtualizador& e, const config::Local& local, const config::Renovador& renovador);
 
 }  // namespace kova::install
