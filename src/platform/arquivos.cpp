@@ -12,6 +12,10 @@ namespace kova::platform {
 namespace fs = std::filesystem;
 
 std::optional<fs::path> ProcuraSemCaixa(const fs::path& pasta, const std::string& nome) {
+  // Only a plain name: names often come from the downloaded catalog, and
+  // "pasta / nome" with "../x" or "/x" would leave the folder.
+  if (nome.empty() || nome == "." || nome == ".." || nome.find_first_of(std::string("/\0", 2)) != std::string::npos)
+    return std::nullopt;
   std::error_code ec;
   if (fs::exists(pasta / nome, ec)) return pasta / nome;
   std::optional<fs::path> achado;

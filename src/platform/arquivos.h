@@ -11,7 +11,8 @@
 namespace kova::platform {
 
 // The entry of `pasta` whose name equals `nome` without regard to ASCII case;
-// an exact match is preferred. Empty when none exists.
+// an exact match is preferred. Empty when none exists or `nome` is not a plain
+// file name (a separator, "." or "..").
 std::optional<std::filesystem::path> ProcuraSemCaixa(const std::filesystem::path& pasta, const std::string& nome);
 // `pasta / nome` resolved with ProcuraSemCaixa, or `pasta / nome` as given when absent.
 std::filesystem::path CaminhoSemCaixa(const std::filesystem::path& pasta, const std::string& nome);

@@ -21,6 +21,9 @@ TEST(Arquivos, ProcuraSemCaixa) {
   EXPECT_EQ(ProcuraSemCaixa(t.caminho(), "KOVA.INI"), t / "Kova.ini");  // then a stable choice
   EXPECT_FALSE(ProcuraSemCaixa(t.caminho(), "falta.exe"));
   EXPECT_FALSE(ProcuraSemCaixa(t / "sem_pasta", "x"));
+  t.escreve("dentro/a.txt", "");
+  for (const char* fora : {"../Kova.ini", "dentro/a.txt", "/etc/passwd", "..", ".", ""})
+    EXPECT_FALSE(ProcuraSemCaixa(t / "dentro", fora)) << fora;
   EXPECT_EQ(CaminhoSemCaixa(t.caminho(), "falta.exe"), t / "falta.exe");
 }
 
