@@ -640,7 +640,10 @@ void TFKOVADownload::btnDesinstalarClick() {
 
 // --- list -----------------------------------------------------------------------
 
-void TFKOVADownload::atualizaLista() { modeloLista->recarrega(); }
+void TFKOVADownload::atualizaLista() {
+  modeloLista->recarrega();
+  linhasMostradas_ = modeloLista->rowCount();
+}
 
 // --- history and tray -------------------------------------------------------------
 
@@ -782,7 +785,14 @@ void TFKOVADownload::defineProgresso(platform::Barra barra, std::int64_t posicao
   b->setValue(static_cast<int>(std::clamp<std::int64_t>(posicao, 0, std::min(maximo, kMax))));
 }
 
-void TFKOVADownload::processMessages() { QCoreApplication::processEvents(); }
+void TFKOVADownload::processMessages() {
+  // A run fills and ticks the rows under the view: show them as they are now.
+  if (modeloLista->rowCount() != linhasMostradas_)
+    atualizaLista();
+  else
+    lista->viewport()->update();
+  QCoreApplication::processEvents();
+}
 
 void TFKOVADownload::cursorOcupado(bool ocupado) {
   if (ocupado == cursorOcupado_) return;

@@ -176,6 +176,7 @@ class TFKOVADownload : public QWidget, public platform::PortaUI, public errors::
   bool destruida_ = false;
   ModoAgenda modoAgenda_ = ModoAgenda::Nenhum;
   int quadroBandeja_ = 0;
+  int linhasMostradas_ = 0;
   bool recusada_ = false;
   bool primeiraLinhaEscrita_ = false;
   bool cursorOcupado_ = false;
