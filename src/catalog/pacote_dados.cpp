@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <pugixml.hpp>
-#include <sstream>
 #include <strings.h>
 
 #include "errors/erro.h"
@@ -65,6 +65,48 @@ bool SoAscii(std::string_view s) {
   return true;
 }
 
+// Valid UTF-8 (no overlongs, surrogates or values above U+10FFFF); ASCII runs
+// are skipped eight bytes at a time, which is most of a packet.
+bool Utf8ValidoRapido(std::string_view s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const auto* fim = p + s.size();
+  while (p < fim) {
+    if (fim - p >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      if (!(w & 0x8080808080808080ULL)) {
+        p += 8;
+        continue;
+      }
+    }
+    const unsigned c = *p;
+    if (c < 0x80) {
+      ++p;
+      continue;
+    }
+    int n;
+    unsigned min;
+    std::uint32_t v;
+    if ((c & 0xE0) == 0xC0) {
+      n = 1, min = 0x80, v = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      n = 2, min = 0x800, v = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      n = 3, min = 0x10000, v = c & 0x07;
+    } else {
+      return false;
+    }
+    if (fim - p <= n) return false;
+    for (int k = 1; k <= n; ++k) {
+      if ((p[k] & 0xC0) != 0x80) return false;
+      v = (v << 6) | (p[k] & 0x3F);
+    }
+    if (v < min || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return false;
+    p += n + 1;
+  }
+  return true;
+}
+
 std::string EncodingDeclarado(std::string_view s) {
   if (s.substr(0, 3) == "\xEF\xBB\xBF") s.remove_prefix(3);
   if (s.substr(0, 5) != "<?xml") return {};
@@ -82,14 +124,13 @@ std::string EncodingDeclarado(std::string_view s) {
 }
 
 // pugixml reads no Windows-1252 (its Latin-1 mode maps 0x80-0x9F to C1 controls):
-// everything is turned into UTF-8 here and parsed as UTF-8.
-std::string ParaUtf8Pacote(std::string bytes) {
-  if (SoAscii(bytes)) return bytes;
+// such a packet is turned into UTF-8 first and parsed as UTF-8.
+bool PrecisaConverter(std::string_view bytes) {
+  if (SoAscii(bytes)) return false;
   const std::string enc = EncodingDeclarado(bytes);
   const bool umByte = enc == "windows-1252" || enc == "cp1252" || enc == "iso-8859-1" || enc == "iso8859-1" ||
                       enc == "latin1" || enc == "latin-1";
-  if (!umByte && platform::Utf8Valido(bytes)) return bytes;
-  return platform::Win1252ParaUtf8(bytes);
+  return umByte || !Utf8ValidoRapido(bytes);
 }
 
 int Digitos(std::string_view s, std::size_t pos, std::size_t n, bool& ok) {
@@ -165,7 +206,8 @@ class LeitorLinhas {
 
   RegistroCatalogo Le(const pugi::xml_node& row, std::size_t numero) {
     RegistroCatalogo r;
-    for (auto a = row.first_attribute(); a; a = a.next_attribute()) Atribui(r, a, numero);
+    std::size_t k = 0;
+    for (auto a = row.first_attribute(); a; a = a.next_attribute(), ++k) Atribui(r, a, CampoNaPosicao(a.name(), k), numero);
     return r;
   }
 
@@ -175,8 +217,16 @@ class LeitorLinhas {
                                 ", campo " + campo + ": \"" + valor + "\".");
   }
 
-  void Atribui(RegistroCatalogo& r, const pugi::xml_attribute& a, std::size_t numero) const {
-    const Campo campo = CampoDoNome(a.name());
+  // Rows repeat the attribute order of the row before: the name found at the same
+  // position last time is tried first.
+  Campo CampoNaPosicao(const char* nome, std::size_t k) {
+    if (k < cache_.size() && std::strcmp(cache_[k].first.c_str(), nome) == 0) return cache_[k].second;
+    const Campo campo = CampoDoNome(nome);
+    if (k < cache_.size()) cache_[k] = {nome, campo};
+    return campo;
+  }
+
+  void Atribui(RegistroCatalogo& r, const pugi::xml_attribute& a, Campo campo, std::size_t numero) const {
     const char* v = a.value();
     switch (campo) {
       case Campo::ARQUIVO: r.ARQUIVO = v; break;
@@ -206,6 +256,7 @@ class LeitorLinhas {
   }
 
   const std::string& origem_;
+  std::array<std::pair<std::string, Campo>, 16> cache_{};
 };
 
 void AnexaEscapado(std::string& out, std::string_view s) {
@@ -270,10 +321,13 @@ std::string FormataHoraPacote(const DataHora& d) {
 
 std::string FormataDataHoraPacote(const DataHora& d) { return FormataDataPacote(d) + "T" + FormataHoraPacote(d); }
 
-std::vector<RegistroCatalogo> LePacoteTexto(std::string bytes, const std::string& origem) {
-  std::string texto = ParaUtf8Pacote(std::move(bytes));
+namespace {
+
+// Parses UTF-8 text in place (the buffer is changed).
+std::vector<RegistroCatalogo> LeUtf8(char* dados, std::size_t tamanho, const std::string& origem) {
   pugi::xml_document doc;
-  auto res = doc.load_buffer_inplace(texto.data(), texto.size(), pugi::parse_default, pugi::encoding_utf8);
+  auto res = doc.load_buffer_inplace(dados, tamanho, pugi::parse_escapes | pugi::parse_wconv_attribute,
+                                     pugi::encoding_utf8);
   if (!res) {
     throw errors::Erro("O arquivo \"" + origem + "\" não é um XML válido (posição " + std::to_string(res.offset) +
                        ").");
@@ -283,6 +337,9 @@ std::vector<RegistroCatalogo> LePacoteTexto(std::string bytes, const std::string
     throw errors::Erro("O arquivo \"" + origem + "\" não é um pacote de dados do catálogo de versões (falta ROWDATA).");
   }
   std::vector<RegistroCatalogo> registros;
+  std::size_t linhas = 0;
+  for (auto row = rowdata.child("ROW"); row; row = row.next_sibling("ROW")) ++linhas;
+  registros.reserve(linhas);
   LeitorLinhas leitor(origem);
   std::size_t numero = 0;
   for (auto row = rowdata.child("ROW"); row; row = row.next_sibling("ROW")) {
@@ -291,13 +348,28 @@ std::vector<RegistroCatalogo> LePacoteTexto(std::string bytes, const std::string
   return registros;
 }
 
+std::vector<RegistroCatalogo> LeBytes(char* dados, std::size_t tamanho, const std::string& origem) {
+  if (!PrecisaConverter({dados, tamanho})) return LeUtf8(dados, tamanho, origem);
+  std::string utf8 = platform::Win1252ParaUtf8({dados, tamanho});
+  return LeUtf8(utf8.data(), utf8.size(), origem);
+}
+
+}  // namespace
+
+std::vector<RegistroCatalogo> LePacoteTexto(std::string bytes, const std::string& origem) {
+  return LeBytes(bytes.data(), bytes.size(), origem);
+}
+
 std::vector<RegistroCatalogo> LePacote(const std::filesystem::path& arquivo) {
-  std::ifstream f(arquivo, std::ios::binary);
-  if (!f) throw errors::Erro("Não foi possível abrir o arquivo \"" + arquivo.string() + "\".");
-  std::ostringstream s;
-  s << f.rdbuf();
-  if (f.bad()) throw errors::Erro("Não foi possível ler o arquivo \"" + arquivo.string() + "\".");
-  return LePacoteTexto(std::move(s).str(), arquivo.string());
+  std::ifstream f(arquivo, std::ios::binary | std::ios::ate);
+  const auto tamanho = f ? static_cast<std::streamoff>(f.tellg()) : -1;
+  if (tamanho < 0) throw errors::Erro("Não foi possível abrir o arquivo \"" + arquivo.string() + "\".");
+  // Left uninitialised: the read fills it.
+  std::unique_ptr<char[]> dados(new char[static_cast<std::size_t>(tamanho)]);
+  f.seekg(0);
+  f.read(dados.get(), tamanho);
+  if (!f) throw errors::Erro("Não foi possível ler o arquivo \"" + arquivo.string() + "\".");
+  return LeBytes(dados.get(), static_cast<std::size_t>(tamanho), arquivo.string());
 }
 
 std::string GeraPacote(const std::vector<RegistroCatalogo>& registros) {

@@ -1,7 +1,7 @@
 #include "catalog/tabela_catalogo.h"
 
 #include <algorithm>
-#include <numeric>
+#include <string_view>
 
 #include "catalog/pacote_dados.h"
 #include "errors/erro.h"
@@ -14,44 +14,29 @@ namespace {
 // Base letters of U+00C0..U+00FF, so that "Álcool" sorts beside "Alcool".
 constexpr char kBase[] = "aaaaaaaceeeeiiiidnooooo*ouuuuytsaaaaaaaceeeeiiiidnooooo/ouuuuyty";
 
-std::string ChaveOrdem(const std::string& s) {
-  std::string k;
-  k.reserve(s.size());
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c == 0xC3 && i + 1 < s.size()) {
-      const auto d = static_cast<unsigned char>(s[i + 1]);
-      if (d >= 0x80 && d <= 0xBF) {
-        k += kBase[d - 0x80];
-        ++i;
-        continue;
-      }
+char Dobra(const std::string& s, std::size_t& i) {
+  const auto c = static_cast<unsigned char>(s[i++]);
+  if (c == 0xC3 && i < s.size()) {
+    const auto d = static_cast<unsigned char>(s[i]);
+    if (d >= 0x80 && d <= 0xBF) {
+      ++i;
+      return kBase[d - 0x80];
     }
-    k += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : static_cast<char>(c);
   }
-  return k;
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : static_cast<char>(c);
 }
 
-void OrdenaPorDescricao(std::vector<RegistroCatalogo>& registros) {
-  std::vector<std::string> chaves;
-  chaves.reserve(registros.size());
-  for (const auto& r : registros) chaves.push_back(ChaveOrdem(r.DESCRICAO));
-  std::vector<std::size_t> ordem(registros.size());
-  std::iota(ordem.begin(), ordem.end(), 0);
-  std::stable_sort(ordem.begin(), ordem.end(), [&](std::size_t a, std::size_t b) {
-    int c = chaves[a].compare(chaves[b]);
-    return c != 0 ? c < 0 : registros[a].DESCRICAO < registros[b].DESCRICAO;
-  });
-  std::vector<RegistroCatalogo> ordenados;
-  ordenados.reserve(registros.size());
-  for (auto i : ordem) ordenados.push_back(std::move(registros[i]));
-  registros = std::move(ordenados);
+std::string Dobrada(const std::string& s) {
+  std::string k;
+  k.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) k += Dobra(s, i);
+  return k;
 }
 
 }  // namespace
 
 bool DescricaoAntes(const std::string& a, const std::string& b) {
-  int c = ChaveOrdem(a).compare(ChaveOrdem(b));
+  const int c = Dobrada(a).compare(Dobrada(b));
   return c != 0 ? c < 0 : a < b;
 }
 
@@ -72,8 +57,8 @@ void TabelaCatalogo::CarregaArquivo(const std::filesystem::path& arquivo, const 
 void TabelaCatalogo::CarregaRegistros(std::vector<RegistroCatalogo> registros, const std::string& filtro) {
   Fecha();
   Filtro novo(filtro);  // a bad text leaves the table closed
-  OrdenaPorDescricao(registros);
   registros_ = std::move(registros);
+  MontaChaves();
   filtro_ = std::move(novo);
   filtrado_ = true;
   aberta_ = true;
@@ -83,6 +68,8 @@ void TabelaCatalogo::CarregaRegistros(std::vector<RegistroCatalogo> registros, c
 void TabelaCatalogo::Fecha() {
   aberta_ = false;
   registros_.clear();
+  chaves_.clear();
+  faixas_.clear();
   visiveis_.clear();
 }
 
@@ -103,11 +90,33 @@ const RegistroCatalogo* TabelaCatalogo::Localiza(const std::string& arquivo) con
   return nullptr;
 }
 
-void TabelaCatalogo::Atualiza() {
-  visiveis_.clear();
+// Folded keys live in one buffer: a sort key per row without an allocation each.
+void TabelaCatalogo::MontaChaves() {
+  faixas_.reserve(registros_.size());
   for (const auto& r : registros_) {
-    if (!filtrado_ || filtro_.Aceita(r)) visiveis_.push_back(&r);
+    const std::size_t ini = chaves_.size();
+    for (std::size_t i = 0; i < r.DESCRICAO.size();) chaves_ += Dobra(r.DESCRICAO, i);
+    faixas_.emplace_back(ini, chaves_.size() - ini);
   }
+}
+
+// Only the rows that pass are ordered; a stable sort of them in file order gives
+// the same sequence as filtering the whole ordered table.
+void TabelaCatalogo::Atualiza() {
+  std::vector<std::size_t> indices;
+  indices.reserve(registros_.size());
+  for (std::size_t i = 0; i < registros_.size(); ++i) {
+    if (!filtrado_ || filtro_.Aceita(registros_[i])) indices.push_back(i);
+  }
+  const std::string_view chaves(chaves_);
+  auto chave = [&](std::size_t i) { return chaves.substr(faixas_[i].first, faixas_[i].second); };
+  std::stable_sort(indices.begin(), indices.end(), [&](std::size_t a, std::size_t b) {
+    const int c = chave(a).compare(chave(b));
+    return c != 0 ? c < 0 : registros_[a].DESCRICAO < registros_[b].DESCRICAO;
+  });
+  visiveis_.clear();
+  visiveis_.reserve(indices.size());
+  for (auto i : indices) visiveis_.push_back(&registros_[i]);
 }
 
 }  // namespace kova::catalog

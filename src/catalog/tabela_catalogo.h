@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catalog/filtro.h"
@@ -43,9 +44,12 @@ class TabelaCatalogo {
   const RegistroCatalogo* Localiza(const std::string& arquivo) const;
 
  private:
+  void MontaChaves();
   void Atualiza();
 
-  std::vector<RegistroCatalogo> registros_;  // every row, ordered
+  std::vector<RegistroCatalogo> registros_;  // every row, in file order
+  std::string chaves_;                       // DESCRICAO folded for ordering, all rows
+  std::vector<std::pair<std::size_t, std::size_t>> faixas_;  // each row's key in chaves_
   std::vector<const RegistroCatalogo*> visiveis_;
   Filtro filtro_;
   bool filtrado_ = false;

@@ -1,0 +1,80 @@
+// Loading and filtering a 100,000-row catalog, against parsing the same file
+// with pugixml alone (goal: at most 1.5 times the parse).
+#include <algorithm>
+#include <ctime>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <pugixml.hpp>
+#include <vector>
+
+#include "catalog/pacote_dados.h"
+#include "catalog/tabela_catalogo.h"
+#include "temp_dir.h"
+
+namespace {
+
+using namespace kova;
+
+std::vector<catalog::RegistroCatalogo> Linhas(int n) {
+  static const char* kNomes[] = {"Contabilidade Pública", "Orçamento", "Folha de Pagamento", "Tributos", "Ajuda"};
+  static const char* kEstados[] = {"XX", "SP", "MG", "RS", "XX"};
+  std::vector<catalog::RegistroCatalogo> v;
+  v.reserve(n);
+  for (int i = 0; i < n; ++i) {
+    catalog::RegistroCatalogo r;
+    r.ARQUIVO = (i % 7 == 0 ? "beta" : "") + std::string("modulo") + std::to_string(i) + ".exe";
+    r.DESCRICAO = std::string(kNomes[i % 5]) + " " + std::to_string((i * 7919) % n);
+    r.VERSAO = 82114418 + i;
+    r.VERSAOSTR = "8.21.14." + std::to_string(418 + i);
+    r.DATA = {2024, 1 + i % 12, 1 + i % 28};
+    r.HORA = {0, 0, 0, i % 24, i % 60, i % 60};
+    r.TAMANHO = 1234.5 + i;
+    r.ESTADO = kEstados[i % 5];
+    r.USUARIO = "publicador";
+    r.DATAHORAUPLOAD = {2024, 2, 1, 8, 5, 7, 123};
+    v.push_back(std::move(r));
+  }
+  return v;
+}
+
+// Process CPU time (user + system): other load on the machine does not skew the ratio.
+double MedianaMs(const std::function<void()>& f, int vezes) {
+  std::vector<double> t;
+  for (int i = 0; i < vezes; ++i) {
+    const std::clock_t ini = std::clock();
+    f();
+    t.push_back(1000.0 * static_cast<double>(std::clock() - ini) / CLOCKS_PER_SEC);
+  }
+  std::sort(t.begin(), t.end());
+  return t[t.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+  testes::PastaTemp pasta;
+  catalog::EscrevePacote(pasta / "versao.xml", Linhas(100000));
+  const auto arquivo = pasta / "versao.xml";
+  const auto filtro = catalog::FiltroVerificacao("SP", false);
+  std::size_t visiveis = 0;
+
+  auto pugi = [&] {
+    pugi::xml_document doc;
+    if (!doc.load_file(arquivo.c_str())) std::abort();
+  };
+  auto nosso = [&] {
+    catalog::TabelaCatalogo t;
+    t.Carrega(pasta.caminho(), filtro);
+    visiveis = t.Quantidade();
+  };
+  pugi();
+  nosso();  // warm the page cache for both
+  const double tp = MedianaMs(pugi, 7);
+  const double tn = MedianaMs(nosso, 7);
+  std::printf("catalogo_bench: %zu bytes, 100000 linhas, %zu visiveis pelo filtro do check (SP, sem beta)\n",
+              static_cast<std::size_t>(std::filesystem::file_size(arquivo)), visiveis);
+  std::printf("  pugixml so o parse: %.1f ms de CPU\n  carga+ordem+filtro: %.1f ms de CPU\n", tp, tn);
+  std::printf("  razao nosso/pugixml = %.2f (meta: <= 1.5)\n", tn / tp);
+  return 0;
+}
