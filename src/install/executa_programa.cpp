@@ -31,13 +31,17 @@ bool EhProgramaWindows(const std::string& arquivo) {
 bool ExecutaPrograma(const std::string& arquivo, const std::string& parametros, ModoJanela /*janela*/, bool /*oculto*/,
                      bool aguardar, const std::string& comandoWine) {
   if (!platform::ArquivoExiste(arquivo)) return false;
-  std::vector<std::string> argv = Argumentos(arquivo, parametros);
-  if (EhProgramaWindows(arquivo)) {
+  // Absolute, so that a bare name is never looked up in PATH instead.
+  std::error_code ec;
+  const std::string programa = std::filesystem::absolute(arquivo, ec).string();
+  if (ec) return false;
+  std::vector<std::string> argv = Argumentos(programa, parametros);
+  if (EhProgramaWindows(programa)) {
     auto wine = platform::DivideLinhaComando(comandoWine);
     if (wine.empty() || platform::ProcuraPrograma(wine[0]).empty()) return false;
     argv.insert(argv.begin(), wine.begin(), wine.end());
   }
-  std::string pasta = std::filesystem::path(arquivo).parent_path().string();
+  std::string pasta = std::filesystem::path(programa).parent_path().string();
   platform::Processo p = platform::IniciaProcesso(argv, pasta);
   if (!p.iniciado()) return false;
   if (aguardar) p.Espera();
