@@ -1,8 +1,8 @@
 // Loading and filtering a 100,000-row catalog, against parsing the same file
 // with pugixml alone (goal: at most 1.5 times the parse).
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <pugixml.hpp>

@@ -7,8 +7,8 @@
 namespace kova::catalog {
 
 struct EntradaZip {
-  std::string nome;               // name inside the archive
-  std::filesystem::path origem;   // file copied in, with its modification time
+  std::string nome;              // name inside the archive
+  std::filesystem::path origem;  // file copied in, with its modification time
 };
 
 // Creates `zip` (replacing it) with the entries, deflated, streamed in blocks.

@@ -1,7 +1,8 @@
 #include "catalog/filtro.h"
 
-#include <cctype>
 #include <strings.h>
+
+#include <cctype>
 #include <variant>
 #include <vector>
 
@@ -19,7 +20,7 @@ CampoTexto CampoPorNome(const std::string& nome) {
     CampoTexto campo;
   };
   static const Par kTextos[] = {
-      {"ARQUIVO", &RegistroCatalogo::ARQUIVO}, {"DESCRICAO", &RegistroCatalogo::DESCRICAO},
+      {"ARQUIVO", &RegistroCatalogo::ARQUIVO},     {"DESCRICAO", &RegistroCatalogo::DESCRICAO},
       {"VERSAOSTR", &RegistroCatalogo::VERSAOSTR}, {"ESTADO", &RegistroCatalogo::ESTADO},
       {"USUARIO", &RegistroCatalogo::USUARIO},
   };
@@ -218,7 +219,9 @@ std::string Constante(const std::string& valor) {
 
 bool EstadoEscolhido(const std::string& estado) { return !estado.empty() && estado != "TODOS"; }
 
-std::string FiltroEstadoLista(const std::string& estado) { return " ESTADO = 'XX' OR ESTADO = '" + Constante(estado) + "'"; }
+std::string FiltroEstadoLista(const std::string& estado) {
+  return " ESTADO = 'XX' OR ESTADO = '" + Constante(estado) + "'";
+}
 
 std::string FiltroEstadoCheck(const std::string& estado) {
   return " AND (ESTADO = 'XX' OR ESTADO = '" + Constante(estado) + "')";

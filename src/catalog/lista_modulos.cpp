@@ -24,7 +24,8 @@ void ListaModulos::Preenche(const TabelaCatalogo& tabela) {
 }
 
 std::size_t ListaModulos::Marcados() const {
-  return static_cast<std::size_t>(std::count_if(linhas_.begin(), linhas_.end(), [](const auto& l) { return l.marcado; }));
+  return static_cast<std::size_t>(
+      std::count_if(linhas_.begin(), linhas_.end(), [](const auto& l) { return l.marcado; }));
 }
 
 }  // namespace kova::catalog

@@ -12,7 +12,7 @@
 namespace kova::catalog {
 
 struct LinhaModulo {
-  std::string caption;                // catalog ARQUIVO
+  std::string caption;                  // catalog ARQUIVO
   std::array<std::string, 5> subitens;  // description, web version/date, local version/date, web size, upload date
   bool marcado = false;
 };

@@ -1,5 +1,7 @@
 #include "catalog/pacote_dados.h"
 
+#include <strings.h>
+
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -10,7 +12,6 @@
 #include <memory>
 #include <optional>
 #include <pugixml.hpp>
-#include <strings.h>
 
 #include "errors/erro.h"
 #include "platform/codificacao.h"
@@ -207,7 +208,8 @@ class LeitorLinhas {
   RegistroCatalogo Le(const pugi::xml_node& row, std::size_t numero) {
     RegistroCatalogo r;
     std::size_t k = 0;
-    for (auto a = row.first_attribute(); a; a = a.next_attribute(), ++k) Atribui(r, a, CampoNaPosicao(a.name(), k), numero);
+    for (auto a = row.first_attribute(); a; a = a.next_attribute(), ++k)
+      Atribui(r, a, CampoNaPosicao(a.name(), k), numero);
     return r;
   }
 
@@ -229,17 +231,38 @@ class LeitorLinhas {
   void Atribui(RegistroCatalogo& r, const pugi::xml_attribute& a, Campo campo, std::size_t numero) const {
     const char* v = a.value();
     switch (campo) {
-      case Campo::ARQUIVO: r.ARQUIVO = v; break;
-      case Campo::DESCRICAO: r.DESCRICAO = v; break;
-      case Campo::VERSAOSTR: r.VERSAOSTR = v; break;
-      case Campo::ESTADO: r.ESTADO = v; break;
-      case Campo::USUARIO: r.USUARIO = v; break;
-      case Campo::VERSAO: r.VERSAO = Numero(v, a.name(), numero); break;
-      case Campo::TAMANHO: r.TAMANHO = Numero(v, a.name(), numero); break;
-      case Campo::DATA: r.DATA = Data(v, campo, a.name(), numero); break;
-      case Campo::HORA: r.HORA = Data(v, campo, a.name(), numero); break;
-      case Campo::DATAHORAUPLOAD: r.DATAHORAUPLOAD = Data(v, campo, a.name(), numero); break;
-      case Campo::Outro: break;  // RowState and fields of other tools
+      case Campo::ARQUIVO:
+        r.ARQUIVO = v;
+        break;
+      case Campo::DESCRICAO:
+        r.DESCRICAO = v;
+        break;
+      case Campo::VERSAOSTR:
+        r.VERSAOSTR = v;
+        break;
+      case Campo::ESTADO:
+        r.ESTADO = v;
+        break;
+      case Campo::USUARIO:
+        r.USUARIO = v;
+        break;
+      case Campo::VERSAO:
+        r.VERSAO = Numero(v, a.name(), numero);
+        break;
+      case Campo::TAMANHO:
+        r.TAMANHO = Numero(v, a.name(), numero);
+        break;
+      case Campo::DATA:
+        r.DATA = Data(v, campo, a.name(), numero);
+        break;
+      case Campo::HORA:
+        r.HORA = Data(v, campo, a.name(), numero);
+        break;
+      case Campo::DATAHORAUPLOAD:
+        r.DATAHORAUPLOAD = Data(v, campo, a.name(), numero);
+        break;
+      case Campo::Outro:
+        break;  // RowState and fields of other tools
     }
   }
 
@@ -262,10 +285,18 @@ class LeitorLinhas {
 void AnexaEscapado(std::string& out, std::string_view s) {
   for (char c : s) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
       default:
         if (static_cast<unsigned char>(c) < 0x20) {
           out += "&#" + std::to_string(static_cast<int>(c)) + ";";
@@ -326,8 +357,8 @@ namespace {
 // Parses UTF-8 text in place (the buffer is changed).
 std::vector<RegistroCatalogo> LeUtf8(char* dados, std::size_t tamanho, const std::string& origem) {
   pugi::xml_document doc;
-  auto res = doc.load_buffer_inplace(dados, tamanho, pugi::parse_escapes | pugi::parse_wconv_attribute,
-                                     pugi::encoding_utf8);
+  auto res =
+      doc.load_buffer_inplace(dados, tamanho, pugi::parse_escapes | pugi::parse_wconv_attribute, pugi::encoding_utf8);
   if (!res) {
     throw errors::Erro("O arquivo \"" + origem + "\" não é um XML válido (posição " + std::to_string(res.offset) +
                        ").");

@@ -7,14 +7,14 @@
 namespace kova::catalog {
 
 struct RegistroCatalogo {
-  std::string ARQUIVO;    // lower-case published name; the key
+  std::string ARQUIVO;  // lower-case published name; the key
   std::string DESCRICAO;
-  double VERSAO = 0;      // digits of VERSAOSTR as one number; <= 0: compared by date
+  double VERSAO = 0;  // digits of VERSAOSTR as one number; <= 0: compared by date
   std::string VERSAOSTR;
-  platform::DataHora DATA;            // date part only
-  platform::DataHora HORA;            // time part only
-  double TAMANHO = 0;                 // kilobytes
-  std::string ESTADO;                 // two-letter state, "XX" = every state
+  platform::DataHora DATA;  // date part only
+  platform::DataHora HORA;  // time part only
+  double TAMANHO = 0;       // kilobytes
+  std::string ESTADO;       // two-letter state, "XX" = every state
   std::string USUARIO;
   platform::DataHora DATAHORAUPLOAD;  // empty when unknown
 

@@ -26,19 +26,7 @@ char Dobra(const std::string& s, std::size_t& i) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : static_cast<char>(c);
 }
 
-std::string Dobrada(const std::string& s) {
-  std::string k;
-  k.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) k += Dobra(s, i);
-  return k;
-}
-
 }  // namespace
-
-bool DescricaoAntes(const std::string& a, const std::string& b) {
-  const int c = Dobrada(a).compare(Dobrada(b));
-  return c != 0 ? c < 0 : a < b;
-}
 
 void TabelaCatalogo::Carrega(const std::filesystem::path& pasta, const std::string& filtro) {
   Fecha();

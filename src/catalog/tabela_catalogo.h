@@ -23,7 +23,8 @@ class TabelaCatalogo {
   TabelaCatalogo& operator=(TabelaCatalogo&&) = default;
 
   // Closes the table, loads the folder's "versao.xml" (found without regard to
-  // case), orders it by DESCRICAO, sets the filter text, switches filtering on and
+  // case), orders it by DESCRICAO (without regard to case and accents first,
+  // then bytes, then file order), sets the filter text, switches filtering on and
   // opens it. On any error the table stays closed.
   void Carrega(const std::filesystem::path& pasta, const std::string& filtro);
   void CarregaArquivo(const std::filesystem::path& arquivo, const std::string& filtro);
@@ -47,16 +48,13 @@ class TabelaCatalogo {
   void MontaChaves();
   void Atualiza();
 
-  std::vector<RegistroCatalogo> registros_;  // every row, in file order
-  std::string chaves_;                       // DESCRICAO folded for ordering, all rows
+  std::vector<RegistroCatalogo> registros_;                  // every row, in file order
+  std::string chaves_;                                       // DESCRICAO folded for ordering, all rows
   std::vector<std::pair<std::size_t, std::size_t>> faixas_;  // each row's key in chaves_
   std::vector<const RegistroCatalogo*> visiveis_;
   Filtro filtro_;
   bool filtrado_ = false;
   bool aberta_ = false;
 };
-
-// Ordering of DESCRICAO: without regard to case and accents first, bytes next.
-bool DescricaoAntes(const std::string& a, const std::string& b);
 
 }  // namespace kova::catalog

@@ -1,9 +1,10 @@
 #include "platform/locale.h"
 
+#include <langinfo.h>
+
 #include <clocale>
 #include <cstring>
 #include <initializer_list>
-#include <langinfo.h>
 
 namespace kova::platform {
 

@@ -23,7 +23,9 @@ const std::string kPrefixo = "Ocorreram problemas!!!\rErro: ";
 struct Gravador : EventosDescompactacao {
   std::vector<std::pair<std::string, std::int64_t>> arquivos;
   std::vector<std::int64_t> posicoes;
-  void aoIniciarArquivo(const std::string& nome, std::int64_t tamanho) override { arquivos.emplace_back(nome, tamanho); }
+  void aoIniciarArquivo(const std::string& nome, std::int64_t tamanho) override {
+    arquivos.emplace_back(nome, tamanho);
+  }
   void aoProgresso(std::int64_t p) override { posicoes.push_back(p); }
 };
 
@@ -157,11 +159,11 @@ TEST(ProgressoDescompactacao, AritmeticaDaBarra) {
     std::int64_t total, s, p, esperado;
   };
   const Caso casos[] = {
-      {1000, 1000, 400, 400},                 // bar total equals the size: the position itself
-      {max, 3000000000LL, 3000000000LL, max},  // end of an entry above the cap
-      {max, 3000000000LL, 1000000000LL, 715827882},  // 2147483647 / 3 = 715827882.33
+      {1000, 1000, 400, 400},                         // bar total equals the size: the position itself
+      {max, 3000000000LL, 3000000000LL, max},         // end of an entry above the cap
+      {max, 3000000000LL, 1000000000LL, 715827882},   // 2147483647 / 3 = 715827882.33
       {max, 3000000000LL, 1500000000LL, 1073741824},  // .5 rounds up
-      {max, g8, g6, 1610612735},              // product above 2^63: 2147483647 * 0.75 = 1610612735.25
+      {max, g8, g6, 1610612735},                      // product above 2^63: 2147483647 * 0.75 = 1610612735.25
       {0, 0, 0, 0},
   };
   for (const auto& c : casos) {

@@ -53,8 +53,10 @@ class KovaPublica : public ::testing::Test {
     for (auto& e : fs::directory_iterator(origem)) DefineData(e.path(), 1706733900);
     // Windows-1252, CR LF, a comment and a blank line.
     base.escreve("descricoes.txt",
-                   "# nome;descrição;estado\r\nkova8.exe;Contabilidade P\xFA" "blica;XX\r\n\r\n"
-                   "ORCAMENTO.EXE;Or\xE7" "amento;SP\r\n");
+                 "# nome;descrição;estado\r\nkova8.exe;Contabilidade P\xFA"
+                 "blica;XX\r\n\r\n"
+                 "ORCAMENTO.EXE;Or\xE7"
+                 "amento;SP\r\n");
   }
 
   PastaTemp base;  // the files in "arquivos", the descriptions beside them
@@ -68,9 +70,9 @@ TEST_F(KovaPublica, PublicaEOCatalogoLidoDeVoltaConfere) {
                     "01/02/2024 08:05", origem.string(), saida.caminho().string()});
   ASSERT_EQ(r.status, 0) << r.err;
 
-  for (const char* nome : {"versao.xml", "versao.zip", "kova8.zip", "betakova8.zip", "renovador.zip", "7z.zip",
-                           "7z.dll", "turbo_baixador.zip", "turbo_baixador.exe", "kova9.zip", "pt_br.aff.zip",
-                           "leiame.txt", "orcamento.zip"}) {
+  for (const char* nome :
+       {"versao.xml", "versao.zip", "kova8.zip", "betakova8.zip", "renovador.zip", "7z.zip", "7z.dll",
+        "turbo_baixador.zip", "turbo_baixador.exe", "kova9.zip", "pt_br.aff.zip", "leiame.txt", "orcamento.zip"}) {
     EXPECT_TRUE(fs::exists(Publicado(nome))) << nome;
   }
   EXPECT_FALSE(fs::exists(Publicado("kova8.exe")));

@@ -54,9 +54,12 @@ TEST(PacoteDados, LeCamposEToleraOQueOsPacotesTrazem) {
 }
 
 TEST(PacoteDados, AcentosEmWindows1252ComESemDeclaracao) {
-  const std::string linha = "<ROW ARQUIVO=\"a.exe\" DESCRICAO=\"Contabilidade P\xFA" "blica\" USUARIO=\"Or\xE7" "amento \x80\"/>";
-  for (const std::string decl : {"<?xml version=\"1.0\" standalone=\"yes\"?>",
-                                 "<?xml version=\"1.0\" encoding=\"windows-1252\"?>", ""}) {
+  const std::string linha =
+      "<ROW ARQUIVO=\"a.exe\" DESCRICAO=\"Contabilidade P\xFA"
+      "blica\" USUARIO=\"Or\xE7"
+      "amento \x80\"/>";
+  for (const std::string decl :
+       {"<?xml version=\"1.0\" standalone=\"yes\"?>", "<?xml version=\"1.0\" encoding=\"windows-1252\"?>", ""}) {
     auto regs = LePacoteTexto(Pacote(decl, linha), "versao.xml");
     ASSERT_EQ(regs.size(), 1u) << decl;
     EXPECT_EQ(regs[0].DESCRICAO, "Contabilidade Pública") << decl;
@@ -67,8 +70,7 @@ TEST(PacoteDados, AcentosEmWindows1252ComESemDeclaracao) {
 TEST(PacoteDados, DeclaracaoDecideQuandoOsBytesTambemSaoUtf8) {
   // "Ã§" in Windows-1252 is the same two bytes as "ç" in UTF-8.
   const std::string linha = "<ROW ARQUIVO=\"a.exe\" DESCRICAO=\"\xC3\xA7\"/>";
-  EXPECT_EQ(LePacoteTexto(Pacote("<?xml version=\"1.0\" encoding=\"windows-1252\"?>", linha), "v")[0].DESCRICAO,
-            "Ã§");
+  EXPECT_EQ(LePacoteTexto(Pacote("<?xml version=\"1.0\" encoding=\"windows-1252\"?>", linha), "v")[0].DESCRICAO, "Ã§");
   EXPECT_EQ(LePacoteTexto(Pacote("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", linha), "v")[0].DESCRICAO, "ç");
   EXPECT_EQ(LePacoteTexto(Pacote("", linha), "v")[0].DESCRICAO, "ç");
 }

@@ -19,8 +19,10 @@ class SubstituiCatalogo : public ::testing::Test {
 
   std::function<void()> Publica(const std::string& conteudo) {
     testes::CriaZipLibarchive(servidor / "versao.zip", {{"VERSAO.XML", conteudo}});
-    return [this] { std::filesystem::copy_file(servidor / "versao.zip", pasta / "versao.zip",
-                                               std::filesystem::copy_options::overwrite_existing); };
+    return [this] {
+      std::filesystem::copy_file(servidor / "versao.zip", pasta / "versao.zip",
+                                 std::filesystem::copy_options::overwrite_existing);
+    };
   }
 };
 
@@ -38,14 +40,15 @@ TEST_F(SubstituiCatalogo, DoisChecksGuardamOAnteriorComoOld) {
 
   SubstituiCatalogoLocal(pasta.caminho(), Publica("terceiro"));
   EXPECT_EQ(PastaTemp::le(pasta / "versao.xml_old"), "segundo");  // the older one is replaced
-  EXPECT_TRUE(std::filesystem::exists(pasta / "versao.zip"));       // the archive stays
+  EXPECT_TRUE(std::filesystem::exists(pasta / "versao.zip"));     // the archive stays
 }
 
 TEST_F(SubstituiCatalogo, SemVersaoXmlNoFimEErro) {
   const std::vector<std::pair<const char*, std::function<void()>>> buscas = {
       {"nada baixado", [] {}},
       {"zip corrompido", [this] { pasta.escreve("versao.zip", "lixo"); }},
-      {"zip sem o catálogo", [this] {
+      {"zip sem o catálogo",
+       [this] {
          testes::CriaZipLibarchive(pasta / "versao.zip", {{"outro.txt", "x"}});
        }},
   };

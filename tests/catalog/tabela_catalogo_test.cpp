@@ -31,8 +31,8 @@ TEST(TabelaCatalogo, LocalizaExatoNoQueOFiltroMostra) {
   TabelaCatalogo t;
   t.CarregaRegistros(testes::CatalogoFixture(), FiltroVerificacao("SP", false));
   EXPECT_NE(t.Localiza("kova8.exe"), nullptr);
-  EXPECT_EQ(t.Localiza("KOVA8.EXE"), nullptr);   // case-sensitive
-  EXPECT_EQ(t.Localiza("folha.exe"), nullptr);   // hidden by the filter
+  EXPECT_EQ(t.Localiza("KOVA8.EXE"), nullptr);  // case-sensitive
+  EXPECT_EQ(t.Localiza("folha.exe"), nullptr);  // hidden by the filter
   EXPECT_EQ(t.Localiza("betakova8.exe"), nullptr);
   // Filtering off shows every row (the store step); back on, the same text applies.
   t.DefineFiltrado(false);
@@ -53,7 +53,8 @@ TEST(TabelaCatalogo, FalhaDeCargaDeixaATabelaFechada) {
   EXPECT_FALSE(t.Aberta());
   EXPECT_EQ(t.Quantidade(), 0u);
 
-  pasta.escreve("versao.xml", "<DATAPACKET><ROWDATA><ROW ARQUIVO=\"a\"/><ROW DATA=\"2024-13-45\"/></ROWDATA></DATAPACKET>");
+  pasta.escreve("versao.xml",
+                "<DATAPACKET><ROWDATA><ROW ARQUIVO=\"a\"/><ROW DATA=\"2024-13-45\"/></ROWDATA></DATAPACKET>");
   EXPECT_THROW(t.Carrega(pasta.caminho(), ""), errors::ErroConversao);
   EXPECT_FALSE(t.Aberta());
   EXPECT_EQ(t.Quantidade(), 0u);

@@ -2,6 +2,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -41,8 +42,8 @@ void CriaZipLibarchive(const std::filesystem::path& zip, const std::vector<Entra
 }
 
 bool Cria7zz(const std::filesystem::path& arquivo, const std::filesystem::path& pasta, const std::string& formato) {
-  const std::string cmd = "cd '" + pasta.string() + "' && 7zz a -bd -y -t" + formato + " '" + arquivo.string() +
-                          "' . >/dev/null 2>&1";
+  const std::string cmd =
+      "cd '" + pasta.string() + "' && 7zz a -bd -y -t" + formato + " '" + arquivo.string() + "' . >/dev/null 2>&1";
   return std::system(cmd.c_str()) == 0;
 }
 
@@ -98,11 +99,11 @@ void CriaRar4(const std::filesystem::path& rar, const std::vector<EntradaArquivo
     Le16(h, static_cast<std::uint32_t>(32 + e.nome.size()));
     Le32(h, static_cast<std::uint32_t>(e.conteudo.size()));  // packed size
     Le32(h, static_cast<std::uint32_t>(e.conteudo.size()));  // unpacked size
-    h += '\x02';                                            // host: Windows
+    h += '\x02';                                             // host: Windows
     Le32(h, Crc32(e.conteudo));
     Le32(h, (44u << 25) | (1u << 21) | (31u << 16) | (20u << 11) | (45u << 5));  // 31/01/2024 20:45 (DOS)
-    h += '\x14';  // version 2.0 needed
-    h += '\x30';  // stored
+    h += '\x14';                                                                 // version 2.0 needed
+    h += '\x30';                                                                 // stored
     Le16(h, static_cast<std::uint32_t>(e.nome.size()));
     Le32(h, 0x20);  // archive attribute
     h += e.nome;

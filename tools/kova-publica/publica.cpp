@@ -212,8 +212,8 @@ platform::DataHora LeUpload(const std::string& s) {
             LeInteiro(s, 0, 2, d.dia) && LeInteiro(s, 3, 2, d.mes) && LeInteiro(s, 6, 4, d.ano) &&
             platform::DataValida(d.ano, d.mes, d.dia);
   if (ok && s.size() >= 16) {
-    ok = s[10] == ' ' && s[13] == ':' && LeInteiro(s, 11, 2, d.hora) && LeInteiro(s, 14, 2, d.minuto) &&
-         d.hora < 24 && d.minuto < 60;
+    ok = s[10] == ' ' && s[13] == ':' && LeInteiro(s, 11, 2, d.hora) && LeInteiro(s, 14, 2, d.minuto) && d.hora < 24 &&
+         d.minuto < 60;
   }
   if (ok && s.size() == 19) ok = s[16] == ':' && LeInteiro(s, 17, 2, d.segundo) && d.segundo < 60;
   if (!ok) throw errors::ErroConversao("Data de upload \"" + s + "\" inválida: use DD/MM/AAAA HH:MM.");
