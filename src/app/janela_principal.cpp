@@ -146,16 +146,9 @@ void TFKOVADownload::montaJanela() {
   PageControl1->addTab(Agenda, "Agendamento");
   PageControl1->addTab(msgSistema, "Histórico de Mensagens");
 
-  btnSair = Botao("btnSair", "Fechar", this);
-  connect(btnSair, &QPushButton::clicked, this, &QWidget::close);
-
   auto* v = new QVBoxLayout(this);
-  v->setContentsMargins(6, 6, 6, 6);
+  v->setContentsMargins(2, 2, 2, 2);
   v->addWidget(PageControl1, 1);
-  auto* rodape = new QHBoxLayout;
-  rodape->addStretch(1);
-  rodape->addWidget(btnSair);
-  v->addLayout(rodape);
 
   TimerAg = new QTimer(this);
   TimerAg->setObjectName("TimerAg");
@@ -215,6 +208,8 @@ QWidget* TFKOVADownload::montaConfiguracoes() {
   chPassivo = Caixa("chPassivo", "Passive", Proxy);
 
   auto* gp = new QGridLayout(Proxy);
+  gp->setContentsMargins(4, 2, 4, 2);
+  gp->setVerticalSpacing(2);
   gp->addWidget(GroupBox4, 0, 0);
   gp->addWidget(RadioGroup1, 0, 1, 1, 2);
   gp->addWidget(new QLabel("Arquivos atualizados em:", Proxy), 1, 0);
@@ -305,7 +300,7 @@ QWidget* TFKOVADownload::montaPaginaAtualizacao() {
   pAguarde->setGeometry(180, 110, 360, 40);
   pAguarde->hide();
   auto* lg = new QVBoxLayout(RzGroup2);
-  lg->setContentsMargins(4, 4, 4, 4);
+  lg->setContentsMargins(1, 1, 1, 1);
   lg->addWidget(lista);
 
   lblVrs = new QGroupBox(p);
@@ -314,10 +309,13 @@ QWidget* TFKOVADownload::montaPaginaAtualizacao() {
   BTNDOWNLOAD = Botao("BTNDOWNLOAD", "Efetuar Downloads", lblVrs);
   connect(BTNVERIFICA, &QPushButton::clicked, this, [this] { executaOperacao(acoes_.verifica); });
   connect(BTNDOWNLOAD, &QPushButton::clicked, this, [this] { executaOperacao(acoes_.download); });
+  btnSair = Botao("btnSair", "Fechar", lblVrs);
+  connect(btnSair, &QPushButton::clicked, this, &QWidget::close);
   auto* lb = new QVBoxLayout(lblVrs);
   lb->addWidget(BTNVERIFICA);
   lb->addWidget(BTNDOWNLOAD);
   lb->addStretch(1);
+  lb->addWidget(btnSair);
 
   lblStatus = new QLabel(p);
   lblStatus->setObjectName("lblStatus");
@@ -330,6 +328,8 @@ QWidget* TFKOVADownload::montaPaginaAtualizacao() {
   lblBaixando->hide();
 
   auto* g = new QGridLayout(p);
+  g->setContentsMargins(2, 2, 2, 2);
+  g->setSpacing(4);
   g->addWidget(montaConfiguracoes(), 0, 0);
   auto* direita = new QVBoxLayout;
   direita->addWidget(gServidor);
