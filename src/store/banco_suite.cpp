@@ -25,8 +25,8 @@ std::string ParametroContas(fb::Transacao& t, const std::string& parametro) {
 fb::Anexo BancoSuiteFirebird::conecta() const {
   fb::ParametrosConexao p;
   p.banco = caminho_();
-  p.usuario = banco_.usuario;
-  p.senha = banco_.senha;
+  p.usuario = banco_.Usuario;
+  p.senha = banco_.Senha;
   p.charset = "";
   p.dialeto = 3;
   return fb::Anexo::conecta(p);

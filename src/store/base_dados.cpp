@@ -7,7 +7,8 @@
 
 #include "errors/erro.h"
 #include "platform/arquivos.h"
-#include "platform/versao_pe.h"
+#include "catalog/versao_local.h"
+#include "config/caminho_por_tipo.h"
 #include "store/fd_scripts.h"
 #include "store/numero.h"
 
@@ -51,13 +52,6 @@ std::string Texto(const fb::Valor& v) {
   return "";
 }
 
-std::string SemSeparadores(const std::string& s) {
-  std::string r;
-  for (char c : s)
-    if (c != '-' && c != '.' && c != '/') r += c;
-  return r;
-}
-
 // The file or, when present, the archive of the same name with ".zip".
 std::optional<fs::path> ArquivoAGravar(const fs::path& caminhoArq) {
   fs::path zip = caminhoArq;
@@ -77,9 +71,16 @@ fb::Valor DataOuNulo(const platform::DataHora& d) {
 
 }  // namespace
 
-std::string VersaoArquivo(const std::string& arquivo) {
-  auto v = platform::LeVersaoPE(fs::path(arquivo));
-  return v ? v->texto() : "0";
+ContextoTdm ContextoDoSistema(const config::Local& local, const config::Renovador& r, platform::PortaUI& ui,
+                              const std::string& segundoArgumento) {
+  ContextoTdm c;
+  c.caminhoTB = [local] { return config::CaminhoPorTipo("TB", local); };
+  c.pastaPrograma = local.pastaPrograma;
+  c.segundoArgumento = segundoArgumento;
+  c.ambiente = &config::AmbienteDe(local);
+  c.ui = &ui;
+  c.banco = r.BANCO;
+  return c;
 }
 
 std::vector<std::string> PastasBibliotecasSistema() {
@@ -133,8 +134,8 @@ std::string ScriptCriacao(const std::string& clientLib, const std::string& banco
 Tdm::Tdm(ContextoTdm c) : c_(std::move(c)) {
   if (c_.pastasSistema.empty()) c_.pastasSistema = PastasBibliotecasSistema();
   fb::ParametrosConexao& p = conTabEXE_.parametros;
-  p.usuario = c_.banco.usuario;
-  p.senha = c_.banco.senha;
+  p.usuario = c_.banco.Usuario;
+  p.senha = c_.banco.Senha;
   p.charset = "WIN1252";
   p.dialeto = 3;
 }
@@ -147,8 +148,8 @@ void Tdm::conTabEXEBeforeConnect() {
   s._paramsConfig.Server_Port_Database = conTabEXE_.parametros.banco;
   s._paramsConfig.User_Name = conTabEXE_.parametros.usuario;
   s._paramsConfig.Password = conTabEXE_.parametros.senha;
-  s._paramsConfig.Default_User_Name = c_.banco.usuarioAdministrador;
-  s._paramsConfig.Default_Password = c_.banco.senhaAdministrador;
+  s._paramsConfig.Default_User_Name = c_.banco.UsuarioAdministrador;
+  s._paramsConfig.Default_Password = c_.banco.SenhaAdministrador;
   s.setParamsConfig();
   // The embedded engine has no server accounts to make sure of.
   if (!s.embutido()) s.verifFD_addUsrDB();
@@ -222,14 +223,14 @@ bool Tdm::Verifica_BDTabEXE() {
   {
     TFDScripts s(c_.pastaPrograma);
     s._paramsConfig.Server_Port_Database = conTabEXE_.parametros.banco;
-    s._paramsConfig.User_Name = c_.banco.usuario;
-    s._paramsConfig.Password = c_.banco.senha;
-    s._paramsConfig.Default_User_Name = c_.banco.usuarioAdministrador;
-    s._paramsConfig.Default_Password = c_.banco.senhaAdministrador;
+    s._paramsConfig.User_Name = c_.banco.Usuario;
+    s._paramsConfig.Password = c_.banco.Senha;
+    s._paramsConfig.Default_User_Name = c_.banco.UsuarioAdministrador;
+    s._paramsConfig.Default_Password = c_.banco.SenhaAdministrador;
     s.setParamsConfig();
     if (!s.embutido() && !s.verifFD_addUsrDB()) return false;
     if (!s.testCnx(false))
-      s.execScripts(ScriptCriacao(s.bibliotecaCliente(), s.pDatabase(), c_.banco.usuario, c_.banco.senha), -1, false,
+      s.execScripts(ScriptCriacao(s.bibliotecaCliente(), s.pDatabase(), c_.banco.Usuario, c_.banco.Senha), -1, false,
                     true);
   }
   conecta();
@@ -238,7 +239,8 @@ bool Tdm::Verifica_BDTabEXE() {
 
 void Tdm::conexaoTabEXE() {
   Verifica_BDTabEXE();
-  if (conTabEXE_.conectada()) return;
+  // Without the client library the driver could not connect either.
+  if (conTabEXE_.conectada() || !bibliotecaClientePresente()) return;
   try {
     conecta();
   } catch (const std::exception&) {
@@ -264,7 +266,10 @@ void Tdm::limpaTabela() {
 bool Tdm::salvaNoBancoEXE(const std::string& caminhoArq, const std::string& arquivo,
                           const catalog::RegistroCatalogo& registro) {
   if (!FconexaoOK) return false;
-  const auto escolhido = ArquivoAGravar(fs::path(Trim(caminhoArq)));
+  // The share may spell the name in another case than the catalog.
+  const fs::path informado(Trim(caminhoArq));
+  const fs::path programa = platform::CaminhoSemCaixa(informado.parent_path(), informado.filename().string());
+  const auto escolhido = ArquivoAGravar(programa);
   if (!escolhido) return false;
   if (!conTabEXE_.conectada()) conecta();
   limpaTabela();
@@ -283,9 +288,9 @@ bool Tdm::salvaNoBancoEXE(const std::string& caminhoArq, const std::string& arqu
     }
   }
 
-  std::string versaoStr = Trim(VersaoArquivo(caminhoArq));
+  std::string versaoStr = Trim(catalog::VersaoArquivo(programa.string()));
   if (versaoStr.empty()) versaoStr = "0";
-  const double versao = LeNumero(Trim(SemSeparadores(versaoStr)));
+  const double versao = LeNumero(Trim(catalog::SemSeparadores(versaoStr)));
   if (versao == 0) return true;
 
   gravaLinha(escolhido->string(), codigo, arquivo, registro, versaoStr, versao);

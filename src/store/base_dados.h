@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "catalog/registro_catalogo.h"
+#include "config/pasta_configuracao.h"
+#include "config/renovador.h"
 #include "errors/dataset_erro.h"
 #include "install/porta_banco.h"
 #include "platform/ambiente.h"
@@ -17,12 +19,7 @@ namespace kova::store {
 
 // [BANCO] of renovador.ini: the suite's database account and the server's
 // administrator. Never logged or shown.
-struct ConfigBanco {
-  std::string usuario = "QTSKOVA8";
-  std::string senha = "qtsk";
-  std::string usuarioAdministrador = "SYSDBA";
-  std::string senhaAdministrador = "masterkey";
-};
+using ConfigBanco = decltype(config::Renovador::BANCO);
 
 // What the data module needs from the rest of the program.
 struct ContextoTdm {
@@ -36,15 +33,16 @@ struct ContextoTdm {
   errors::BancoSuite* bancoSuite = nullptr;  // for the dataset error handler; may be null
 };
 
-// "a.b.c.d" from the file's version resource; "0" when it has none.
-std::string VersaoArquivo(const std::string& arquivo);
-
 // The system's library folders searched for the client library.
 std::vector<std::string> PastasBibliotecasSistema();
 
 // The creation script of TABEXE.FDB.
 std::string ScriptCriacao(const std::string& clientLib, const std::string& banco, const std::string& usuario,
                           const std::string& senha);
+
+// The context of the running program: TABEXE.FDB in CaminhoPorTipo("TB").
+ContextoTdm ContextoDoSistema(const config::Local& local, const config::Renovador& r, platform::PortaUI& ui,
+                              const std::string& segundoArgumento);
 
 class Tdm : public install::PortaBanco {
  public:

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "store/firebird.h"
+#include "store/local_banco.h"
 
 namespace kova::store {
 
@@ -21,13 +22,6 @@ struct TParamsConfig {
   std::string Default_User_Name = "SYSDBA";
   std::string Default_Password;  // the administrator's password, from renovador.ini
 };
-
-// The location split into host, port and path.
-struct LocalBanco {
-  bool comServidor = false;  // false: a plain path (host and port left as they were)
-  std::string servidor, porta, caminho;
-};
-LocalBanco DivideLocal(const std::string& local);
 
 class TFDScripts {
  public:

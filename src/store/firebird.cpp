@@ -9,6 +9,7 @@
 
 #include "errors/erro.h"
 #include "platform/codificacao.h"
+#include "store/local_banco.h"
 
 namespace kova::store::fb {
 
@@ -72,6 +73,9 @@ Bloco BlocoConexao(const ParametrosConexao& p) {
   if (!p.senha.empty()) dpb.texto(isc_dpb_password, p.senha);
   if (!p.charset.empty()) dpb.texto(isc_dpb_lc_ctype, p.charset);
   dpb.inteiro(isc_dpb_sql_dialect, static_cast<std::uint32_t>(p.dialeto));
+  // A plain path is the embedded engine's alone: never fall back to a server
+  // listening on this machine.
+  if (!DivideLocal(p.banco).comServidor) dpb.texto(isc_dpb_config, "Providers=Engine12");
   return dpb;
 }
 
@@ -158,7 +162,7 @@ Anexo& Anexo::operator=(Anexo&& o) noexcept {
 Anexo Anexo::conecta(const ParametrosConexao& p) {
   Anexo a;
   Status st;
-  const std::string& dpb = BlocoConexao(p).bytes();
+  const std::string dpb = BlocoConexao(p).bytes();
   isc_attach_database(&st, 0, p.banco.c_str(), &a.h_, static_cast<short>(dpb.size()), dpb.data());
   Verifica(st);
   a.charset_ = p.charset;
@@ -195,9 +199,9 @@ void Anexo::remove() {
 
 // ---------------------------------------------------------------- Transacao
 
-Transacao::Transacao(Anexo& a) : a_(a) {
-  static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
-                             isc_tpb_wait};
+Transacao::Transacao(Anexo& a, bool espera) : a_(a) {
+  const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                      espera ? static_cast<char>(isc_tpb_wait) : static_cast<char>(isc_tpb_nowait)};
   Status st;
   isc_start_transaction(&st, &h_, 1, a_.handle(), static_cast<unsigned short>(sizeof tpb), tpb);
   Verifica(st);

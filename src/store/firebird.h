@@ -84,7 +84,9 @@ class Conexao {
 
 class Transacao {
  public:
-  explicit Transacao(Anexo& a);  // read committed, record versions, waits on locks
+  // Read committed with record versions; `espera`: waits on a locked record
+  // instead of failing at once.
+  explicit Transacao(Anexo& a, bool espera = true);
   ~Transacao();                  // rolls back what is still open
   Transacao(const Transacao&) = delete;
   Transacao& operator=(const Transacao&) = delete;

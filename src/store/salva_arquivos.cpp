@@ -12,6 +12,13 @@ std::string NomeSemBeta(const std::string& arquivo) {
   return arquivo;
 }
 
+// The wait panel while the store opens.
+struct Aguarde {
+  platform::PortaUI& ui;
+  explicit Aguarde(platform::PortaUI& u) : ui(u) { ui.mostraAguarde(true); }
+  ~Aguarde() { ui.mostraAguarde(false); }
+};
+
 // Hides the progress label and resets the bar however the loop ends.
 struct FimProgresso {
   platform::PortaUI& ui;
@@ -26,9 +33,8 @@ struct FimProgresso {
 
 void SalvaArquivosNoBanco(install::PortaBanco& banco, const std::vector<catalog::RegistroCatalogo>& registros,
                           const std::string& pasta, platform::PortaUI& ui, bool Agendado) {
-  ui.mostraAguarde(true);
   {
-    FimProgresso fim{ui};
+    Aguarde aguarde(ui);
     banco.conexaoTabEXE();
   }
   if (!banco.conexaoOK() || registros.empty()) return;
