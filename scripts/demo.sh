@@ -1,7 +1,97 @@
 #!/usr/bin/env bash
-# The updater's main job on the built-in demo.
+# The updater's main job on a demo installation: sample modules are published
+# with kova-publica and served over HTTP on 127.0.0.1; the updater checks,
+# downloads and installs what changed; a second run finds nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh
-echo "== renovador --version"
-build/release/src/app/renovador --version
+ROOT=$PWD
+# KOVA_DEMO_BIN: an existing build folder to use instead of building the release one.
+if [ -n "${KOVA_DEMO_BIN:-}" ]; then BIN=$KOVA_DEMO_BIN; else bash scripts/build.sh; BIN=$ROOT/build/release; fi
+DEMO=${KOVA_DEMO_DIR:-$ROOT/build/demo}
+PY=/usr/bin/python3
+
+rm -rf "$DEMO"
+mkdir -p "$DEMO"/{fonte,servidor,instalacao/KOVA_8/ESQUEMA}
+FONTE=$DEMO/fonte INST=$DEMO/instalacao
+VERSAO=$("$BIN/src/app/renovador" --version)
+
+echo "== Módulos de exemplo (arquivos PE com versão, ajuda, instalador, beta)"
+gera() { "$BIN/tools/pe/kova-gera-pe" "$1" "$2" >/dev/null; }
+gera "$FONTE/renovador.exe" "$VERSAO"
+gera "$FONTE/7z.dll" 9.20.0.0
+gera "$FONTE/7za.dll" 9.20.0.0
+gera "$FONTE/contabil.exe" 8.21.14.418
+gera "$FONTE/folha.exe" 8.21.3.10
+gera "$FONTE/betafolha.exe" 8.22.0.1
+gera "$FONTE/tesouraria.exe" 8.20.1.5
+gera "$FONTE/pacotes.exe" 8.0.0.5
+printf 'Ajuda do KOVA 8 (demonstração)\n' >"$FONTE/kova9.chm"
+printf 'Leia-me da versão de demonstração\n' >"$FONTE/leiame.txt"
+cat >"$DEMO/descricoes.txt" <<'TXT'
+contabil.exe;Contabilidade Pública;XX
+folha.exe;Folha de Pagamento;XX
+betafolha.exe;Folha de Pagamento (beta);XX
+tesouraria.exe;Tesouraria;XX
+pacotes.exe;Instalador de Pacotes;XX
+kova9.chm;Ajuda do Sistema;XX
+leiame.txt;Leia-me;XX
+TXT
+"$BIN/tools/kova-publica/kova-publica" --descricoes "$DEMO/descricoes.txt" --usuario demonstracao \
+  "$FONTE" "$DEMO/servidor/web"
+
+echo "== Servidor HTTP em 127.0.0.1"
+PORTA=$($PY -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+$PY -m http.server "$PORTA" --bind 127.0.0.1 --directory "$DEMO/servidor" >"$DEMO/http.log" 2>&1 &
+SERVIDOR=$!
+trap 'kill $SERVIDOR 2>/dev/null || true' EXIT
+for _ in $(seq 50); do
+  $PY -c "import socket; socket.create_connection(('127.0.0.1', $PORTA), 1)" 2>/dev/null && break
+  sleep 0.1
+done
+echo "http://127.0.0.1:$PORTA/web/contabilidade/kova8zip/"
+
+echo "== Instalação de demonstração em $INST"
+cp "$BIN/src/app/renovador" "$INST/renovador"
+printf '[KOVA]\r\nTipo=SERVIDOR\r\nCaminho_Base_Dados=%s/KOVA_8/DADOS/\r\nAno=2024\r\n' "$INST" >"$INST/KOVA.INI"
+cat >"$INST/renovador.ini" <<INI
+[SERVIDOR1]
+Nome=Servidor de demonstração
+HTTP=http://127.0.0.1:$PORTA/web/
+FTP=127.0.0.1
+INI
+printf '[LOCAL]\r\nACELERADOR=0\r\nTIPO=0\r\n' >"$INST/downloadftp.ini"
+# Older copies of some modules; tesouraria.exe and the help file stay current.
+gera "$INST/contabil.exe" 8.21.14.400
+gera "$INST/folha.exe" 8.21.3.10
+cp "$FONTE/tesouraria.exe" "$FONTE/kova9.chm" "$FONTE/7z.dll" "$FONTE/7za.dll" "$INST/"
+touch -d '2020-01-01' "$INST/kova9.chm"
+
+retrato() { (cd "$INST" && find . -maxdepth 1 -type f ! -name '*.ini' ! -name '*.INI' ! -name proxi.txt \
+  ! -name renovador -printf '%f %s\n' | sort | while read -r n t; do echo "$n $t $(md5sum <"$n" | cut -c1-8)"; done); }
+retrato >"$DEMO/antes.txt"
+
+# The window when there is a display (KOVA_DEMO_SEM_JANELA=1 forces the headless run).
+executa() {
+  if [ -n "${DISPLAY:-}" ] && [ -z "${KOVA_DEMO_SEM_JANELA:-}" ]; then
+    echo "Na janela: \"Verificar Atualizações\", responda \"Sim\" e feche a janela ao terminar."
+    "$INST/renovador" ok
+  else
+    "$INST/renovador" --agendado
+  fi
+}
+
+echo "== Primeira execução"
+status=0
+executa || status=$?
+echo "(código de saída: $status)"
+retrato >"$DEMO/depois.txt"
+
+echo "== O que mudou na pasta dos módulos"
+diff "$DEMO/antes.txt" "$DEMO/depois.txt" | sed -n 's/^< \([^ ]*\).*/  antes:  \1/p; s/^> \([^ ]*\) \([^ ]*\).*/  depois: \1 (\2 bytes)/p' || true
+
+echo "== Segunda execução"
+saida=$("$INST/renovador" --agendado) || true
+echo "$saida"
+grep -q "Nenhuma Atualização no Momento..." <<<"$saida"
+echo "== Demonstração concluída: histórico em $INST/DownloadLog/"
+exit "$status"
