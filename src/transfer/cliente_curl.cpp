@@ -182,6 +182,10 @@ void ClienteCurl::Falha(int codigo, const Estado& e) const {
   if (e.erroEscrita) throw errors::Erro("Não foi possível gravar o arquivo recebido");
   if (e.statusRecusado || (e.exigeHttp2xx && codigo == CURLE_OK))
     throw errors::Erro(e.linhaStatus.empty() ? "HTTP " + std::to_string(CodigoHttp(e.h)) : e.linhaStatus);
+  long connect = 0;
+  curl_easy_getinfo(e.h, CURLINFO_HTTP_CONNECTCODE, &connect);
+  if (connect != 0 && (connect < 200 || connect >= 300))
+    throw errors::Erro("O servidor proxy recusou a conexão (HTTP " + std::to_string(connect) + ")");
   auto c = static_cast<CURLcode>(codigo);
   std::string detalhe = erro_[0] ? erro_.get() : curl_easy_strerror(c);
   throw errors::Erro(std::string(TextoDoCodigo(c)) + ": " + SemFimDeLinha(detalhe));

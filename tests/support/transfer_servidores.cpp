@@ -162,11 +162,11 @@ std::vector<std::string> ServidorFtpTeste::comandos() const {
 
 ProxyTeste::ProxyTeste(const std::string& usuario, const std::string& senha) {
   int porta = platform::PortaLivreLocal();
-  auto conf = trabalho_.escreve("tinyproxy.conf", "User nobody\nGroup nogroup\nPort " + std::to_string(porta) +
-                                                      "\nListen 127.0.0.1\nTimeout 60\nMaxClients 20\n"
-                                                      "Allow 127.0.0.1\nBasicAuth " +
-                                                      usuario + " " + senha +
-                                                      "\nConnectPort 443\nDisableViaHeader Yes\nLogLevel Critical\n");
+  auto conf =
+      trabalho_.escreve("tinyproxy.conf", "User nobody\nGroup nogroup\nPort " + std::to_string(porta) +
+                                              "\nListen 127.0.0.1\nTimeout 60\nMaxClients 20\n"
+                                              "Allow 127.0.0.1\nBasicAuth " +
+                                              usuario + " " + senha + "\nDisableViaHeader Yes\nLogLevel Critical\n");
   IniciaNaPorta({"/usr/bin/tinyproxy", "-d", "-c", conf.string()}, porta);
 }
 

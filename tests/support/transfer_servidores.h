@@ -69,7 +69,7 @@ class ServidorFtpTeste : public ServidorPeer {
   std::filesystem::path log_;
 };
 
-// An HTTP proxy that asks for basic authentication.
+// An HTTP proxy that asks for basic authentication (CONNECT to any port).
 class ProxyTeste : public ServidorPeer {
  public:
   ProxyTeste(const std::string& usuario, const std::string& senha);

@@ -215,6 +215,22 @@ TEST(DownloadHttps, CertificadoVerificado) {
   EXPECT_TRUE(dm.DownloadHTTP(servidor.base() + "a.zip", (destino / "a.zip").string()));
   EXPECT_EQ(PastaTemp::le(destino / "a.zip"), "seguro");
 
+  // Through the proxy (CONNECT, with the proxy's basic authentication).
+  testes::ProxyTeste proxy("kova", "s3nha");
+  TdmDownload viaProxy(confia);
+  viaProxy.AplicaProxy("127.0.0.1", std::to_string(proxy.porta()), "kova", "s3nha");
+  EXPECT_TRUE(viaProxy.DownloadHTTP(servidor.base() + "a.zip", (destino / "c.zip").string()));
+  EXPECT_EQ(PastaTemp::le(destino / "c.zip"), "seguro");
+  TdmDownload recusado(confia);
+  recusado.AplicaProxy("127.0.0.1", std::to_string(proxy.porta()), "kova", "errada");
+  try {
+    recusado.DownloadHTTP(servidor.base() + "a.zip", (destino / "d.zip").string());
+    ADD_FAILURE() << "o proxy deveria recusar";
+  } catch (const errors::Erro& e) {
+    EXPECT_NE(std::string(e.what()).find("proxy"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(fs::exists(destino / "d.zip"));
+
   // Without the authority the certificate is refused.
   TdmDownload semCA;
   EXPECT_THROW(semCA.DownloadHTTP(servidor.base() + "a.zip", (destino / "b.zip").string()), errors::Erro);
