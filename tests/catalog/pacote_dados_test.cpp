@@ -73,6 +73,7 @@ TEST(PacoteDados, DeclaracaoDecideQuandoOsBytesTambemSaoUtf8) {
   EXPECT_EQ(LePacoteTexto(Pacote("<?xml version=\"1.0\" encoding=\"windows-1252\"?>", linha), "v")[0].DESCRICAO, "Ã§");
   EXPECT_EQ(LePacoteTexto(Pacote("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", linha), "v")[0].DESCRICAO, "ç");
   EXPECT_EQ(LePacoteTexto(Pacote("", linha), "v")[0].DESCRICAO, "ç");
+  EXPECT_EQ(LePacoteTexto(Pacote("\xEF\xBB\xBF<?xml version=\"1.0\"?>", linha), "v")[0].DESCRICAO, "ç");  // BOM
 }
 
 TEST(PacoteDados, EscreveELeDeVolta) {
