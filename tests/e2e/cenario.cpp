@@ -38,24 +38,21 @@ void Cenario::SetUp() {
   const fs::path wine = aux.escreve("wine-teste", kWineTeste);
   fs::permissions(wine, fs::perms::owner_all);
 
-  config::Renovador r;
-  r.SERVIDOR1 = {"Servidor Local ", http->base() + "web/", "127.0.0.1", 21, "u", "s"};
-  r.SERVIDOR2 = {"Outro", "http://127.0.0.1:1/", "127.0.0.1", 21, "u", "s"};
-  install::OpcoesServicos op;
-  op.comandoWine = wine.string();
-  op.conectividade.tabelaRotas = aux / "rotas";
-  op.conectividade.esperaMs = 2000;
-  servicos = std::make_unique<ServicosTeste>(ui, tratador, r, op);
-
-  e.servidores = {r.SERVIDOR1, r.SERVIDOR2};
+  renovador.SERVIDOR1 = {"Servidor Local ", http->base() + "web/", "127.0.0.1", 21, "u", "s"};
+  renovador.SERVIDOR2 = {"Outro", "http://127.0.0.1:1/", "outro.invalid", 21, "u", "s"};
+  opcoes.comandoWine = wine.string();
+  opcoes.conectividade.tabelaRotas = aux / "rotas";
+  opcoes.conectividade.esperaMs = 2000;
   e.pastaPrograma = e.pasta = inst.comBarra();
   e.CAMINHO_ESQUEMA = inst.comBarra() + "ESQUEMA/";
   fs::create_directories(e.CAMINHO_ESQUEMA);
   e.configuracao.acelerador = false;
-  NovoAtualizador();
+  RecriaServicos();
 }
 
-void Cenario::NovoAtualizador() {
+void Cenario::RecriaServicos() {
+  e.servidores = {renovador.SERVIDOR1, renovador.SERVIDOR2};
+  servicos = std::make_unique<ServicosTeste>(ui, tratador, renovador, opcoes);
   at = std::make_unique<install::Atualizador>(e, ui, *servicos, banco, relogio, kova::kVersaoProjeto);
 }
 

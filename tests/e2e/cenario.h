@@ -54,12 +54,15 @@ class Cenario : public ::testing::Test {
   // What the Wine stand-in ran, one line per program: name in lower case and arguments.
   std::vector<std::string> Executados() const;
   std::vector<std::string> EsperaExecutados(std::size_t n) const;
-  void NovoAtualizador();
+  // Services and updater again, after a change of `renovador` or `opcoes`.
+  void RecriaServicos();
 
   PastaTemp servidor, inst, aux;
   std::unique_ptr<ServidorHttpTeste> http;
   FakeUI ui;
   TratadorRegistra tratador;
+  config::Renovador renovador;
+  install::OpcoesServicos opcoes;
   std::unique_ptr<ServicosTeste> servicos;
   install::BancoDesligado banco;
   platform::RelogioFixo relogio{{2024, 2, 1, 8, 30}};

@@ -147,7 +147,8 @@ TEST_F(Cenario, ConexaoPerdidaEntreDoisArquivos) {
   // A later run handles the same file and drops the set-aside copy.
   servicos->aposBaixar = nullptr;
   http = std::make_unique<ServidorHttpTeste>(servidor.caminho());
-  e.servidores[0].HTTP = http->base() + "web/";
+  renovador.SERVIDOR1.HTTP = http->base() + "web/";
+  RecriaServicos();
   EXPECT_TRUE(at->VerificaAtualizacoes(true));
   EXPECT_EQ(VersaoLocal("b.exe"), "2.0.0.0");
   EXPECT_FALSE(Existe("b.exe_old"));
@@ -203,13 +204,8 @@ TEST_F(Cenario, AceleradorQueNaoIniciaUsaOCaminhoSimples) {
   Publica({turbo, {"a.exe", "2.0.0.0"}, {"b.exe", "2.0.0.0"}});
   Local(turbo);
   Local({"a.exe", "1.0.0.0"});
-  config::Renovador r;
-  r.SERVIDOR1 = e.servidores[0];
-  install::OpcoesServicos op;
-  op.comandoWine = "/sem/wine";
-  op.conectividade.tabelaRotas = aux / "rotas";
-  servicos = std::make_unique<ServicosTeste>(ui, tratador, r, op);
-  NovoAtualizador();
+  opcoes.comandoWine = "/sem/wine";
+  RecriaServicos();
   e.configuracao.acelerador = true;
   EXPECT_TRUE(at->VerificaAtualizacoes(true));
   EXPECT_EQ(VersaoLocal("a.exe"), "2.0.0.0");
@@ -217,6 +213,27 @@ TEST_F(Cenario, AceleradorQueNaoIniciaUsaOCaminhoSimples) {
   // One line for the catalog fetch of the check, one for the run.
   EXPECT_EQ(ComPrefixo(ui.historico, "O acelerador não pôde ser iniciado").size(), 2u);
   SemCopiasVelhas(inst.caminho());
+}
+
+TEST_F(Cenario, PorFtpPassivoEAtivo) {
+  // The FTP window takes the primary server's files from "/web/contabilidade/kova8zip/".
+  Publica({{"a.exe", "2.0.0.0"}, {"falta.exe", "2.0.0.0", "", {2024, 1, 31}, "XX", false}});
+  ServidorFtpTeste ftp(servidor.caminho(), "kova", "senha");
+  renovador.SERVIDOR1.FTPPorta = ftp.porta();
+  renovador.SERVIDOR1.FTPUsuario = "kova";
+  renovador.SERVIDOR1.FTPSenha = "senha";
+  RecriaServicos();
+  e.proxy.ftp = true;
+  for (bool passivo : {true, false}) {
+    e.configuracao.passivo = passivo;
+    Local({"a.exe", "1.0.0.0"});
+    Local({"falta.exe", "1.0.0.0"});
+    EXPECT_TRUE(at->VerificaAtualizacoes(true)) << passivo << " " << ui.historico.back();
+    EXPECT_EQ(VersaoLocal("a.exe"), "2.0.0.0") << passivo;
+    EXPECT_EQ(VersaoLocal("falta.exe"), "1.0.0.0") << passivo;  // put back
+    EXPECT_FALSE(Existe("a.exe_old"));
+    EXPECT_FALSE(Existe("falta.exe_old"));
+  }
 }
 
 TEST_F(Cenario, BibliotecaSemVersaoEBuscadaECopiada) {
