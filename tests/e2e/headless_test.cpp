@@ -1,0 +1,81 @@
+// End-to-end: "renovador --agendado" as a process over a demo installation.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "pe/gera_pe.h"
+#include "platform/processo.h"
+#include "publicacao.h"
+#include "temp_dir.h"
+#include "transfer_servidores.h"
+#include "versao.h"
+
+namespace kova::testes {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Agendado : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* bin = std::getenv("KOVA_BINARY_DIR");
+    const fs::path renovador = fs::path(bin ? bin : "") / "src/app/renovador";
+    if (!fs::exists(renovador)) GTEST_SKIP() << "renovador não compilado";
+    fs::copy_file(renovador, inst / "renovador");
+    fs::create_directories(inst / "KOVA_8/ESQUEMA");
+    inst.escreve("KOVA.INI", "[KOVA]\r\nTipo=SERVIDOR\r\nCaminho_Base_Dados=" + inst.comBarra() + "KOVA_8/DADOS/\r\n");
+    inst.escreve("downloadftp.ini", "[LOCAL]\r\nACELERADOR=0\r\n");
+    std::vector<ModuloPublicado> mods = {{"modulo.exe", "2.0.0.0"}, {"renovador.exe", kVersaoProjeto}};
+    for (const char* dll : {"7z.dll", "7za.dll"}) {
+      mods.push_back({dll, "9.20.0.0"});
+      inst.escreve(dll, BytesDoModulo(mods.back()));
+    }
+    Publica(servidor / "web/contabilidade/kova8zip", mods);
+    inst.escreve("modulo.exe", BytesDoModulo({"modulo.exe", "1.0.0.0"}));
+  }
+
+  platform::Resultado Executa(const std::string& http) {
+    inst.escreve("renovador.ini", "[SERVIDOR1]\r\nNome=Teste\r\nHTTP=" + http + "\r\n");
+    return platform::ExecutaCapturando({(inst / "renovador").string(), "--agendado"}, inst.caminho().string());
+  }
+
+  std::vector<fs::path> Historicos() const {
+    std::vector<fs::path> r;
+    if (fs::exists(inst / "DownloadLog"))
+      for (const auto& f : fs::directory_iterator(inst / "DownloadLog")) r.push_back(f.path());
+    return r;
+  }
+
+  PastaTemp servidor, inst;
+};
+
+TEST_F(Agendado, AtualizaEscreveOHistoricoETerminaComZero) {
+  ServidorHttpTeste http(servidor.caminho());
+  const auto r = Executa(http.base() + "web/");
+  ASSERT_TRUE(r.iniciado);
+  EXPECT_TRUE(r.termino.normal);
+  EXPECT_EQ(r.termino.codigo, 0) << r.saida;
+  EXPECT_NE(r.saida.find("Existe 1 Arquivo Disponível para Atualização\n"), std::string::npos) << r.saida;
+  EXPECT_NE(r.saida.find("Baixando: modulo.exe\n"), std::string::npos);
+  EXPECT_NE(r.saida.find("Fim da Atualização!\n"), std::string::npos);
+  EXPECT_EQ(PastaTemp::le(inst / "modulo.exe"), BytesDoModulo({"modulo.exe", "2.0.0.0"}));
+  const auto historicos = Historicos();
+  ASSERT_EQ(historicos.size(), 1u);
+  EXPECT_EQ(historicos[0].filename().string().rfind("LOG_", 0), 0u);
+  // Windows-1252 with CR LF, as the suite reads it.
+  EXPECT_NE(PastaTemp::le(historicos[0]).find("Fim da Atualiza\xe7\xe3o!\r\n"), std::string::npos);
+}
+
+TEST_F(Agendado, ServidorForaDoArTerminaComUm) {
+  const auto r = Executa("http://127.0.0.1:1/web/");
+  ASSERT_TRUE(r.iniciado);
+  EXPECT_EQ(r.termino.codigo, 1) << r.saida;
+  EXPECT_NE(r.saida.find("Ocorreram problemas e a Verificação de Atualização não foi Realizada!\n\nErro: "),
+            std::string::npos)
+      << r.saida;
+  EXPECT_EQ(PastaTemp::le(inst / "modulo.exe"), BytesDoModulo({"modulo.exe", "1.0.0.0"}));
+}
+
+}  // namespace
+}  // namespace kova::testes
