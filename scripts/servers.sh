@@ -15,6 +15,7 @@ trap kova_servidores_para EXIT
 # a folder of the `firebird` user.
 kova_firebird_servidor() {
   local senha=${KOVA_FB_SENHA_ADMIN:-masterkey}
+  local conta=${KOVA_FB_CONTA:-QTSKOVA8} senhaConta=${KOVA_FB_SENHA_CONTA:-qtsk}
   local conf=/etc/firebird/3.0/firebird.conf
   local secdb=/var/lib/firebird/3.0/system/security3.fdb
   local SUDO=""
@@ -45,7 +46,10 @@ kova_firebird_servidor() {
   # stopped; a private lock folder keeps root's lock files away from the server's.
   local lock
   lock=$(mktemp -d)
-  printf "create or alter user SYSDBA password '%s' using plugin Srp;\ncommit;\n" "${senha//\'/\'\'}" \
+  # The suite's account may create databases (Firebird 3 asks for this grant,
+  # which only the security database takes).
+  printf "create or alter user SYSDBA password '%s' using plugin Srp;\ncreate or alter user %s password '%s' using plugin Srp;\ngrant create database to user %s;\ncommit;\n" \
+    "${senha//\'/\'\'}" "$conta" "${senhaConta//\'/\'\'}" "$conta" \
     | $SUDO env FIREBIRD_LOCK="$lock" isql-fb -q -user SYSDBA "$secdb" >/dev/null
   $SUDO rm -rf "$lock"
   $SUDO chown firebird:firebird "$secdb"
@@ -72,6 +76,8 @@ kova_firebird_servidor() {
   export KOVA_FB_USUARIO_ADMIN=SYSDBA
   export KOVA_FB_SENHA_ADMIN=$senha
   export KOVA_FB_PASTA=$pasta
+  export KOVA_FB_CONTA=$conta
+  export KOVA_FB_SENHA_CONTA=$senhaConta
   echo "servers.sh: Firebird em $KOVA_FB_HOST/$KOVA_FB_PORTA"
 }
 kova_firebird_servidor || echo "servers.sh: sem servidor Firebird; os testes que o usam serão pulados" >&2

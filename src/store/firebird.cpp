@@ -338,9 +338,12 @@ void Comando::liga(const std::vector<Valor>& parametros) {
     };
     const Valor& p = parametros[i];
     if (std::holds_alternative<std::monostate>(p)) {
+      // The wire protocol still encodes the value: give it zeros of the described size.
       entrada_->indicadores[i] = -1;
-      guarda("", 0);
-      v.sqllen = 0;
+      const auto tam = static_cast<std::size_t>(v.sqllen) + 8;
+      entrada_->dados.push_back(std::make_unique<char[]>(tam));
+      std::memset(entrada_->dados.back().get(), 0, tam);
+      v.sqldata = entrada_->dados.back().get();
     } else if (auto* n = std::get_if<std::int64_t>(&p)) {
       v.sqltype = SQL_INT64 | 1;
       v.sqlscale = 0;
@@ -625,7 +628,7 @@ void Servico::inicia(const std::string& spb) {
 }
 
 std::string Servico::consulta(char item) {
-  std::vector<char> resp(64 * 1024);
+  std::vector<char> resp(32 * 1024);  // the length travels as 16 bits
   Status st;
   isc_service_query(&st, &h_, nullptr, 0, nullptr, 1, &item, static_cast<unsigned short>(resp.size()), resp.data());
   Verifica(st);

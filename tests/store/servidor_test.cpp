@@ -41,8 +41,8 @@ class ServidorTeste : public ::testing::Test {
     c.pastaPrograma = prog.comBarra();
     c.ambiente = &ambiente;
     c.ui = &ui;
-    c.banco.Usuario = conta;
-    c.banco.Senha = "qtsk";
+    c.banco.Usuario = servidor->conta;
+    c.banco.Senha = servidor->senhaConta;
     c.banco.UsuarioAdministrador = servidor->usuarioAdmin;
     c.banco.SenhaAdministrador = servidor->senhaAdmin;
     return c;
@@ -56,12 +56,10 @@ class ServidorTeste : public ::testing::Test {
   platform::AmbienteFixo ambiente;
 };
 
-TEST_F(ServidorTeste, CriaPeloServidorComAContaAdicionadaEGrava) {
+TEST_F(ServidorTeste, CriaPeloServidorEGravaBlobGrande) {
   store::Tdm dm(contexto(servidor->servidor()));
   dm.conexaoTabEXE();
   EXPECT_TRUE(dm.conexaoOK());
-  auto lista = usuarios();
-  EXPECT_NE(std::find(lista.begin(), lista.end(), conta), lista.end());
   EXPECT_TRUE(std::filesystem::exists(pasta->caminho() / "TABEXE.FDB"));
 
   // A blob of several segments over the wire.
@@ -71,12 +69,38 @@ TEST_F(ServidorTeste, CriaPeloServidorComAContaAdicionadaEGrava) {
   r.ARQUIVO = "grande.exe";
   r.VERSAO = 1;
   EXPECT_TRUE(dm.salvaNoBancoEXE((suite / "grande.exe").string(), "grande.exe", r));
+  EXPECT_TRUE(ui.caixas.empty()) << ui.caixas.front().texto;
   auto& a = dm.conTabEXE().anexo();
   auto l = Linhas(a, "SELECT ARQUIVOSALVO, VERSAO FROM ATUALIZACAO");
   ASSERT_EQ(l.size(), 1u);
   EXPECT_EQ(Texto(l[0][1]), "1234");
   store::fb::Transacao t(a);
   EXPECT_EQ(store::fb::LeBlob(t, std::get<store::fb::IdBlob>(l[0][0])), PastaTemp::le(suite / "grande.exe"));
+}
+
+TEST_F(ServidorTeste, ContaQueFaltaEAdicionadaPeloServicoDeUsuarios) {
+  // The store exists already (made by the administrator, open to every account).
+  {
+    store::TFDScripts s(prog.comBarra());
+    s._paramsConfig.Server_Port_Database = servidor->servidor() + ":" + (pasta->caminho() / "TABEXE.FDB").string();
+    s._paramsConfig.User_Name = servidor->usuarioAdmin;
+    s._paramsConfig.Password = servidor->senhaAdmin;
+    s.setParamsConfig();
+    ASSERT_TRUE(s.execScripts(store::ScriptCriacao(s.bibliotecaCliente(), s.pDatabase(), servidor->usuarioAdmin,
+                                                   servidor->senhaAdmin) +
+                                  " GRANT ALL ON ATUALIZACAO TO PUBLIC ^ GRANT ALL ON CONFIG TO PUBLIC ^",
+                              1, false, true))
+        << s.pErrorScriptExec;
+    EXPECT_EQ(s.pErrorScriptExec, "");
+  }
+  auto c = contexto(servidor->servidor());
+  c.banco.Usuario = conta;
+  store::Tdm dm(c);
+  dm.conexaoTabEXE();
+  EXPECT_TRUE(dm.conexaoOK());
+  auto lista = usuarios();
+  EXPECT_NE(std::find(lista.begin(), lista.end(), conta), lista.end());
+  EXPECT_EQ(Texto(Linhas(dm.conTabEXE().anexo(), "SELECT CURRENT_USER FROM RDB$DATABASE")[0][0]), conta);
 }
 
 TEST_F(ServidorTeste, HostSemPortaUsaAPortaPadrao) {
@@ -88,6 +112,7 @@ TEST_F(ServidorTeste, HostSemPortaUsaAPortaPadrao) {
 
 TEST_F(ServidorTeste, SenhaErradaDoAdministradorChegaAoChamador) {
   auto c = contexto(servidor->servidor());
+  c.banco.Usuario = conta;
   c.banco.SenhaAdministrador = "errada";
   store::Tdm dm(c);
   EXPECT_THROW(dm.conexaoTabEXE(), errors::ErroFirebird);

@@ -31,9 +31,10 @@ std::optional<ServidorFirebird> ServidorDoAmbiente() {
     return std::string(v);
   };
   auto host = var("KOVA_FB_HOST"), porta = var("KOVA_FB_PORTA"), usuario = var("KOVA_FB_USUARIO_ADMIN"),
-       senha = var("KOVA_FB_SENHA_ADMIN"), pasta = var("KOVA_FB_PASTA");
-  if (!host || !porta || !usuario || !senha || !pasta) return std::nullopt;
-  return ServidorFirebird{*host, *porta, *usuario, *senha, *pasta};
+       senha = var("KOVA_FB_SENHA_ADMIN"), pasta = var("KOVA_FB_PASTA"), conta = var("KOVA_FB_CONTA"),
+       senhaConta = var("KOVA_FB_SENHA_CONTA");
+  if (!host || !porta || !usuario || !senha || !pasta || !conta || !senhaConta) return std::nullopt;
+  return ServidorFirebird{*host, *porta, *usuario, *senha, *pasta, *conta, *senhaConta};
 }
 
 std::string NomeUnico(const std::string& prefixo) {

@@ -14,6 +14,7 @@ void PreparaFirebirdEmbutido();
 
 struct ServidorFirebird {
   std::string host, porta, usuarioAdmin, senhaAdmin, pasta;
+  std::string conta, senhaConta;  // the suite's account, allowed to create databases
   std::string servidor() const { return host + "/" + porta; }
 };
 // Empty when the server variables are absent (the test then skips).
