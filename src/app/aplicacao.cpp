@@ -28,11 +28,10 @@ class Aplicacao {
     local_.ambiente = &ambiente_;
     estado_.pastaPrograma = local_.pastaPrograma;
     estado_.servidores = {renovador_.SERVIDOR1, renovador_.SERVIDOR2};
-    janela_ = std::make_unique<TFKOVADownload>(estado_, dependencias(std::move(argumentos)));
+    janela_ = std::make_unique<TFKOVADownload>(estado_, dependencias(std::move(argumentos)), acoes());
     servicos_ = std::make_unique<ServicosComJanelas>(janela_.get(), *janela_, *janela_, renovador_);
     atualizador_ = std::make_unique<install::Atualizador>(estado_, *janela_, *servicos_, banco_, relogio_,
                                                           kVersaoProjeto);
-    janela_->defineAcoes(acoes());
   }
 
   int executa() {

@@ -119,8 +119,8 @@ void TFKOVADownload::protegido(F&& f) {
   }
 }
 
-TFKOVADownload::TFKOVADownload(install::EstadoAtualizador& estado, Dependencias dep, QWidget* pai)
-    : QWidget(pai), estado_(estado), dep_(std::move(dep)) {
+TFKOVADownload::TFKOVADownload(install::EstadoAtualizador& estado, Dependencias dep, Acoes acoes, QWidget* pai)
+    : QWidget(pai), estado_(estado), dep_(std::move(dep)), acoes_(std::move(acoes)) {
   setObjectName("FKOVADownload");
   montaJanela();
   protegido([this] { FormCreate(); });
@@ -461,7 +461,7 @@ void TFKOVADownload::FormCreate() {
 }
 
 void TFKOVADownload::aplicaArgumentos() {
-  if (dep_.argumentos.size() < 3 || !btnInstalar->isVisible()) return;
+  if (dep_.argumentos.size() < 3 || btnInstalar->isHidden()) return;
   const std::string& p = dep_.argumentos[2];
   if (p != "/instalar_servico" && p != "/instalar_aplicacao") return;
   cbTipoInstAg->setCurrentIndex(p == "/instalar_servico" ? 0 : 1);
@@ -514,7 +514,7 @@ void TFKOVADownload::closeEvent(QCloseEvent* e) {
 }
 
 bool TFKOVADownload::FormCloseQuery() {
-  if (!btnInstalar->isVisible() && agendaInstalada()) return true;
+  if (btnInstalar->isHidden()) return true;
   if (!estado_.EmUso) return true;
   return perguntaFinalizar();
 }

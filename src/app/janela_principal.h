@@ -68,7 +68,9 @@ struct Acoes {
 class TFKOVADownload : public QWidget, public platform::PortaUI, public errors::TratadorExcecao {
   Q_OBJECT
  public:
-  TFKOVADownload(install::EstadoAtualizador& estado, Dependencias dep, QWidget* pai = nullptr);
+  // The actions may be given later (defineAcoes), except those the start-up uses
+  // (instalaAgenda for the command-line switches).
+  TFKOVADownload(install::EstadoAtualizador& estado, Dependencias dep, Acoes acoes = {}, QWidget* pai = nullptr);
   ~TFKOVADownload() override;
 
   // --- lifecycle -------------------------------------------------------------

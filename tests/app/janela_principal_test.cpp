@@ -6,6 +6,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include "app_teste.h"
 #include "catalog/pacote_dados.h"
 #include "config/configuracao_atualizador.h"
+#include "platform/arquivos.h"
 #include "platform/ini_file.h"
 #include "temp_dir.h"
 
@@ -65,9 +67,7 @@ class JanelaTeste : public ::testing::Test {
   }
 
   std::unique_ptr<TFKOVADownload> Cria(Acoes acoes = {}) {
-    auto j = std::make_unique<TFKOVADownload>(estado, Deps());
-    j->defineAcoes(std::move(acoes));
-    return j;
+    return std::make_unique<TFKOVADownload>(estado, Deps(), std::move(acoes));
   }
 
   std::string Esquema() const { return config.comBarra() + "ESQUEMA/"; }
@@ -350,6 +350,104 @@ TEST_F(JanelaTeste, AgendaDoArquivoNasListasEDeVoltaAoFechar) {
   }
   EXPECT_EQ(kova.ReadString("COFIG", "Download_Semana"), "SEG;QUA;SEX;");
   EXPECT_EQ(kova.ReadString("COFIG", "Download_Hora"), "12:30;");
+}
+
+TEST_F(JanelaTeste, ChaveDeLinhaDeComandoInstalaSoSemAgendaInstalada) {
+  int instalacoes = 0;
+  Acoes a;
+  a.instalaAgenda = [&] { ++instalacoes; };
+  argumentos = {"ok", "", "/instalar_servico"};
+  auto j = Cria(a);
+  EXPECT_EQ(instalacoes, 1);
+  EXPECT_EQ(j->cbTipoInstAg->currentText(), "Serviço");
+  // The schedule was written before the installation.
+  EXPECT_TRUE(platform::IniFile(config / "KOVA.INI").ValueExists("COFIG", "Download_Semana"));
+
+  argumentos = {"ok", "", "/instalar_aplicacao"};
+  auto instalada = [&] {
+    Dependencias d = Deps();
+    d.detectaAgenda = [] { return static_cast<int>(TFKOVADownload::ModoAgenda::Servico); };
+    return std::make_unique<TFKOVADownload>(estado, d, a);
+  };
+  auto k = instalada();
+  EXPECT_EQ(instalacoes, 1);
+  EXPECT_EQ(k->cbTipoInstAg->currentText(), "Serviço");
+  EXPECT_TRUE(k->btnInstalar->isHidden());
+  EXPECT_FALSE(k->iniciaOculta());  // service mode shows the window
+  EXPECT_FALSE(k->TimerAg->isActive());
+}
+
+TEST_F(JanelaTeste, ModoAplicacaoIniciaNaBandejaEFecharSoEsconde) {
+  Dependencias d = Deps();
+  d.detectaAgenda = [] { return static_cast<int>(TFKOVADownload::ModoAgenda::Aplicacao); };
+  TFKOVADownload j(estado, d);
+  QSignalSpy fim(&j, &TFKOVADownload::terminar);
+  EXPECT_TRUE(j.iniciaOculta());
+  EXPECT_TRUE(j.TimerAg->isActive());
+  j.show();
+  j.chPassivo->setChecked(true);
+  j.HabilitaControles(false);
+  EXPECT_FALSE(j.close());  // no question: a schedule is installed
+  EXPECT_FALSE(j.isVisible());
+  EXPECT_EQ(fim.count(), 0);
+  // The settings are written all the same.
+  EXPECT_EQ(platform::IniFile(programa / "downloadftp.ini").ReadString("LOCAL", "PASSIVE_FTP"), "-1");
+  EXPECT_TRUE(std::filesystem::exists(programa / "proxi.txt"));
+  j.HabilitaControles(true);
+}
+
+TEST_F(JanelaTeste, FecharOcupadoSemAgendaPergunta) {
+  auto j = Cria();
+  QSignalSpy fim(j.get(), &TFKOVADownload::terminar);
+  j->show();
+  j->HabilitaControles(false);
+  testes::RespondeCaixa(QMessageBox::No);
+  EXPECT_FALSE(j->close());
+  EXPECT_TRUE(j->isVisible());
+  testes::RespondeCaixa(QMessageBox::Yes);
+  EXPECT_TRUE(j->close());
+  EXPECT_EQ(fim.count(), 1);
+  j->HabilitaControles(true);
+}
+
+TEST_F(JanelaTeste, AtivarMostraADataDoProprioArquivo) {
+  const auto arquivo = programa.escreve("renovador", "x");
+  auto j = Cria();
+  QEvent ativa(QEvent::WindowActivate);
+  QCoreApplication::sendEvent(j.get(), &ativa);
+  const auto d = *platform::DataModificacao(arquivo);
+  char hms[16];
+  std::snprintf(hms, sizeof hms, " %02d:%02d:%02d", d.hora, d.minuto, d.segundo);
+  EXPECT_EQ(j->windowTitle().toStdString(),
+            "KOVA 8.0 - 8.0.26.1 [*.zip] - ATUALIZADOR - Atualizado dia " + platform::FormataData(d) + hms);
+}
+
+TEST_F(JanelaTeste, OutrosComOsDoisSeletoresCanceladosMantemAsPastas) {
+  auto j = Cria();
+  j->show();
+  const QString pasta = j->pasta->text(), esquema = j->CAMINHO_ESQUEMA->text();
+  QStringList mensagens;
+  int seletores = 0;
+  // Two messages, each followed by the folder picker, which is cancelled.
+  std::function<void()> responde = [&] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (auto* caixa = qobject_cast<QMessageBox*>(w)) {
+      mensagens << caixa->text();
+      caixa->button(QMessageBox::Ok)->click();
+    } else if (auto* d = qobject_cast<QFileDialog*>(w)) {
+      EXPECT_EQ(d->windowTitle(), "Selecione a Entidade ...");
+      ++seletores;
+      d->reject();
+    }
+    if (seletores < 2) QTimer::singleShot(10, responde);
+  };
+  QTimer::singleShot(0, responde);
+  j->grupoArquivosEm->button(2)->click();
+  EXPECT_EQ(mensagens, (QStringList{"Selecione o Diretório onde estão os Executáveis do Sistema!",
+                                    "Selecione o Diretório onde estão os arquivos do ESQUEMA (Definições de tabelas)!"}));
+  EXPECT_EQ(seletores, 2);
+  EXPECT_EQ(j->pasta->text(), pasta);
+  EXPECT_EQ(j->CAMINHO_ESQUEMA->text(), esquema);
 }
 
 TEST_F(JanelaTeste, BotaoInterrogacaoCopiaProxyDoAmbiente) {
