@@ -30,7 +30,8 @@ std::string SoDigitos(const std::string& texto) {
 
 std::string SemSeparadores(const std::string& texto) {
   std::string r;
-  std::copy_if(texto.begin(), texto.end(), std::back_inserter(r), [](char c) { return c != '-' && c != '.' && c != '/'; });
+  std::copy_if(texto.begin(), texto.end(), std::back_inserter(r),
+               [](char c) { return c != '-' && c != '.' && c != '/'; });
   return r;
 }
 

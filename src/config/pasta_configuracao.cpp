@@ -80,8 +80,7 @@ std::string PastaConfiguracao(const std::string& arquivo, const Local& local) {
     local.instalaTratador();
   const std::string pastaUsuario = PastaPorUsuario(local);
   platform::IniFile ini(platform::CaminhoSemCaixa(local.pastaPrograma, kKovaIni));
-  if (Trim(ini.ReadString("KOVA", "TERMINAL_SERVICES", "N")) != "S" || pastaUsuario.empty())
-    return local.pastaPrograma;
+  if (Trim(ini.ReadString("KOVA", "TERMINAL_SERVICES", "N")) != "S" || pastaUsuario.empty()) return local.pastaPrograma;
   if (!platform::ProcuraSemCaixa(pastaUsuario, arquivo) && !CopiaParaUsuario(pastaUsuario, arquivo, local))
     return local.pastaPrograma;
   return platform::ProcuraSemCaixa(pastaUsuario, arquivo) ? pastaUsuario : local.pastaPrograma;

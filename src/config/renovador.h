@@ -19,10 +19,18 @@ struct ServidorDownload {
 };
 
 struct Renovador {
-  ServidorDownload SERVIDOR1{"Servidor Principal (Quintara)", "http://www.quintara.com.br/web/",
-                             "ftp.quintara.com.br", 21, "kova8", "kv8down"};
-  ServidorDownload SERVIDOR2{"Servidor Alternativo (Quintara)", "http://download.quintara.com.br/",
-                             "ftp2.quintara.com.br", 21, "kova8", "kv8down"};
+  ServidorDownload SERVIDOR1{"Servidor Principal (Quintara)",
+                             "http://www.quintara.com.br/web/",
+                             "ftp.quintara.com.br",
+                             21,
+                             "kova8",
+                             "kv8down"};
+  ServidorDownload SERVIDOR2{"Servidor Alternativo (Quintara)",
+                             "http://download.quintara.com.br/",
+                             "ftp2.quintara.com.br",
+                             21,
+                             "kova8",
+                             "kv8down"};
   struct {
     std::string Usuario = "QTSKOVA8";
     std::string Senha = "qtsk";
@@ -35,7 +43,7 @@ struct Renovador {
     std::string Handshake = "QTSKOVA8RENOVADOR1";
   } CHAVES;
   struct {
-    int TempoLimiteLeitura = 300;     // seconds without data before a transfer is abandoned
+    int TempoLimiteLeitura = 300;      // seconds without data before a transfer is abandoned
     std::string ComandoWine = "wine";  // runs the Windows programs (installers, accelerator)
   } TRANSFERENCIA;
 };

@@ -17,7 +17,7 @@ std::optional<std::filesystem::path> ProcuraSemCaixa(const std::filesystem::path
 // `pasta / nome` resolved with ProcuraSemCaixa, or `pasta / nome` as given when absent.
 std::filesystem::path CaminhoSemCaixa(const std::filesystem::path& pasta, const std::string& nome);
 
-bool ArquivoExiste(const std::filesystem::path& p);  // a regular file
+bool ArquivoExiste(const std::filesystem::path& p);                       // a regular file
 std::optional<DataHora> DataModificacao(const std::filesystem::path& p);  // local time
 std::optional<std::uintmax_t> TamanhoArquivo(const std::filesystem::path& p);
 // The running executable's path (/proc/self/exe).

@@ -8,10 +8,10 @@ namespace kova::platform {
 namespace {
 
 // 0x80-0x9F of Windows-1252; 0 marks the five undefined bytes (kept as C1 controls).
-constexpr std::array<char32_t, 32> kAlto = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr std::array<char32_t, 32> kAlto = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                            0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 char32_t CodigoDoByte(unsigned char b) {
   if (b >= 0x80 && b <= 0x9F) {
@@ -111,9 +111,7 @@ bool Utf8Valido(std::string_view s) {
   return true;
 }
 
-std::string ParaUtf8(std::string_view texto) {
-  return Utf8Valido(texto) ? std::string(texto) : Win1252ParaUtf8(texto);
-}
+std::string ParaUtf8(std::string_view texto) { return Utf8Valido(texto) ? std::string(texto) : Win1252ParaUtf8(texto); }
 
 std::u16string Utf8ParaUtf16(std::string_view in) {
   std::u16string out;

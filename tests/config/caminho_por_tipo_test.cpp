@@ -105,12 +105,15 @@ TEST(CaminhoPorTipo, LocalComBarraInvertida) {
   k.SO_Servidor = "WINDOWS";
   k.Caminho_Base_Dados = "C:\\Kova_8\\DADOS\\";
   const std::string a = "C:\\Kova_8\\DADOS\\ARQ", esquema = "C:\\KOVA_8\\ESQUEMA\\";
-  std::vector<Caso> casos = {{"B", a + "2024\\"},        {"D", a + "2024\\"},         {"BK", a + "2024\\"},
-                             {"BA", a + "2023\\"},       {"DA3", a + "2021\\"},       {"B2A", a + "2022\\"},
-                             {"B3A", a + "2021\\"},      {"B4A", a + "2020\\"},       {"AP", "C:\\Kova_8\\DADOS\\"},
-                             {"BKAD", a + "2024\\BCK\\"}, {"BKAB", a + "2024\\BCK\\"}, {"TPB", a + "2024\\TEMP\\"},
-                             {"TPD", a + "2024\\TEMP\\"}, {"DE", a + "2024\\EXPORTA\\"}, {"DI", a + "2024\\IMPORTA\\"},
-                             {"RTM", "C:\\Kova_8\\DADOS\\RTM\\"}, {"EXE", "C:\\KOVA_8\\"}};
+  std::vector<Caso> casos = {{"B", a + "2024\\"},           {"D", a + "2024\\"},
+                             {"BK", a + "2024\\"},          {"BA", a + "2023\\"},
+                             {"DA3", a + "2021\\"},         {"B2A", a + "2022\\"},
+                             {"B3A", a + "2021\\"},         {"B4A", a + "2020\\"},
+                             {"AP", "C:\\Kova_8\\DADOS\\"}, {"BKAD", a + "2024\\BCK\\"},
+                             {"BKAB", a + "2024\\BCK\\"},   {"TPB", a + "2024\\TEMP\\"},
+                             {"TPD", a + "2024\\TEMP\\"},   {"DE", a + "2024\\EXPORTA\\"},
+                             {"DI", a + "2024\\IMPORTA\\"}, {"RTM", "C:\\Kova_8\\DADOS\\RTM\\"},
+                             {"EXE", "C:\\KOVA_8\\"}};
   for (const char* outro : {"TD", "TB", "DF", "BF", "BKF", "BKA", "BKT", "B5A", "DS", "BP", "BS", "XYZ"})
     casos.push_back({outro, esquema});
   Confere(k, '\\', casos);
@@ -174,7 +177,8 @@ TEST(CaminhoPorTipo, LidoDoKovaIni) {
   PastaTemp t;
   t.escreve("programa/Kova.Ini",
             "[KOVA]\r\nServidor=srv\r\nSO_Servidor=LINUX\r\nAno=2024\r\nCaminho_Base_Dados=/bases/Kova_8/dados/\r\n"
-            "Diretorio_Servidor=" + t.comBarra() + "share/KOVA_8/DADOS/\r\nDiretorio_Servidor_ESQUEMA=  \r\n");
+            "Diretorio_Servidor=" +
+                t.comBarra() + "share/KOVA_8/DADOS/\r\nDiretorio_Servidor_ESQUEMA=  \r\n");
   kova::platform::AmbienteFixo amb;
   Local local{t.comBarra() + "programa/", &amb, '/', "renovador", nullptr};
   EXPECT_EQ(CaminhoPorTipo("TB", local), "srv:/bases/Kova_8/ESQUEMA/");

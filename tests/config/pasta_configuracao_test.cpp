@@ -24,7 +24,9 @@ struct Instalacao {
     if (!kovaIni.empty()) t.escreve(programa + "KOVA.INI", kovaIni);
     amb.define("APPDATA", " " + t.comBarra() + "appdata ");
   }
-  std::string usuario(const std::string& meio = "") const { return t.comBarra() + "appdata/Quintara/" + meio + "KOVA_8/"; }
+  std::string usuario(const std::string& meio = "") const {
+    return t.comBarra() + "appdata/Quintara/" + meio + "KOVA_8/";
+  }
 };
 
 const std::string kTerminalServices = "[KOVA]\r\nTERMINAL_SERVICES= S \r\nAno=2024\r\n";
@@ -44,7 +46,8 @@ TEST(PastaConfiguracao, TerminalServicesCopiaUmaVez) {
 }
 
 TEST(PastaConfiguracao, SemTerminalServicesUsaAPastaDoPrograma) {
-  for (const char* ini : {"", "[KOVA]\r\nAno=2024\r\n", "[KOVA]\r\nTERMINAL_SERVICES=N\r\n", "[KOVA]\r\nTERMINAL_SERVICES=s\r\n"}) {
+  for (const char* ini :
+       {"", "[KOVA]\r\nAno=2024\r\n", "[KOVA]\r\nTERMINAL_SERVICES=N\r\n", "[KOVA]\r\nTERMINAL_SERVICES=s\r\n"}) {
     Instalacao i(ini);
     i.t.escreve("appdata/Quintara/KOVA_8/KOVA.INI", "[KOVA]\r\n");
     EXPECT_EQ(PastaConfiguracao("KOVA.INI", i.local), i.local.pastaPrograma) << ini;

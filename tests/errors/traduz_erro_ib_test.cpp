@@ -21,9 +21,9 @@ TEST(TraduzErroIB, TextosDaTabela) {
   // The rows that carry the error's own message, and only those.
   const std::vector<long> comMensagem = {335544324, 335544402, 335544415, 335544472,
                                          335544517, 335544706, 335544721, 335544722};
-  const std::vector<long> semMensagem = {335544321, 335544346, 335544363, 335544375, 335544404, 335544451, 335544466,
-                                         335544531, 335544665, 335544676, 335544726, 335544741, 335544751, 335544753,
-                                         335544754, 335544755, 335544756};
+  const std::vector<long> semMensagem = {335544321, 335544346, 335544363, 335544375, 335544404, 335544451,
+                                         335544466, 335544531, 335544665, 335544676, 335544726, 335544741,
+                                         335544751, 335544753, 335544754, 335544755, 335544756};
   for (long c : comMensagem) {
     auto t = TraduzErroIB(c, "<M>");
     ASSERT_TRUE(t) << c;

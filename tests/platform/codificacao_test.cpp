@@ -5,8 +5,12 @@
 using namespace kova::platform;
 
 TEST(Codificacao, AcentosEEuro) {
-  EXPECT_EQ(Win1252ParaUtf8("Or\xE7" "amento \x80"), "Orçamento €");
-  EXPECT_EQ(Utf8ParaWin1252("Contabilidade Pública €"), "Contabilidade P\xFA" "blica \x80");
+  EXPECT_EQ(Win1252ParaUtf8("Or\xE7"
+                            "amento \x80"),
+            "Orçamento €");
+  EXPECT_EQ(Utf8ParaWin1252("Contabilidade Pública €"),
+            "Contabilidade P\xFA"
+            "blica \x80");
 }
 
 TEST(Codificacao, TodosOsBytesVoltamIguais) {
@@ -18,10 +22,12 @@ TEST(Codificacao, TodosOsBytesVoltamIguais) {
 }
 
 TEST(Codificacao, EntradaInvalidaNaoQuebra) {
-  EXPECT_EQ(Utf8ParaWin1252("a\xC3"), "a\xC3");           // truncated sequence kept as a byte
-  EXPECT_EQ(Utf8ParaWin1252("\xF0\x9F\x98\x80"), "?");     // no Windows-1252 form
-  EXPECT_FALSE(Utf8Valido("\xED\xA0\x80"));                // surrogate
-  EXPECT_EQ(ParaUtf8("P\xFA" "blica"), "Pública");
+  EXPECT_EQ(Utf8ParaWin1252("a\xC3"), "a\xC3");         // truncated sequence kept as a byte
+  EXPECT_EQ(Utf8ParaWin1252("\xF0\x9F\x98\x80"), "?");  // no Windows-1252 form
+  EXPECT_FALSE(Utf8Valido("\xED\xA0\x80"));             // surrogate
+  EXPECT_EQ(ParaUtf8("P\xFA"
+                     "blica"),
+            "Pública");
   EXPECT_EQ(ParaUtf8("Pública"), "Pública");
 }
 

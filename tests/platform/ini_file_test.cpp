@@ -31,11 +31,11 @@ const std::string kOriginal =
 TEST(IniFile, LeituraComSemanticaWindows) {
   PastaTemp t;
   IniFile ini(t.escreve("KOVA.INI", kOriginal));
-  EXPECT_EQ(ini.ReadString("kova", "TIPO"), "servidor");           // names without case, value trimmed
-  EXPECT_EQ(ini.ReadString("KOVA", "Ano"), "2024");                // first duplicate wins
-  EXPECT_EQ(ini.ReadString("KOVA", "Caminho"), "C:\\KOVA 8\\");    // quotes stripped
+  EXPECT_EQ(ini.ReadString("kova", "TIPO"), "servidor");         // names without case, value trimmed
+  EXPECT_EQ(ini.ReadString("KOVA", "Ano"), "2024");              // first duplicate wins
+  EXPECT_EQ(ini.ReadString("KOVA", "Caminho"), "C:\\KOVA 8\\");  // quotes stripped
   EXPECT_EQ(ini.ReadString("KOVA", "Aspas"), "x");
-  EXPECT_EQ(ini.ReadString("KOVA", "Cidade"), "São José");         // Windows-1252 on disk
+  EXPECT_EQ(ini.ReadString("KOVA", "Cidade"), "São José");            // Windows-1252 on disk
   EXPECT_EQ(ini.ReadString("COFIG", "camexe"), "\\\\SRV\\KOVA_8\\");  // LF-only lines read as well
   EXPECT_EQ(ini.ReadString("KOVA", "Repetida", "padrão"), "padrão");  // only the first section counts
   EXPECT_EQ(ini.ReadString("KOVA", "Falta", "padrão"), "padrão");
@@ -56,8 +56,9 @@ TEST(IniFile, ArquivoAusenteEhVazio) {
 
 TEST(IniFile, NumerosEBooleanos) {
   PastaTemp t;
-  IniFile ini(t.escreve("a.ini", "[S]\r\nN=42\r\nNeg= -3\r\nHex=0x1F\r\nVazio=\r\nTexto=abc\r\n"
-                                 "B1=-1\r\nB0=0\r\nBT=True\r\nBF=false\r\nBX=talvez\r\n"));
+  IniFile ini(t.escreve("a.ini",
+                        "[S]\r\nN=42\r\nNeg= -3\r\nHex=0x1F\r\nVazio=\r\nTexto=abc\r\n"
+                        "B1=-1\r\nB0=0\r\nBT=True\r\nBF=false\r\nBX=talvez\r\n"));
   EXPECT_EQ(ini.ReadInteger("S", "N", 0), 42);
   EXPECT_EQ(ini.ReadInteger("S", "Neg", 0), -3);
   EXPECT_EQ(ini.ReadInteger("S", "Hex", 0), 31);
