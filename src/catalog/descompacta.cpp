@@ -6,6 +6,7 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 #include "errors/erro.h"
@@ -74,22 +75,24 @@ std::string NomeDaEntrada(archive_entry* e) {
   throw errors::Erro("Entrada sem nome no arquivo compactado.");
 }
 
-// The entry's path relative to the target folder. Backslashes separate folders
-// as on Windows; absolute names, drive letters and ".." are refused.
-fs::path CaminhoRelativo(const std::string& nome) {
+// The entry's path relative to the target folder (empty: the folder itself).
+// Backslashes separate folders as on Windows; absolute names, drive letters and
+// ".." are refused (no value).
+std::optional<fs::path> CaminhoRelativo(const std::string& nome) {
   std::string n = nome;
   for (auto& c : n) {
     if (c == '\\') c = '/';
   }
   const bool absoluto = !n.empty() && n[0] == '/';
   const bool drive = n.size() >= 2 && n[1] == ':';
+  if (n.empty() || absoluto || drive) return std::nullopt;
   fs::path rel;
   std::size_t ini = 0;
-  while (!absoluto && !drive && ini <= n.size()) {
+  while (ini <= n.size()) {
     auto fim = n.find('/', ini);
     if (fim == std::string::npos) fim = n.size();
     const std::string parte = n.substr(ini, fim - ini);
-    if (parte == "..") return {};
+    if (parte == "..") return std::nullopt;
     if (!parte.empty() && parte != ".") rel /= parte;
     ini = fim + 1;
   }
@@ -163,9 +166,12 @@ void ExtraiArquivo(archive* a, archive_entry* e, const fs::path& destino, Evento
 
 void ExtraiEntrada(archive* a, archive_entry* e, const fs::path& pasta, EventosDescompactacao* eventos) {
   const std::string nome = NomeDaEntrada(e);
-  const fs::path rel = CaminhoRelativo(nome);
-  if (rel.empty()) Recusa(nome, "caminho fora da pasta de destino");
+  const auto caminho = CaminhoRelativo(nome);
+  if (!caminho) Recusa(nome, "caminho fora da pasta de destino");
   if (archive_entry_hardlink(e) || archive_entry_filetype(e) == AE_IFLNK) Recusa(nome, "links não são aceitos");
+  const fs::path& rel = *caminho;
+  if (rel.empty() && archive_entry_filetype(e) == AE_IFDIR) return;  // "./": the folder itself
+  if (rel.empty()) Recusa(nome, "caminho fora da pasta de destino");
   VerificaSemLinks(pasta, rel, nome);
   const fs::path destino = pasta / rel;
   if (archive_entry_filetype(e) == AE_IFDIR) {

@@ -81,6 +81,14 @@ TEST_F(Descompacta, NomesCp850SemFlagEUtf8ComFlag) {
   }
 }
 
+TEST_F(Descompacta, PastasEAPropriaPastaSaoAceitas) {
+  testes::CriaZipLibarchive(tmp / "p.zip", {{"./", ""}, {"sub/", ""}, {"sub/vazia/", ""}, {"./sub/a.txt", "a"}});
+  PastaTemp pasta;
+  DescompactaArquivo(pasta.caminho(), tmp / "p.zip");
+  EXPECT_TRUE(fs::is_directory(pasta / "sub/vazia"));
+  EXPECT_EQ(PastaTemp::le(pasta / "sub/a.txt"), "a");
+}
+
 TEST_F(Descompacta, EntradasQueSaemDaPastaSaoRecusadas) {
   const fs::path fora = tmp / "fora";
   fs::create_directories(fora);
@@ -90,6 +98,7 @@ TEST_F(Descompacta, EntradasQueSaemDaPastaSaoRecusadas) {
       {{"sub/../../evil", "x"}},
       {{"..\\evil", "x"}},
       {{"C:\\evil", "x"}},
+      {{"..", "x"}},
       {{"link", "", fora.string()}},
       {{"link", "", "../../fora"}, {"link/evil", "x"}},
   };

@@ -24,7 +24,10 @@ void CriaZipLibarchive(const std::filesystem::path& zip, const std::vector<Entra
     archive_entry* en = archive_entry_new();
     archive_entry_set_pathname(en, e.nome.c_str());
     archive_entry_set_mtime(en, e.mtime, 0);
-    if (!e.link.empty()) {
+    if (!e.nome.empty() && e.nome.back() == '/') {
+      archive_entry_set_filetype(en, AE_IFDIR);
+      archive_entry_set_perm(en, 0755);
+    } else if (!e.link.empty()) {
       archive_entry_set_filetype(en, AE_IFLNK);
       archive_entry_set_symlink(en, e.link.c_str());
       archive_entry_set_perm(en, 0777);
@@ -34,7 +37,7 @@ void CriaZipLibarchive(const std::filesystem::path& zip, const std::vector<Entra
       archive_entry_set_size(en, static_cast<la_int64_t>(e.conteudo.size()));
     }
     archive_write_header(a, en);
-    if (e.link.empty()) archive_write_data(a, e.conteudo.data(), e.conteudo.size());
+    if (archive_entry_filetype(en) == AE_IFREG) archive_write_data(a, e.conteudo.data(), e.conteudo.size());
     archive_entry_free(en);
   }
   archive_write_close(a);

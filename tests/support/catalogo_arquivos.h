@@ -11,7 +11,7 @@ namespace kova::testes {
 struct EntradaArquivo {
   EntradaArquivo(std::string n, std::string c, std::string l = {}, long t = 1706733900)
       : nome(std::move(n)), conteudo(std::move(c)), link(std::move(l)), mtime(t) {}
-  std::string nome;
+  std::string nome;  // ending in "/": a folder
   std::string conteudo;
   std::string link;  // non-empty: a symlink to this target
   long mtime;        // 2024-01-31 20:45 UTC by default
