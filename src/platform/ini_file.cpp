@@ -214,8 +214,9 @@ void IniFile::WriteString(const std::string& secao, const std::string& chave, co
     ls.push_back(NovaLinha("[" + secao + "]"));
     ls.push_back(NovaLinha(chave + "=" + valor));
   } else if (auto k = AchaChave(ls, s, chave); k != npos) {
+    // The replaced line keeps its own line end (CR LF, LF or none at the end of the file).
     Linha nova = NovaLinha(ls[k].nome + "=" + valor);
-    if (!TerminaLinha(ls[k])) nova.bruto = SemFimDeLinha(nova.bruto);
+    nova.bruto = SemFimDeLinha(nova.bruto) + ls[k].bruto.substr(SemFimDeLinha(ls[k].bruto).size());
     ls[k] = std::move(nova);
   } else {
     // After the section's last non-blank line, so blank lines before the next section stay there.

@@ -87,6 +87,11 @@ TEST(IniFile, EscritaPreservaORestoByteAByte) {
   EXPECT_EQ(PastaTemp::le(arq), esperado);
   EXPECT_EQ(ini.ReadString("cofig", "download_hora"), "Seção ação");
 
+  ini.WriteString("COFIG", "CAMEXE", "/srv/kova/");  // a line of an LF file keeps its LF
+  const std::string camexe = "CAMEXE=\\\\SRV\\KOVA_8\\\n";
+  esperado.replace(esperado.find(camexe), camexe.size(), "CAMEXE=/srv/kova/\n");
+  EXPECT_EQ(PastaTemp::le(arq), esperado);
+
   ini.WriteString("KOVA", "Nova", "1");  // goes before the blank line that ends the section
   EXPECT_EQ(ini.ReadString("KOVA", "Nova"), "1");
   EXPECT_NE(PastaTemp::le(arq).find("Cidade=S\xE3o Jos\xE9\r\nNova=1\r\n\r\n[cofig]"), std::string::npos);
