@@ -30,14 +30,13 @@ class Aplicacao {
     estado_.servidores = {renovador_.SERVIDOR1, renovador_.SERVIDOR2};
     janela_ = std::make_unique<TFKOVADownload>(estado_, dependencias(std::move(argumentos)), acoes());
     servicos_ = std::make_unique<ServicosComJanelas>(janela_.get(), *janela_, *janela_, renovador_);
-    atualizador_ = std::make_unique<install::Atualizador>(estado_, *janela_, *servicos_, banco_, relogio_,
-                                                          kVersaoProjeto);
+    atualizador_ =
+        std::make_unique<install::Atualizador>(estado_, *janela_, *servicos_, banco_, relogio_, kVersaoProjeto);
   }
 
   int executa() {
     if (janela_->inicioRecusado()) return 0;
-    QObject::connect(janela_.get(), &TFKOVADownload::terminar, qApp, &QCoreApplication::quit,
-                     Qt::QueuedConnection);
+    QObject::connect(janela_.get(), &TFKOVADownload::terminar, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     if (!janela_->iniciaOculta()) janela_->show();
     const int r = QApplication::exec();
     janela_->FormDestroy();
@@ -70,8 +69,8 @@ class Aplicacao {
   void BuscaCatalogoNovamente() {
     if (!servicos_->EstaConectado(estado_.ServidorHTTP)) throw errors::Erro(install::kSemConexao);
     const std::string zip = estado_.CAMINHO_ESQUEMA + "versao.zip";
-    servicos_->BaixaHTTP(platform::Minusculas(estado_.ServidorHTTP + "contabilidade/kova8zip/versao.zip"),
-                         "versao.zip", zip, estado_.proxy);
+    servicos_->BaixaHTTP(platform::Minusculas(estado_.ServidorHTTP + "contabilidade/kova8zip/versao.zip"), "versao.zip",
+                         zip, estado_.proxy);
     try {
       servicos_->DescompactaArquivo(estado_.CAMINHO_ESQUEMA, zip);
     } catch (const std::exception&) {

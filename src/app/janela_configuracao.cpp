@@ -95,8 +95,8 @@ void TFKOVADownload::paraEstado() {
   c.acelerador = chAcelerador->isChecked();
   c.descompactaInstaladores = chDescomInstaladores->isChecked();
   c.servidor = std::max(0, cboServer->currentIndex());
-  estado_.proxy = {S(edProxyServer->text()), S(edProxyPort->text()), S(edProxyusername->text()),
-                   S(edPassword->text()), chFTP->isChecked()};
+  estado_.proxy = {S(edProxyServer->text()), S(edProxyPort->text()), S(edProxyusername->text()), S(edPassword->text()),
+                   chFTP->isChecked()};
   estado_.beta = chBeta->isChecked();
 }
 
@@ -128,8 +128,8 @@ void TFKOVADownload::escolheArquivosEm(int indice) {
     aplicaPastas(config::PastasDaEscolha(c, fontePastas()));
     return;
   }
-  caixaMensagem({"Selecione o Diretório onde estão os Executáveis do Sistema!", "Atualizador",
-                 platform::Icone::Nenhum});
+  caixaMensagem(
+      {"Selecione o Diretório onde estão os Executáveis do Sistema!", "Atualizador", platform::Icone::Nenhum});
   if (auto p = escolhePasta()) aplicaPastas({*p, S(CAMINHO_ESQUEMA->text())});
   caixaMensagem({"Selecione o Diretório onde estão os arquivos do ESQUEMA (Definições de tabelas)!", "Atualizador",
                  platform::Icone::Nenhum});

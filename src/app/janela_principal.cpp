@@ -492,8 +492,8 @@ void TFKOVADownload::FormActivate() {
   if (!platform::ArquivoExiste(dep_.arquivoProprio) || !data) return;
   char hms[16];
   std::snprintf(hms, sizeof hms, " %02d:%02d:%02d", data->hora, data->minuto, data->segundo);
-  setWindowTitle(Q("KOVA 8.0 - " + dep_.versao + " [*.zip] - ATUALIZADOR - Atualizado dia " +
-                   platform::FormataData(*data) + hms));
+  setWindowTitle(
+      Q("KOVA 8.0 - " + dep_.versao + " [*.zip] - ATUALIZADOR - Atualizado dia " + platform::FormataData(*data) + hms));
 }
 
 void TFKOVADownload::closeEvent(QCloseEvent* e) {
@@ -549,10 +549,11 @@ void TFKOVADownload::HabilitaControles(bool idle) {
   animaBandeja(!idle && agendaInstalada());
   cursorOcupado(!idle);
   processMessages();
-  for (QWidget* w : std::initializer_list<QWidget*>{
-           cboUF, chBeta, RadioGroup1, chDescomInstaladores, edProxyServer, edProxyPort, Button1, edProxyusername,
-           edPassword, chAcelerador, chFTP, chPassivo, lista, cboServer, BTNVERIFICA, BTNDOWNLOAD, lvSemana, lvHora,
-           btnSalvaMsg, btnLimpaMsg})
+  for (QWidget* w : std::initializer_list<QWidget*>{cboUF,         chBeta,       RadioGroup1, chDescomInstaladores,
+                                                    edProxyServer, edProxyPort,  Button1,     edProxyusername,
+                                                    edPassword,    chAcelerador, chFTP,       chPassivo,
+                                                    lista,         cboServer,    BTNVERIFICA, BTNDOWNLOAD,
+                                                    lvSemana,      lvHora,       btnSalvaMsg, btnLimpaMsg})
     w->setEnabled(idle);
   if (!btnInstalar->isHidden()) btnInstalar->setEnabled(idle);
   if (!btnDesinstalar->isHidden()) btnDesinstalar->setEnabled(idle);
@@ -598,9 +599,7 @@ void TFKOVADownload::defineAgendaInstalada(ModoAgenda modo) {
 bool TFKOVADownload::agendaInstalada() const { return !btnDesinstalar->isHidden(); }
 bool TFKOVADownload::modoAplicacao() const { return agendaInstalada() && cbTipoInstAg->currentIndex() == 1; }
 
-void TFKOVADownload::GravaAgenda() {
-  schedule::GravaAgenda(*confdb_, dep_.pastaPrograma, *dep_.ambiente);
-}
+void TFKOVADownload::GravaAgenda() { schedule::GravaAgenda(*confdb_, dep_.pastaPrograma, *dep_.ambiente); }
 
 void TFKOVADownload::MostraAgenda() {
   const auto& a = confdb_->AgendaDownload();
@@ -668,8 +667,7 @@ void TFKOVADownload::btnSalvaMsgClick() {
 }
 
 bool TFKOVADownload::perguntaFinalizar() {
-  platform::Mensagem m{kEmUso, "Atenção", platform::Icone::Pergunta, platform::Botoes::SimNao,
-                       platform::Resposta::Nao};
+  platform::Mensagem m{kEmUso, "Atenção", platform::Icone::Pergunta, platform::Botoes::SimNao, platform::Resposta::Nao};
   return caixaMensagem(m) == platform::Resposta::Sim;
 }
 
@@ -717,25 +715,45 @@ platform::Resposta TFKOVADownload::caixaMensagem(const platform::Mensagem& m) {
   caixa.setWindowTitle(Q(m.titulo));
   caixa.setText(TextoDeCaixa(m.texto));
   switch (m.icone) {
-    case platform::Icone::Nenhum: caixa.setIcon(QMessageBox::NoIcon); break;
-    case platform::Icone::Informacao: caixa.setIcon(QMessageBox::Information); break;
-    case platform::Icone::Aviso: caixa.setIcon(QMessageBox::Warning); break;
-    case platform::Icone::Erro: caixa.setIcon(QMessageBox::Critical); break;
-    case platform::Icone::Pergunta: caixa.setIcon(QMessageBox::Question); break;
+    case platform::Icone::Nenhum:
+      caixa.setIcon(QMessageBox::NoIcon);
+      break;
+    case platform::Icone::Informacao:
+      caixa.setIcon(QMessageBox::Information);
+      break;
+    case platform::Icone::Aviso:
+      caixa.setIcon(QMessageBox::Warning);
+      break;
+    case platform::Icone::Erro:
+      caixa.setIcon(QMessageBox::Critical);
+      break;
+    case platform::Icone::Pergunta:
+      caixa.setIcon(QMessageBox::Question);
+      break;
   }
   const std::vector<std::pair<Resposta, QMessageBox::StandardButton>> todos = {
-      {Resposta::Sim, QMessageBox::Yes}, {Resposta::Nao, QMessageBox::No},
-      {Resposta::Ok, QMessageBox::Ok}, {Resposta::Cancelar, QMessageBox::Cancel}};
+      {Resposta::Sim, QMessageBox::Yes},
+      {Resposta::Nao, QMessageBox::No},
+      {Resposta::Ok, QMessageBox::Ok},
+      {Resposta::Cancelar, QMessageBox::Cancel}};
   auto usa = [&](std::initializer_list<Resposta> rs) {
     for (auto r : rs)
       for (auto& [resp, botao] : todos)
         if (resp == r) caixa.addButton(botao);
   };
   switch (m.botoes) {
-    case platform::Botoes::Ok: usa({Resposta::Ok}); break;
-    case platform::Botoes::OkCancelar: usa({Resposta::Ok, Resposta::Cancelar}); break;
-    case platform::Botoes::SimNao: usa({Resposta::Sim, Resposta::Nao}); break;
-    case platform::Botoes::SimNaoCancelar: usa({Resposta::Sim, Resposta::Nao, Resposta::Cancelar}); break;
+    case platform::Botoes::Ok:
+      usa({Resposta::Ok});
+      break;
+    case platform::Botoes::OkCancelar:
+      usa({Resposta::Ok, Resposta::Cancelar});
+      break;
+    case platform::Botoes::SimNao:
+      usa({Resposta::Sim, Resposta::Nao});
+      break;
+    case platform::Botoes::SimNaoCancelar:
+      usa({Resposta::Sim, Resposta::Nao, Resposta::Cancelar});
+      break;
   }
   for (auto& [resp, botao] : todos)
     if (resp == m.padrao && caixa.button(botao)) caixa.setDefaultButton(botao);
@@ -813,6 +831,5 @@ void TFKOVADownload::trata(const std::exception& e) {
   }
   caixaMensagem({std::string("O seguinte erro ocorreu...\rErro:") + e.what(), "Atenção"});
 }
-
 
 }  // namespace kova::app

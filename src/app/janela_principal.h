@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "app/modelo_lista.h"
-#include "install/estado_atualizador.h"
 #include "config/configuracao_atualizador.h"
 #include "errors/tratador.h"
+#include "install/estado_atualizador.h"
 #include "platform/ambiente.h"
 #include "platform/relogio.h"
 #include "platform/ui_port.h"
@@ -46,21 +46,21 @@ struct Dependencias {
   std::string versao;                    // VersaoAtualizador
   const platform::Relogio* relogio = nullptr;
   const platform::Ambiente* ambiente = nullptr;
-  std::vector<std::string> argumentos;  // command line without the program name
+  std::vector<std::string> argumentos;          // command line without the program name
   errors::TratadorExcecao* tratador = nullptr;  // errors that escape a handler; null: a message box
   // Installed schedule found at start (autostart detection); none when not given.
-  std::function<int()> detectaAgenda;            // 0 none, 1 service, 2 application
+  std::function<int()> detectaAgenda;  // 0 none, 1 service, 2 application
   // Launch authorization on a terminal; allowed when not given.
   std::function<bool()> moduloLiberado;
 };
 
 // Long operations the buttons start; each runs between HabilitaControles(false/true).
 struct Acoes {
-  std::function<void()> verifica;         // VerificaAtualizacoes(false)
-  std::function<void()> download;         // EfetuaDownload(false)
-  std::function<void()> instalaAgenda;    // installs the autostart in the chosen mode
+  std::function<void()> verifica;       // VerificaAtualizacoes(false)
+  std::function<void()> download;       // EfetuaDownload(false)
+  std::function<void()> instalaAgenda;  // installs the autostart in the chosen mode
   std::function<void()> desinstalaAgenda;
-  std::function<void()> credenciais;      // network credentials dialog
+  std::function<void()> credenciais;  // network credentials dialog
   // Fetches and unpacks the catalog again when the local one fails to load at show time.
   std::function<void()> buscaCatalogo;
 };
@@ -96,11 +96,11 @@ class TFKOVADownload : public QWidget, public platform::PortaUI, public errors::
   void defineAcoes(Acoes acoes) { acoes_ = std::move(acoes); }
   schedule::TCONFDB& confDB() { return *confdb_; }
   void GravaAgenda();
-  void MostraAgenda();       // schedule -> the two lists
-  void TransfereAgenda();    // the two lists -> schedule
+  void MostraAgenda();     // schedule -> the two lists
+  void TransfereAgenda();  // the two lists -> schedule
 
   install::EstadoAtualizador& estado() { return estado_; }
-  void atualizaLista();      // the rows changed
+  void atualizaLista();  // the rows changed
   // Settings controls -> state (before every operation and at close); state -> controls.
   void paraEstado();
   void doEstado();

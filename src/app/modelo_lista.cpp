@@ -11,8 +11,7 @@ QColor Qt_(catalog::Cor c) { return QColor(c.r, c.g, c.b); }
 
 QVariant Alinhamento(int coluna) {
   const auto a = catalog::kColunasLista[static_cast<std::size_t>(coluna)].alinhamento;
-  return QVariant::fromValue(Qt::AlignVCenter |
-                             (a == catalog::Alinhamento::Direita ? Qt::AlignRight : Qt::AlignLeft));
+  return QVariant::fromValue(Qt::AlignVCenter | (a == catalog::Alinhamento::Direita ? Qt::AlignRight : Qt::AlignLeft));
 }
 
 }  // namespace

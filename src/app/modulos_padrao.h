@@ -5,7 +5,7 @@
 namespace kova::app {
 
 struct ModuloPadrao {
-  const char* arquivo;    // lower-case file name
+  const char* arquivo;  // lower-case file name
   const char* descricao;
 };
 

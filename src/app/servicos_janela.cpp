@@ -22,9 +22,9 @@ void ServicosComJanelas::BaixaHTTP(const std::string& url, const std::string& no
   janela.close();
 }
 
-void ServicosComJanelas::BaixaFTP(const std::string& pasta, const std::string& arquivo,
-                                  const std::string& servidorFTP, const std::string& servidorHTTP,
-                                  const config::ConfiguracaoProxy& proxy, bool passivo) {
+void ServicosComJanelas::BaixaFTP(const std::string& pasta, const std::string& arquivo, const std::string& servidorFTP,
+                                  const std::string& servidorHTTP, const config::ConfiguracaoProxy& proxy,
+                                  bool passivo) {
   FrmDownloadFTP janela(dono_);
   transfer::TFrmDownloadFTP frm(janela, ui_, tratador_, servidores_, opcoes_.transferencia);
   frm.CAMINHO = pasta;

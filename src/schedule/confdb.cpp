@@ -52,8 +52,7 @@ const std::array<std::string, 7>& ChavesSemana() {
 }
 
 const std::array<std::string, 7>& NomesDiasSemana() {
-  static const std::array<std::string, 7> k = {"Domingo", "Segunda", "Terça", "Quarta",
-                                               "Quinta",  "Sexta",   "Sábado"};
+  static const std::array<std::string, 7> k = {"Domingo", "Segunda", "Terça", "Quarta", "Quinta", "Sexta", "Sábado"};
   return k;
 }
 
@@ -86,9 +85,7 @@ std::filesystem::path ArquivoKovaIni(const std::filesystem::path& pasta) {
   return platform::CaminhoSemCaixa(pasta, kArquivoIni);
 }
 
-TCONFDB::TCONFDB(FonteDePasta pastaConfiguracao) : pastaConfiguracao_(std::move(pastaConfiguracao)) {
-  carregaConf();
-}
+TCONFDB::TCONFDB(FonteDePasta pastaConfiguracao) : pastaConfiguracao_(std::move(pastaConfiguracao)) { carregaConf(); }
 
 std::filesystem::path TCONFDB::ArquivoConfiguracao() const { return ArquivoKovaIni(pastaConfiguracao_()); }
 

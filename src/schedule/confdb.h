@@ -59,8 +59,7 @@ class TCONFDB {
 
 // Writes the schedule to KOVA.INI of the configuration folder and
 // DOWNLOAD_SV_APPDATA to the KOVA.INI of the executable's folder.
-void GravaAgenda(const TCONFDB& conf, const std::filesystem::path& pastaExecutavel,
-                 const platform::Ambiente& ambiente);
+void GravaAgenda(const TCONFDB& conf, const std::filesystem::path& pastaExecutavel, const platform::Ambiente& ambiente);
 
 // The KOVA.INI of a folder, matched without regard to case.
 std::filesystem::path ArquivoKovaIni(const std::filesystem::path& pasta);

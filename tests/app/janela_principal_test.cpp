@@ -23,6 +23,7 @@
 #include "app_teste.h"
 #include "catalog/pacote_dados.h"
 #include "config/configuracao_atualizador.h"
+#include "errors/erro.h"
 #include "platform/arquivos.h"
 #include "platform/ini_file.h"
 #include "temp_dir.h"
@@ -100,11 +101,14 @@ TEST_F(JanelaTeste, TitulosLegendasEColunas) {
   EXPECT_EQ(j->RzPageControl1->tabText(0), "   Atualização   ");
   EXPECT_EQ(j->RzPageControl1->tabText(1), "   Servidor Proxy   ");
 
-  const std::vector<std::pair<const char*, QString>> botoes = {
-      {"BTNVERIFICA", "Verificar Atualizações"}, {"BTNDOWNLOAD", "Efetuar Downloads"},
-      {"btnInstalar", "&Instalar Agendamento"},  {"btnDesinstalar", "&Desinstalar Agendamento"},
-      {"btnSalvaMsg", "&Salvar"},                {"btnLimpaMsg", "&Limpar"},
-      {"btnSair", "Fechar"},                     {"Button1", "?"}};
+  const std::vector<std::pair<const char*, QString>> botoes = {{"BTNVERIFICA", "Verificar Atualizações"},
+                                                               {"BTNDOWNLOAD", "Efetuar Downloads"},
+                                                               {"btnInstalar", "&Instalar Agendamento"},
+                                                               {"btnDesinstalar", "&Desinstalar Agendamento"},
+                                                               {"btnSalvaMsg", "&Salvar"},
+                                                               {"btnLimpaMsg", "&Limpar"},
+                                                               {"btnSair", "Fechar"},
+                                                               {"Button1", "?"}};
   for (const auto& [nome, texto] : botoes) EXPECT_EQ(Controle<QPushButton>(*j, nome)->text(), texto) << nome;
   const std::vector<std::pair<const char*, QString>> caixas = {
       {"chBeta", "Vrs. Beta"},
@@ -127,8 +131,8 @@ TEST_F(JanelaTeste, TitulosLegendasEColunas) {
   EXPECT_FALSE(j->TimerAg->isActive());
   EXPECT_EQ(j->TimerAg->interval(), 60000);
 
-  const QStringList cabecalhos = {"", "MÓDULOS DO SISTEMA", "Vrs. / Data Web", "Vrs. / Data PC", "Tamanho Web",
-                                  "Data UpLoad"};
+  const QStringList cabecalhos = {
+      "", "MÓDULOS DO SISTEMA", "Vrs. / Data Web", "Vrs. / Data PC", "Tamanho Web", "Data UpLoad"};
   const std::vector<int> larguras = {18, 290, 120, 120, 100, 90};
   auto* m = j->lista->model();
   ASSERT_EQ(m->columnCount(), 6);
@@ -146,11 +150,10 @@ TEST_F(JanelaTeste, TitulosLegendasEColunas) {
 TEST_F(JanelaTeste, HabilitaControlesBloqueiaExatamenteOsControlesListados) {
   auto j = Cria();
   const std::vector<QWidget*> bloqueados = {
-      j->cboUF,       j->chBeta,        j->RadioGroup1, j->chDescomInstaladores, j->edProxyServer,
-      j->edProxyPort, j->Button1,       j->edProxyusername, j->edPassword,       j->chAcelerador,
-      j->chFTP,       j->chPassivo,     j->lista,       j->cboServer,            j->BTNVERIFICA,
-      j->BTNDOWNLOAD, j->lvSemana,      j->lvHora,      j->btnSalvaMsg,          j->btnLimpaMsg,
-      j->btnInstalar};
+      j->cboUF,       j->chBeta,          j->RadioGroup1, j->chDescomInstaladores, j->edProxyServer, j->edProxyPort,
+      j->Button1,     j->edProxyusername, j->edPassword,  j->chAcelerador,         j->chFTP,         j->chPassivo,
+      j->lista,       j->cboServer,       j->BTNVERIFICA, j->BTNDOWNLOAD,          j->lvSemana,      j->lvHora,
+      j->btnSalvaMsg, j->btnLimpaMsg,     j->btnInstalar};
   j->HabilitaControles(false);
   EXPECT_TRUE(j->EmUso());
   for (auto* w : bloqueados) EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
@@ -274,7 +277,10 @@ TEST_F(JanelaTeste, FormDestroySalvaHistoricoComNomeDoRelogio) {
     platform::SetMensagem(*j, platform::kSeparador, true);
     EXPECT_EQ(j->linhasHistorico(), (std::vector<std::string>{"Início", platform::kSeparador}));
   }
-  EXPECT_EQ(PastaTemp::le(arquivo), "In\xED" "cio\r\n" + platform::kSeparador + "\r\n");
+  EXPECT_EQ(PastaTemp::le(arquivo),
+            "In\xED"
+            "cio\r\n" +
+                platform::kSeparador + "\r\n");
 }
 
 TEST_F(JanelaTeste, AltF12MostraEEscondeBeta) {
@@ -443,11 +449,38 @@ TEST_F(JanelaTeste, OutrosComOsDoisSeletoresCanceladosMantemAsPastas) {
   };
   QTimer::singleShot(0, responde);
   j->grupoArquivosEm->button(2)->click();
-  EXPECT_EQ(mensagens, (QStringList{"Selecione o Diretório onde estão os Executáveis do Sistema!",
-                                    "Selecione o Diretório onde estão os arquivos do ESQUEMA (Definições de tabelas)!"}));
+  EXPECT_EQ(mensagens,
+            (QStringList{"Selecione o Diretório onde estão os Executáveis do Sistema!",
+                         "Selecione o Diretório onde estão os arquivos do ESQUEMA (Definições de tabelas)!"}));
   EXPECT_EQ(seletores, 2);
   EXPECT_EQ(j->pasta->text(), pasta);
   EXPECT_EQ(j->CAMINHO_ESQUEMA->text(), esquema);
+}
+
+TEST_F(JanelaTeste, VerificarRodaOcupadoComOsAjustesDaTelaEMostraALista) {
+  Acoes a;
+  bool ocupado = false;
+  a.verifica = [&] {
+    ocupado = estado.EmUso;
+    EXPECT_TRUE(estado.EmUso);
+    EXPECT_EQ(estado.configuracao.estado, "SP");  // the screen's settings reach the core first
+    EXPECT_TRUE(estado.beta);
+    estado.lista.Limpa();
+    catalog::RegistroCatalogo r = Registro("x.exe", "Xis");
+    estado.lista.Adiciona(r).marcado = true;
+    throw errors::Abortado();  // an error that escapes still ends the busy state
+  };
+  auto j = Cria(a);
+  j->show();
+  j->cboUF->setCurrentText("SP");
+  QTest::keyClick(j->lista, Qt::Key_F12, Qt::AltModifier);
+  j->chBeta->setChecked(true);
+  j->BTNVERIFICA->click();
+  EXPECT_TRUE(ocupado);
+  EXPECT_FALSE(estado.EmUso);
+  EXPECT_TRUE(j->BTNVERIFICA->isEnabled());
+  ASSERT_EQ(j->lista->model()->rowCount(), 1);
+  EXPECT_EQ(j->lista->model()->index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
 }
 
 TEST_F(JanelaTeste, BotaoInterrogacaoCopiaProxyDoAmbiente) {
@@ -473,8 +506,8 @@ TEST_F(JanelaTeste, CaixasDoToolkitEmPortugues) {
     EXPECT_EQ(caixa->windowTitle(), "Atenção");
     caixa->button(QMessageBox::Yes)->click();
   });
-  const auto r = j->caixaMensagem({"Pergunta?", "Atenção", platform::Icone::Pergunta, platform::Botoes::SimNao,
-                                   platform::Resposta::Nao});
+  const auto r = j->caixaMensagem(
+      {"Pergunta?", "Atenção", platform::Icone::Pergunta, platform::Botoes::SimNao, platform::Resposta::Nao});
   EXPECT_EQ(r, platform::Resposta::Sim);
   EXPECT_EQ(texto, "&Sim|&Não");
 }

@@ -36,13 +36,13 @@ struct CasoCarga {
 
 TEST(TCONFDB, CarregaConfComoEstaNoArquivo) {
   const std::vector<CasoCarga> casos = {
-      {"  seg;qua ", "", {"SEG", "QUA"}},           // whole value trimmed and upper-cased
-      {"SEG; QUA", "", {"SEG"}},                    // second token starts with a blank
-      {"SEG;;XYZ;SEG;SAB", "", {"SEG", "SAB"}},      // empty, unknown and repeated tokens
-      {"", "8:00;", {}},                            // not a key
-      {"", "08:00", {"08:00"}},                     // final token needs no ";"
+      {"  seg;qua ", "", {"SEG", "QUA"}},        // whole value trimmed and upper-cased
+      {"SEG; QUA", "", {"SEG"}},                 // second token starts with a blank
+      {"SEG;;XYZ;SEG;SAB", "", {"SEG", "SAB"}},  // empty, unknown and repeated tokens
+      {"", "8:00;", {}},                         // not a key
+      {"", "08:00", {"08:00"}},                  // final token needs no ";"
       {"", "08:00;12:30;", {"08:00", "12:30"}},
-      {"", "08:00; 09:00", {"08:00"}},              // slot tokens are not trimmed
+      {"", "08:00; 09:00", {"08:00"}},  // slot tokens are not trimmed
       {"dom", "23:30;", {"DOM", "23:30"}},
       {" ", "  ", {}},
   };
