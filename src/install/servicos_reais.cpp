@@ -26,13 +26,20 @@ ServicosReais::ServicosReais(platform::PortaUI& ui, errors::TratadorExcecao& tra
                              const config::Renovador& renovador, OpcoesServicos opcoes)
     : ui_(ui), tratador_(tratador), servidores_(ServidoresDe(renovador)), opcoes_(std::move(opcoes)) {}
 
-bool ServicosReais::EstaConectado(const std::string& servidorHTTP) { return transfer::EstaConectado(servidorHTTP, opcoes_.conectividade);
+bool ServicosReais::EstaConectado(const std::string& servidorHTTP) {
+  return transfer::EstaConectado(servidorHTTP, opcoes_.conectividade);
 }
 
 void ServicosReais::BaixaHTTP(const std::string& url, const std::string& nome, const std::string& destino,
                               const config::ConfiguracaoProxy& proxy) {
   transfer::JanelaDownload janela;  // no window: the logic alone
   transfer::TFrmDownload frm(janela, ui_, tratador_, opcoes_.transferencia);
+  PreencheHTTP(frm, url, nome, destino, proxy);
+  frm.FormActivate();
+}
+
+void ServicosReais::PreencheHTTP(transfer::TFrmDownload& frm, const std::string& url, const std::string& nome,
+                                 const std::string& destino, const config::ConfiguracaoProxy& proxy) {
   frm.tServidorProxy = proxy.servidor;
   frm.tPortaProxy = proxy.porta;
   frm.tUsuarioProxy = proxy.usuario;
@@ -40,13 +47,19 @@ void ServicosReais::BaixaHTTP(const std::string& url, const std::string& nome, c
   frm.tLinkArquivo = url;
   frm.tNomeArquivo = nome;
   frm.tLocalArquivo = destino;
-  frm.FormActivate();
 }
 
 void ServicosReais::BaixaFTP(const std::string& pasta, const std::string& arquivo, const std::string& servidorFTP,
                              const std::string& servidorHTTP, const config::ConfiguracaoProxy& proxy, bool passivo) {
   transfer::JanelaDownloadFTP janela;
   transfer::TFrmDownloadFTP frm(janela, ui_, tratador_, servidores_, opcoes_.transferencia);
+  PreencheFTP(frm, pasta, arquivo, servidorFTP, servidorHTTP, proxy, passivo);
+  frm.Executa();
+}
+
+void ServicosReais::PreencheFTP(transfer::TFrmDownloadFTP& frm, const std::string& pasta, const std::string& arquivo,
+                                const std::string& servidorFTP, const std::string& servidorHTTP,
+                                const config::ConfiguracaoProxy& proxy, bool passivo) {
   frm.CAMINHO = pasta;
   frm.ARQUIVO = arquivo;
   frm.FTP_SERVER = servidorFTP;
@@ -56,7 +69,6 @@ void ServicosReais::BaixaFTP(const std::string& pasta, const std::string& arquiv
   frm.ftpUsuarioProxy = proxy.usuario;
   frm.ftpSenhaProxy = proxy.senha;
   frm.Passive = passivo;
-  frm.Executa();
 }
 
 bool ServicosReais::ExecutaPrograma(const std::string& arquivo, const std::string& parametros, bool oculto,

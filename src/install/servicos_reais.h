@@ -11,6 +11,8 @@
 #include "platform/ui_port.h"
 #include "transfer/cliente_curl.h"
 #include "transfer/conectividade.h"
+#include "transfer/frm_download.h"
+#include "transfer/frm_download_ftp.h"
 #include "transfer/servidores.h"
 
 namespace kova::install {
@@ -31,8 +33,7 @@ class ServicosReais : public Servicos {
                  const config::ConfiguracaoProxy& proxy) override;
   void BaixaFTP(const std::string& pasta, const std::string& arquivo, const std::string& servidorFTP,
                 const std::string& servidorHTTP, const config::ConfiguracaoProxy& proxy, bool passivo) override;
-  bool ExecutaPrograma(const std::string& arquivo, const std::string& parametros, bool oculto,
-                       bool aguardar) override;
+  bool ExecutaPrograma(const std::string& arquivo, const std::string& parametros, bool oculto, bool aguardar) override;
   bool TerminateProcesso(const std::string& arquivo) override;
   bool DescompactaArquivo(const std::string& pasta, const std::string& arquivo) override;
   std::string VersaoArquivo(const std::string& arquivo) override;
@@ -40,6 +41,13 @@ class ServicosReais : public Servicos {
   int VerificaServidor() override { return 0; }
 
  protected:
+  // The transfer windows' fields from the runs' arguments (shared with a front end that shows the windows).
+  static void PreencheHTTP(transfer::TFrmDownload& frm, const std::string& url, const std::string& nome,
+                           const std::string& destino, const config::ConfiguracaoProxy& proxy);
+  static void PreencheFTP(transfer::TFrmDownloadFTP& frm, const std::string& pasta, const std::string& arquivo,
+                          const std::string& servidorFTP, const std::string& servidorHTTP,
+                          const config::ConfiguracaoProxy& proxy, bool passivo);
+
   platform::PortaUI& ui_;
   errors::TratadorExcecao& tratador_;
   transfer::ServidoresDownload servidores_;
