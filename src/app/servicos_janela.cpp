@@ -8,13 +8,7 @@ void ServicosComJanelas::BaixaHTTP(const std::string& url, const std::string& no
                                    const config::ConfiguracaoProxy& proxy) {
   FrmDownload janela(dono_);
   transfer::TFrmDownload frm(janela, ui_, tratador_, opcoes_.transferencia);
-  frm.tPortaProxy = proxy.porta;
-  frm.tServidorProxy = proxy.servidor;
-  frm.tUsuarioProxy = proxy.usuario;
-  frm.tSenhaProxy = proxy.senha;
-  frm.tLinkArquivo = url;
-  frm.tNomeArquivo = nome;
-  frm.tLocalArquivo = destino;
+  PreencheHTTP(frm, url, nome, destino, proxy);
   // Showing the window activates it, and the activation performs the transfer.
   janela.show();
   janela.repaint();
@@ -27,15 +21,7 @@ void ServicosComJanelas::BaixaFTP(const std::string& pasta, const std::string& a
                                   bool passivo) {
   FrmDownloadFTP janela(dono_);
   transfer::TFrmDownloadFTP frm(janela, ui_, tratador_, servidores_, opcoes_.transferencia);
-  frm.CAMINHO = pasta;
-  frm.ARQUIVO = arquivo;
-  frm.FTP_SERVER = servidorFTP;
-  frm.HTTP_SERVER = servidorHTTP;
-  frm.ftpPortaProxy = proxy.porta;
-  frm.ftpServidorProxy = proxy.servidor;
-  frm.ftpUsuarioProxy = proxy.usuario;
-  frm.ftpSenhaProxy = proxy.senha;
-  frm.Passive = passivo;
+  PreencheFTP(frm, pasta, arquivo, servidorFTP, servidorHTTP, proxy, passivo);
   janela.executa(frm);
 }
 
