@@ -22,6 +22,8 @@ struct ConfiguracaoDownload {
   bool acelerador = true;         // ACELERADOR
   bool descompactaInstaladores = false;  // DESCOMPACTA_INSTALADORES
   int servidor = 0;               // SERVIDOR_FTP_1: 0 primary, anything else secondary
+
+  bool operator==(const ConfiguracaoDownload&) const = default;
 };
 
 // Reads the keys in the window's order into `c`. A TIPO or SERVIDOR_FTP_1 that is

@@ -15,14 +15,8 @@ TEST(ConfiguracaoAtualizador, PrimeiroInicioSemArquivoDaOsPadroes) {
   platform::IniFile ini(t / "downloadftp.ini");
   ConfiguracaoDownload c;
   LeDownloadFtp(ini, c, "/prog/", "/prog/ESQUEMA/");
-  EXPECT_EQ(c.tipo, 0);
-  EXPECT_EQ(c.caminho, "/prog/");
-  EXPECT_EQ(c.definicao, "/prog/ESQUEMA/");
-  EXPECT_EQ(c.estado, "");
-  EXPECT_TRUE(c.acelerador);
-  EXPECT_FALSE(c.passivo);
-  EXPECT_FALSE(c.descompactaInstaladores);
-  EXPECT_EQ(c.servidor, 0);
+  // "Local", the accelerator ticked, "Passive" and the installer option not, the first server, no state.
+  EXPECT_EQ(c, (ConfiguracaoDownload{0, "/prog/", "/prog/ESQUEMA/", "", false, true, false, 0}));
 }
 
 TEST(ConfiguracaoAtualizador, GravaELeDeVolta) {
@@ -38,14 +32,7 @@ TEST(ConfiguracaoAtualizador, GravaELeDeVolta) {
   platform::IniFile relido(t / "downloadftp.ini");
   ConfiguracaoDownload l;
   LeDownloadFtp(relido, l, "", "");
-  EXPECT_EQ(l.tipo, 2);
-  EXPECT_EQ(l.caminho, "/outros/exe/");
-  EXPECT_EQ(l.definicao, "/outros/esq/");
-  EXPECT_EQ(l.estado, "SP");
-  EXPECT_TRUE(l.passivo);
-  EXPECT_FALSE(l.acelerador);
-  EXPECT_TRUE(l.descompactaInstaladores);
-  EXPECT_EQ(l.servidor, 1);
+  EXPECT_EQ(l, c);
 }
 
 TEST(ConfiguracaoAtualizador, ValoresBooleanosENumerosInvalidos) {
