@@ -32,6 +32,7 @@
 #include "app/lista_inicial.h"
 #include "errors/erro.h"
 #include "platform/arquivos.h"
+#include "platform/ini_file.h"
 #include "schedule/log_download.h"
 
 namespace kova::app {
@@ -456,7 +457,17 @@ void TFKOVADownload::FormCreate() {
     SetMensagem_e_Balloon(*this, kMinimizado, false);
   } else {
     TimerAg->stop();
-    if (dep_.moduloLiberado && !dep_.moduloLiberado()) recusada_ = true;
+    if (!ehServidor() && dep_.moduloLiberado && !dep_.moduloLiberado()) recusada_ = true;
+  }
+}
+
+// Only the server runs without the main module's authorization; an unreadable KOVA.INI means a terminal.
+bool TFKOVADownload::ehServidor() const {
+  try {
+    platform::IniFile kova(schedule::ArquivoKovaIni(dep_.pastaConfiguracao()));
+    return platform::Maiusculas(platform::Trim(kova.ReadString("KOVA", "Tipo", "TERMINAL"))) == "SERVIDOR";
+  } catch (const std::exception&) {
+    return false;
   }
 }
 

@@ -153,6 +153,7 @@ class TFKOVADownload : public QWidget, public platform::PortaUI, public errors::
   template <typename F>
   void protegido(F&& f);
   void aplicaArgumentos();
+  bool ehServidor() const;
   std::filesystem::path arquivoPrograma(const std::string& nome) const;
   config::FontePastas fontePastas() const;
   void aplicaPastas(const config::Pastas& p);

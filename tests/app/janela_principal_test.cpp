@@ -383,6 +383,22 @@ TEST_F(JanelaTeste, ChaveDeLinhaDeComandoInstalaSoSemAgendaInstalada) {
   EXPECT_FALSE(k->TimerAg->isActive());
 }
 
+TEST_F(JanelaTeste, SoOTerminalSemAgendaPedeAutorizacao) {
+  int pedidos = 0;
+  auto cria = [&](const std::string& tipo, int agenda) {
+    platform::IniFile(config / "KOVA.INI").WriteString("KOVA", "Tipo", tipo);
+    Dependencias d = Deps();
+    d.moduloLiberado = [&] { return ++pedidos, false; };
+    d.detectaAgenda = [agenda] { return agenda; };
+    return TFKOVADownload(estado, d).inicioRecusado();
+  };
+  EXPECT_TRUE(cria("TERMINAL", 0));
+  EXPECT_EQ(pedidos, 1);
+  EXPECT_FALSE(cria(" servidor ", 0));
+  EXPECT_FALSE(cria("TERMINAL", 2));
+  EXPECT_EQ(pedidos, 1);
+}
+
 TEST_F(JanelaTeste, ModoAplicacaoIniciaNaBandejaEFecharSoEsconde) {
   Dependencias d = Deps();
   d.detectaAgenda = [] { return static_cast<int>(TFKOVADownload::ModoAgenda::Aplicacao); };
