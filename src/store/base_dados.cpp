@@ -9,6 +9,8 @@
 #include "platform/arquivos.h"
 #include "catalog/versao_local.h"
 #include "config/caminho_por_tipo.h"
+#include "platform/ini_file.h"
+#include "store/banco_suite.h"
 #include "store/fd_scripts.h"
 #include "store/numero.h"
 
@@ -80,6 +82,12 @@ ContextoTdm ContextoDoSistema(const config::Local& local, const config::Renovado
   c.ambiente = &config::AmbienteDe(local);
   c.ui = &ui;
   c.banco = r.BANCO;
+  c.bancoSuite = std::make_shared<BancoSuiteFirebird>(
+      [local] {
+        const platform::IniFile kovaIni(config::ArquivoKovaIni(local));
+        return config::CaminhoPorTipo("B", local) + "KOVA" + kovaIni.ReadString("KOVA", "Ano", "") + ".FDB";
+      },
+      r.BANCO);
   return c;
 }
 
@@ -142,15 +150,20 @@ Tdm::Tdm(ContextoTdm c) : c_(std::move(c)) {
 
 std::string Tdm::localBanco() const { return (c_.caminhoTB ? c_.caminhoTB() : std::string()) + "TABEXE.FDB"; }
 
-void Tdm::conTabEXEBeforeConnect() {
-  conTabEXE_.parametros.banco = localBanco();
-  TFDScripts s(c_.pastaPrograma);
+// The utility class for the store's location, the suite account and the administrator.
+void Tdm::configuraScripts(TFDScripts& s) const {
   s._paramsConfig.Server_Port_Database = conTabEXE_.parametros.banco;
-  s._paramsConfig.User_Name = conTabEXE_.parametros.usuario;
-  s._paramsConfig.Password = conTabEXE_.parametros.senha;
+  s._paramsConfig.User_Name = c_.banco.Usuario;
+  s._paramsConfig.Password = c_.banco.Senha;
   s._paramsConfig.Default_User_Name = c_.banco.UsuarioAdministrador;
   s._paramsConfig.Default_Password = c_.banco.SenhaAdministrador;
   s.setParamsConfig();
+}
+
+void Tdm::conTabEXEBeforeConnect() {
+  conTabEXE_.parametros.banco = localBanco();
+  TFDScripts s(c_.pastaPrograma);
+  configuraScripts(s);
   // The embedded engine has no server accounts to make sure of.
   if (!s.embutido()) s.verifFD_addUsrDB();
 }
@@ -222,12 +235,7 @@ bool Tdm::Verifica_BDTabEXE() {
   }
   {
     TFDScripts s(c_.pastaPrograma);
-    s._paramsConfig.Server_Port_Database = conTabEXE_.parametros.banco;
-    s._paramsConfig.User_Name = c_.banco.Usuario;
-    s._paramsConfig.Password = c_.banco.Senha;
-    s._paramsConfig.Default_User_Name = c_.banco.UsuarioAdministrador;
-    s._paramsConfig.Default_Password = c_.banco.SenhaAdministrador;
-    s.setParamsConfig();
+    configuraScripts(s);
     if (!s.embutido() && !s.verifFD_addUsrDB()) return false;
     if (!s.testCnx(false))
       s.execScripts(ScriptCriacao(s.bibliotecaCliente(), s.pDatabase(), c_.banco.Usuario, c_.banco.Senha), -1, false,
@@ -361,7 +369,7 @@ void Tdm::gravaLinha(const std::string& arquivoSalvo, std::int64_t codigo, const
       c.executa(valores);
     }
   } catch (const errors::ErroFirebird& e) {
-    errors::TrataErroDataset(e.what(), *c_.ui, c_.bancoSuite);
+    errors::TrataErroDataset(e.what(), *c_.ui, c_.bancoSuite.get());
     Erros = 1;
   }
   try {

@@ -3,6 +3,7 @@
 // suite's account on the server, creates the database with its schema when
 // it cannot be opened, and stores the catalog files into ATUALIZACAO.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 
 namespace kova::store {
 
+class TFDScripts;
+
 // [BANCO] of renovador.ini: the suite's database account and the server's
 // administrator. Never logged or shown.
 using ConfigBanco = decltype(config::Renovador::BANCO);
@@ -30,7 +33,7 @@ struct ContextoTdm {
   const platform::Ambiente* ambiente = nullptr;
   platform::PortaUI* ui = nullptr;
   ConfigBanco banco;
-  errors::BancoSuite* bancoSuite = nullptr;  // for the dataset error handler; may be null
+  std::shared_ptr<errors::BancoSuite> bancoSuite;  // for the dataset error handler; may be empty
 };
 
 // The system's library folders searched for the client library.
@@ -62,6 +65,7 @@ class Tdm : public install::PortaBanco {
   int Erros = 0;
 
  private:
+  void configuraScripts(TFDScripts& s) const;
   void conTabEXEBeforeConnect();
   void conTabEXEAfterConnect();
   bool bibliotecaClientePresente() const;

@@ -153,7 +153,7 @@ TEST_F(TdmTeste, GravaOArquivoComSeusDados) {
 
 TEST_F(TdmTeste, ZipAoLadoEZipSozinho) {
   const std::string caminho = programa("kova8.exe");
-  const auto zip = dir.escreve("kova/kova8.zip", std::string("PK\x03\x04 conteudo do zip", 22));
+  const auto zip = dir.escreve("kova/kova8.zip", std::string("PK\x03\x04 conteudo do zip"));
   dir.escreve("kova/livro.zip", "PK só o zip");
   auto dm = conectado();
   EXPECT_TRUE(dm->salvaNoBancoEXE(caminho, "kova8.exe", Registro("kova8.exe", 80261)));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "errors/erro.h"
+#include "store/banco_suite.h"
 #include "store_teste.h"
 
 namespace kova::testes {
@@ -166,6 +167,33 @@ TEST_F(DatasetErroFirebird, ChavesEDeadlockDoServidor) {
   TrataErroDataset(m, dl, nullptr);
   ASSERT_EQ(dl.caixas.size(), 1u) << m;
   EXPECT_EQ(dl.caixas[0].texto.rfind("Ocorreram Problemas com conflito de transação!", 0), 0u) << m;
+}
+
+TEST_F(DatasetErroFirebird, BancoDaSuiteLidoDeVerdade) {
+  std::filesystem::create_directories(pastaTB());
+  const std::string caminho = pastaTB() + "KOVA2024.FDB";
+  {
+    // The suite account owns its databases.
+    auto a = store::fb::Anexo::cria({caminho, "QTSKOVA8", "", "WIN1252", 3}, {8192, "WIN1252"});
+    Executa(a, "CREATE TABLE CONFIG_KOVA (MODULO VARCHAR(20), PARAMETRO VARCHAR(40), VALOR VARCHAR(10))");
+    Executa(a, "CREATE TABLE CADCLI (BLOQBANCO CHAR(1), BLOQNOME VARCHAR(40), BLOQMSG VARCHAR(80))");
+    Executa(a, "INSERT INTO CONFIG_KOVA VALUES ('CONTAS', 'RECEITA_DETALHE', ' ME ')");
+    Executa(a, "INSERT INTO CONFIG_KOVA VALUES ('CONTAS', 'CTA_PAG_DESCO', 'S')");
+    Executa(a, "INSERT INTO CADCLI VALUES ('S', 'José', 'cópia de segurança')");
+  }
+  store::BancoSuiteFirebird suite([caminho] { return caminho; }, config::Renovador{}.BANCO);
+  EXPECT_EQ(suite.parametrosDesconto(), (std::pair<std::string, std::string>{"ME", "S"}));
+  const auto b = suite.bloqueio();
+  EXPECT_EQ(b.BLOQBANCO, "S");
+  EXPECT_EQ(b.BLOQNOME, "José");
+  EXPECT_EQ(b.BLOQMSG, "cópia de segurança");
+  FakeUI ui;
+  TrataErroDataset(kBloqueio, ui, &suite);
+  ASSERT_EQ(ui.caixas.size(), 1u);
+  EXPECT_NE(ui.caixas[0].texto.find("Usuário responsável pelo bloqueio: José\r"), std::string::npos);
+
+  store::BancoSuiteFirebird ausente([this] { return pastaTB() + "KOVA1999.FDB"; }, config::Renovador{}.BANCO);
+  EXPECT_THROW(ausente.bloqueio(), errors::ErroFirebird);
 }
 
 }  // namespace
