@@ -109,6 +109,53 @@ void AdicionaItemMarcavel(QListWidget* l, const QString& texto) {
   i->setCheckState(Qt::Unchecked);
 }
 
+QMessageBox::Icon IconeQt(platform::Icone i) {
+  switch (i) {
+    case platform::Icone::Informacao:
+      return QMessageBox::Information;
+    case platform::Icone::Aviso:
+      return QMessageBox::Warning;
+    case platform::Icone::Erro:
+      return QMessageBox::Critical;
+    case platform::Icone::Pergunta:
+      return QMessageBox::Question;
+    case platform::Icone::Nenhum:
+      break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButton BotaoQt(platform::Resposta r) {
+  switch (r) {
+    case platform::Resposta::Sim:
+      return QMessageBox::Yes;
+    case platform::Resposta::Nao:
+      return QMessageBox::No;
+    case platform::Resposta::Ok:
+      return QMessageBox::Ok;
+    case platform::Resposta::Cancelar:
+      return QMessageBox::Cancel;
+    case platform::Resposta::Nenhuma:
+      break;
+  }
+  return QMessageBox::NoButton;
+}
+
+std::vector<platform::Resposta> RespostasDe(platform::Botoes b) {
+  using platform::Resposta;
+  switch (b) {
+    case platform::Botoes::Ok:
+      return {Resposta::Ok};
+    case platform::Botoes::OkCancelar:
+      return {Resposta::Ok, Resposta::Cancelar};
+    case platform::Botoes::SimNao:
+      return {Resposta::Sim, Resposta::Nao};
+    case platform::Botoes::SimNaoCancelar:
+      return {Resposta::Sim, Resposta::Nao, Resposta::Cancelar};
+  }
+  return {Resposta::Ok};
+}
+
 }  // namespace
 
 template <typename F>
@@ -721,58 +768,17 @@ void TFKOVADownload::keyPressEvent(QKeyEvent* e) { QWidget::keyPressEvent(e); }
 // --- UI port --------------------------------------------------------------------
 
 platform::Resposta TFKOVADownload::caixaMensagem(const platform::Mensagem& m) {
-  using platform::Resposta;
   QMessageBox caixa(m.semDono ? nullptr : this);
   caixa.setWindowTitle(Q(m.titulo));
   caixa.setText(TextoDeCaixa(m.texto));
-  switch (m.icone) {
-    case platform::Icone::Nenhum:
-      caixa.setIcon(QMessageBox::NoIcon);
-      break;
-    case platform::Icone::Informacao:
-      caixa.setIcon(QMessageBox::Information);
-      break;
-    case platform::Icone::Aviso:
-      caixa.setIcon(QMessageBox::Warning);
-      break;
-    case platform::Icone::Erro:
-      caixa.setIcon(QMessageBox::Critical);
-      break;
-    case platform::Icone::Pergunta:
-      caixa.setIcon(QMessageBox::Question);
-      break;
-  }
-  const std::vector<std::pair<Resposta, QMessageBox::StandardButton>> todos = {
-      {Resposta::Sim, QMessageBox::Yes},
-      {Resposta::Nao, QMessageBox::No},
-      {Resposta::Ok, QMessageBox::Ok},
-      {Resposta::Cancelar, QMessageBox::Cancel}};
-  auto usa = [&](std::initializer_list<Resposta> rs) {
-    for (auto r : rs)
-      for (auto& [resp, botao] : todos)
-        if (resp == r) caixa.addButton(botao);
-  };
-  switch (m.botoes) {
-    case platform::Botoes::Ok:
-      usa({Resposta::Ok});
-      break;
-    case platform::Botoes::OkCancelar:
-      usa({Resposta::Ok, Resposta::Cancelar});
-      break;
-    case platform::Botoes::SimNao:
-      usa({Resposta::Sim, Resposta::Nao});
-      break;
-    case platform::Botoes::SimNaoCancelar:
-      usa({Resposta::Sim, Resposta::Nao, Resposta::Cancelar});
-      break;
-  }
-  for (auto& [resp, botao] : todos)
-    if (resp == m.padrao && caixa.button(botao)) caixa.setDefaultButton(botao);
+  caixa.setIcon(IconeQt(m.icone));
+  for (auto r : RespostasDe(m.botoes)) caixa.addButton(BotaoQt(r));
+  if (caixa.button(BotaoQt(m.padrao))) caixa.setDefaultButton(BotaoQt(m.padrao));
   caixa.exec();
-  auto* clicado = caixa.clickedButton();
-  for (auto& [resp, botao] : todos)
-    if (clicado && clicado == caixa.button(botao)) return resp;
-  return m.botoes == platform::Botoes::Ok ? Resposta::Ok : Resposta::Cancelar;
+  for (auto r : RespostasDe(m.botoes))
+    if (caixa.clickedButton() && caixa.clickedButton() == caixa.button(BotaoQt(r))) return r;
+  // Closed without a button (Esc): the box's cancel, or its only OK.
+  return m.botoes == platform::Botoes::Ok ? platform::Resposta::Ok : platform::Resposta::Cancelar;
 }
 
 void TFKOVADownload::adicionaHistorico(const std::string& linha) {
