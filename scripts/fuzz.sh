@@ -1,42 +1,39 @@
 #!/usr/bin/env bash
-# Fuzzes the PE version reader with libFuzzer (clang) for a bounded time,
-# starting from the committed corpus of generated PE files.
+# Fuzzes the parsers of outside input with libFuzzer (clang) for a bounded time
+# each, starting from the committed corpora under fuzz/corpus/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SEGUNDOS=${KOVA_FUZZ_SEGUNDOS:-60}
 SAIDA=${KOVA_FUZZ_BUILD:-build/fuzz}
 mkdir -p "$SAIDA"
+# New inputs go to scratch copies, so the committed corpora stay as they are.
+TRABALHO=$(mktemp -d)
+trap 'rm -rf "$TRABALHO"' EXIT
 
-clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -Wall -Wextra -Werror -I src fuzz/versao_pe_fuzz.cpp src/platform/versao_pe.cpp -o "$SAIDA/versao_pe_fuzz"
-
-# New inputs go to a scratch copy, so the committed corpus stays as it is.
-corpus=$(mktemp -d)
-trap 'rm -rf "$corpus"' EXIT
-cp fuzz/corpus/versao_pe/* "$corpus/"
-echo "fuzz: versao_pe por ${SEGUNDOS}s"
-"$SAIDA/versao_pe_fuzz" -max_total_time="$SEGUNDOS" -max_len=4096 -print_final_stats=1 \
-  -artifact_prefix="$SAIDA/" "$corpus" 2>"$SAIDA/versao_pe_fuzz.log" || {
-  tail -n 60 "$SAIDA/versao_pe_fuzz.log"
-  echo "fuzz: versao_pe FALHOU (entrada em $SAIDA/)"
-  exit 1
+# fuzz <name> <max input length> <sources and libraries...>: builds fuzz/<name>_fuzz.cpp
+# and runs it from fuzz/corpus/<name>/.
+fuzz() {
+  local nome=$1 max=$2
+  shift 2
+  clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+    -Wall -Wextra -Werror -I src "fuzz/${nome}_fuzz.cpp" "$@" -o "$SAIDA/${nome}_fuzz" || return 1
+  local corpus="$TRABALHO/$nome" log="$SAIDA/${nome}_fuzz.log"
+  mkdir -p "$corpus"
+  cp "fuzz/corpus/$nome/"* "$corpus/"
+  echo "fuzz: $nome por ${SEGUNDOS}s"
+  if ! "$SAIDA/${nome}_fuzz" -max_total_time="$SEGUNDOS" -max_len="$max" -print_final_stats=1 \
+    -artifact_prefix="$SAIDA/" "$corpus" 2>"$log"; then
+    tail -n 60 "$log"
+    echo "fuzz: $nome FALHOU (entrada em $SAIDA/)"
+    return 1
+  fi
+  grep -E '^stat::number_of_executed_units|^Done' "$log" || true
+  echo "fuzz: $nome sem falhas"
 }
-grep -E '^stat::number_of_executed_units|^Done' "$SAIDA/versao_pe_fuzz.log" || true
-echo "fuzz: versao_pe sem falhas"
 
-# The catalog data packet reader and the filter parser, from a small seed corpus.
-clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -Wall -Wextra -Werror -I src fuzz/catalogo_pacote_fuzz.cpp src/catalog/pacote_dados.cpp src/catalog/filtro.cpp \
-  src/platform/codificacao.cpp src/platform/data_hora.cpp -lpugixml -o "$SAIDA/catalogo_pacote_fuzz"
-corpus_pacote=$(mktemp -d)
-trap 'rm -rf "$corpus" "$corpus_pacote"' EXIT
-cp fuzz/corpus/catalogo_pacote/* "$corpus_pacote/"
-echo "fuzz: catalogo_pacote por ${SEGUNDOS}s"
-"$SAIDA/catalogo_pacote_fuzz" -max_total_time="$SEGUNDOS" -max_len=8192 -print_final_stats=1 \
-  -artifact_prefix="$SAIDA/" "$corpus_pacote" 2>"$SAIDA/catalogo_pacote_fuzz.log" || {
-  tail -n 60 "$SAIDA/catalogo_pacote_fuzz.log"
-  echo "fuzz: catalogo_pacote FALHOU (entrada em $SAIDA/)"
-  exit 1
-}
-grep -E '^stat::number_of_executed_units|^Done' "$SAIDA/catalogo_pacote_fuzz.log" || true
-echo "fuzz: catalogo_pacote sem falhas"
+status=0
+fuzz versao_pe 4096 src/platform/versao_pe.cpp || status=1
+# The catalog data packet reader and the filter parser.
+fuzz catalogo_pacote 8192 src/catalog/pacote_dados.cpp src/catalog/filtro.cpp src/platform/codificacao.cpp \
+  src/platform/data_hora.cpp -lpugixml || status=1
+exit $status
