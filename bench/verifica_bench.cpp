@@ -31,9 +31,7 @@ class SemTratador : public kova::errors::TratadorExcecao {
   void AppException(const std::exception& e) override { std::fprintf(stderr, "%s\n", e.what()); }
 };
 
-double Segundos(Relogio::time_point desde) {
-  return std::chrono::duration<double>(Relogio::now() - desde).count();
-}
+double Segundos(Relogio::time_point desde) { return std::chrono::duration<double>(Relogio::now() - desde).count(); }
 
 // The peer: what any check must do for each listed file at the least.
 double LacoSimples(const std::vector<std::string>& arquivos) {

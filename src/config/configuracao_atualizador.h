@@ -14,14 +14,14 @@ enum class ArquivosEm { Local = 0, Servidor = 1, Outros = 2 };
 
 // downloadftp.ini, section LOCAL, with the defaults of a first start.
 struct ConfiguracaoDownload {
-  int tipo = 0;                   // TIPO: ArquivosEm as a number
-  std::string caminho;            // CAMINHO: `pasta` stored for "Outros"
-  std::string definicao;          // DEFINICAO: `CAMINHO_ESQUEMA` stored for "Outros"
-  std::string estado;             // ESTADO: "TODOS", a state code or empty
-  bool passivo = false;           // PASSIVE_FTP
-  bool acelerador = true;         // ACELERADOR
+  int tipo = 0;                          // TIPO: ArquivosEm as a number
+  std::string caminho;                   // CAMINHO: `pasta` stored for "Outros"
+  std::string definicao;                 // DEFINICAO: `CAMINHO_ESQUEMA` stored for "Outros"
+  std::string estado;                    // ESTADO: "TODOS", a state code or empty
+  bool passivo = false;                  // PASSIVE_FTP
+  bool acelerador = true;                // ACELERADOR
   bool descompactaInstaladores = false;  // DESCOMPACTA_INSTALADORES
-  int servidor = 0;               // SERVIDOR_FTP_1: 0 primary, anything else secondary
+  int servidor = 0;                      // SERVIDOR_FTP_1: 0 primary, anything else secondary
 
   bool operator==(const ConfiguracaoDownload&) const = default;
 };
@@ -55,9 +55,9 @@ struct Pastas {
 
 // What the folder rules ask of the suite configuration.
 struct FontePastas {
-  std::string pastaPrograma;                                    // with separator
+  std::string pastaPrograma;                                      // with separator
   std::function<std::string(const std::string&)> caminhoPorTipo;  // CaminhoPorTipo
-  std::function<std::string()> camexe;                          // COFIG/CAMEXE of KOVA.INI
+  std::function<std::string()> camexe;                            // COFIG/CAMEXE of KOVA.INI
 };
 
 // Folders of a choice at show time; "Outros" takes the stored CAMINHO/DEFINICAO.

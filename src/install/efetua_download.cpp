@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "catalog/nome_remoto.h"
 #include "errors/erro.h"
 #include "install/atualizador.h"
-#include "catalog/nome_remoto.h"
 #include "install/formatos.h"
 #include "platform/arquivos.h"
 
@@ -90,7 +90,8 @@ void Atualizador::AtualizaAcelerador() {
 void Atualizador::VerificaUsuarios(bool servidorMarcado) {
   if (!servidorMarcado) return;
   const int usuarios = s_.VerificaServidor();
-  if (usuarios == 1) throw errors::Erro("Existe (1) usuário conectado ao sistema! \r\ndesconecte-o e tente outra vez...");
+  if (usuarios == 1)
+    throw errors::Erro("Existe (1) usuário conectado ao sistema! \r\ndesconecte-o e tente outra vez...");
   if (usuarios != 0)
     throw errors::Erro("Existem (" + std::to_string(usuarios) +
                        ") usuários conectados ao sistema! \r\ndesconecte-os e tente outra vez...");
@@ -100,9 +101,9 @@ void Atualizador::VerificaUsuarios(bool servidorMarcado) {
 bool Atualizador::BaixaPeloAcelerador(const std::string& url, const std::string& pasta, const std::string& nome,
                                       bool agendado) {
   s_.TerminateProcesso(Acelerador());
-  const std::string parametros = Aspas(url) + " " + Aspas(pasta) + " " + Aspas(nome) + " " +
-                                 Aspas(e_.proxy.usuario) + " " + Aspas(e_.proxy.senha) + " " +
-                                 Aspas(e_.proxy.servidor) + " " + Aspas(e_.proxy.porta);
+  const std::string parametros = Aspas(url) + " " + Aspas(pasta) + " " + Aspas(nome) + " " + Aspas(e_.proxy.usuario) +
+                                 " " + Aspas(e_.proxy.senha) + " " + Aspas(e_.proxy.servidor) + " " +
+                                 Aspas(e_.proxy.porta);
   if (s_.ExecutaPrograma(Acelerador(), parametros, agendado, true)) return true;
   aceleradorFalhou_ = true;
   platform::SetMensagem(ui_, kAceleradorIndisponivel, true);
@@ -148,14 +149,14 @@ void Atualizador::Descompacta(const std::string& nomeRemoto) {
 }
 
 // Step 10.
-void Atualizador::CaminhoAcelerado(bool agendado, const std::vector<const catalog::LinhaModulo*>& elegiveis, Instaladores& inst) {
+void Atualizador::CaminhoAcelerado(bool agendado, const std::vector<const catalog::LinhaModulo*>& elegiveis,
+                                   Instaladores& inst) {
   const auto n = static_cast<std::int64_t>(e_.lista.Marcados());
   std::int64_t feitos = 0;
   ui_.defineProgresso(platform::Barra::Pro, 0, n);
   for (const catalog::LinhaModulo* item : elegiveis) {
     const std::string nome = platform::Minusculas(platform::Trim(item->caption));
-    const std::string texto =
-        "Baixando " + std::to_string(feitos + 1) + " de " + std::to_string(n) + "  -  " + nome;
+    const std::string texto = "Baixando " + std::to_string(feitos + 1) + " de " + std::to_string(n) + "  -  " + nome;
     ui_.defineBaixando(texto);
     if (agendado) platform::SetMensagem_e_Balloon(ui_, texto, true);
     ExigeConexao();
@@ -174,7 +175,8 @@ void Atualizador::CaminhoAcelerado(bool agendado, const std::vector<const catalo
 }
 
 // Step 11.
-void Atualizador::CaminhoSimples(bool agendado, const std::vector<const catalog::LinhaModulo*>& elegiveis, Instaladores& inst) {
+void Atualizador::CaminhoSimples(bool agendado, const std::vector<const catalog::LinhaModulo*>& elegiveis,
+                                 Instaladores& inst) {
   for (const catalog::LinhaModulo* item : elegiveis) {
     const std::string texto = "Baixando: " + platform::Minusculas(platform::Trim(item->caption));
     if (agendado) platform::SetMensagem_e_Balloon(ui_, texto, true);

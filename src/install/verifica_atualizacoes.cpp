@@ -21,8 +21,7 @@ const std::string kNomeInvalido = "Arquivo ignorado, nome inválido no catálogo
 
 namespace {
 
-const char* const kSemCatalogo =
-    "Não foi possível descompactar o arquivo verificador de versões, contate o suporte!";
+const char* const kSemCatalogo = "Não foi possível descompactar o arquivo verificador de versões, contate o suporte!";
 const char* const kCatalogoSumiu = "O Sistema Não Localizou o Arquivo para fazer a Verificação das Atualizações";
 const char* const kCaminhoCatalogo = "contabilidade/kova8zip/versao.zip";
 
@@ -252,7 +251,8 @@ void Atualizador::ApresentaResultado(bool agendado, bool& semErro) {
       semErro = EfetuaDownload(true);
     } else {
       platform::Mensagem m;
-      m.texto = resultado + "\r\rDeseja Efetuar Download " + (contador == 1 ? "do Arquivo" : "dos Arquivos") + " Agora?";
+      m.texto =
+          resultado + "\r\rDeseja Efetuar Download " + (contador == 1 ? "do Arquivo" : "dos Arquivos") + " Agora?";
       m.titulo = "Atenção";
       m.icone = Icone::Pergunta;
       m.botoes = platform::Botoes::SimNao;

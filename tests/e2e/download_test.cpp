@@ -25,10 +25,10 @@ void SemCopiasVelhas(const fs::path& pasta) {
 }
 
 TEST_F(Cenario, AgendadoBaixaInstalaELimpa) {
-  const std::vector<ModuloPublicado> mods = {
-      {"modulo.exe", "2.0.0.0"},      {"novo.exe", "1.0.0.1"},         {"leiame.txt", "", "novo texto"},
-      {"pt_br.aff", "", "afixos"},    {"kova9.chm", "", "ajuda nova"}, {"esquema8.exe", "8.0.0.3"},
-      {"pacotes.exe", "8.0.0.2"},     {"igual.exe", "1.0.0.0"}};
+  const std::vector<ModuloPublicado> mods = {{"modulo.exe", "2.0.0.0"},        {"novo.exe", "1.0.0.1"},
+                                             {"leiame.txt", "", "novo texto"}, {"pt_br.aff", "", "afixos"},
+                                             {"kova9.chm", "", "ajuda nova"},  {"esquema8.exe", "8.0.0.3"},
+                                             {"pacotes.exe", "8.0.0.2"},       {"igual.exe", "1.0.0.0"}};
   Publica(mods);
   Local({"modulo.exe", "1.0.0.0"});
   Local({"leiame.txt", "", "velho"}, 2020);
@@ -46,7 +46,8 @@ TEST_F(Cenario, AgendadoBaixaInstalaELimpa) {
   EXPECT_TRUE(Existe("modulo.zip"));  // the archive stays
   SemCopiasVelhas(inst.caminho());
   // Installers in their fixed order, silent when unattended; the failing one changes nothing.
-  EXPECT_EQ(Executados(), (std::vector<std::string>{"pacotes.exe /SILENT /NORESTART", "esquema8.exe /SILENT /NORESTART"}));
+  EXPECT_EQ(Executados(),
+            (std::vector<std::string>{"pacotes.exe /SILENT /NORESTART", "esquema8.exe /SILENT /NORESTART"}));
 
   std::vector<std::string> baixando;
   for (const auto& l : e.lista.Linhas())
@@ -178,8 +179,7 @@ TEST_F(Cenario, UsuariosConectadosAoServidor) {
 }
 
 TEST_F(Cenario, CaminhoAcelerado) {
-  Publica({{"turbo_baixador.exe", "1.2.0.15"}, {"a.exe", "2.0.0.0"}, {"b.exe", "2.0.0.0"},
-           {"betac.exe", "2.0.0.0"}});
+  Publica({{"turbo_baixador.exe", "1.2.0.15"}, {"a.exe", "2.0.0.0"}, {"b.exe", "2.0.0.0"}, {"betac.exe", "2.0.0.0"}});
   Local({"a.exe", "1.0.0.0"});
   Local({"b.exe", "1.0.0.0"});
   e.configuracao.acelerador = true;
@@ -195,8 +195,7 @@ TEST_F(Cenario, CaminhoAcelerado) {
 
   // The next check fetches the catalog through the accelerator too.
   EXPECT_TRUE(at->VerificaAtualizacoes(true));
-  EXPECT_EQ(Executados().back(),
-            "turbo_baixador.exe " + url + "versao.zip " + e.CAMINHO_ESQUEMA + " versao.zip    ");
+  EXPECT_EQ(Executados().back(), "turbo_baixador.exe " + url + "versao.zip " + e.CAMINHO_ESQUEMA + " versao.zip    ");
 }
 
 TEST_F(Cenario, AceleradorQueNaoIniciaUsaOCaminhoSimples) {

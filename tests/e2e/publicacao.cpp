@@ -2,6 +2,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+
 #include <ctime>
 #include <fstream>
 #include <memory>

@@ -11,12 +11,12 @@
 namespace kova::testes {
 
 struct ModuloPublicado {
-  std::string nome = "";  // ARQUIVO
-  std::string versao = "";  // "a.b.c.d": a PE file in version mode; empty: text file, date mode
+  std::string nome = "";      // ARQUIVO
+  std::string versao = "";    // "a.b.c.d": a PE file in version mode; empty: text file, date mode
   std::string conteudo = "";  // the text of a date-mode file (or of a program script)
   platform::DataHora data{2024, 1, 31, 17, 45};
   std::string estado = "XX";
-  bool publicado = true;  // false: only the catalog row (the server answers 404)
+  bool publicado = true;    // false: only the catalog row (the server answers 404)
   bool executavel = false;  // stored with mode 0755 (test programs)
 };
 

@@ -29,8 +29,8 @@ TEST_F(Cenario, NadaParaAtualizarNoAgendado) {
   EXPECT_FALSE(Marcado("modulo.exe"));
   for (const auto& l : e.lista.Linhas()) {
     if (l.caption != "modulo.exe") continue;
-    EXPECT_EQ(l.subitens, (std::array<std::string, 5>{"Módulo modulo.exe", "8.21.14.418", "8.21.14.418",
-                                                        l.subitens[3], "31/01/2024"}));
+    EXPECT_EQ(l.subitens, (std::array<std::string, 5>{"Módulo modulo.exe", "8.21.14.418", "8.21.14.418", l.subitens[3],
+                                                      "31/01/2024"}));
   }
   EXPECT_TRUE(platform::ProcuraSemCaixa(e.CAMINHO_ESQUEMA, "versao.xml"));
 
@@ -75,11 +75,16 @@ TEST_F(Cenario, ArquivoCompactadoSemCatalogo) {
 }
 
 TEST_F(Cenario, MarcaPorVersaoPorDataEAjuda) {
-  const std::vector<ModuloPublicado> mods = {
-      {"igual.exe", "1.0.0.1"},   {"difere.exe", "1.0.0.2"},       {"ausente.exe", "1.0.0.1"},
-      {"antigo.txt", "", "novo"}, {"recente.txt", "", "novo"},     {"ausente.txt", "", "novo"},
-      {"kova9.chm", "", "ajuda"}, {"kova8_2007.chm", "", "ajuda"}, {"sp.exe", "1.0.0.1", "", {2024, 1, 31}, "SP"},
-      {"mg.exe", "1.0.0.1", "", {2024, 1, 31}, "MG"}};
+  const std::vector<ModuloPublicado> mods = {{"igual.exe", "1.0.0.1"},
+                                             {"difere.exe", "1.0.0.2"},
+                                             {"ausente.exe", "1.0.0.1"},
+                                             {"antigo.txt", "", "novo"},
+                                             {"recente.txt", "", "novo"},
+                                             {"ausente.txt", "", "novo"},
+                                             {"kova9.chm", "", "ajuda"},
+                                             {"kova8_2007.chm", "", "ajuda"},
+                                             {"sp.exe", "1.0.0.1", "", {2024, 1, 31}, "SP"},
+                                             {"mg.exe", "1.0.0.1", "", {2024, 1, 31}, "MG"}};
   Publica(mods);
   Local(mods[0]);
   Local({"difere.exe", "2.0.0.0"});  // newer locally: any difference counts
@@ -93,8 +98,9 @@ TEST_F(Cenario, MarcaPorVersaoPorDataEAjuda) {
   std::vector<std::string> listados;
   for (const auto& l : e.lista.Linhas()) listados.push_back(l.caption + (l.marcado ? "*" : ""));
   std::sort(listados.begin(), listados.end());
-  EXPECT_EQ(listados, (std::vector<std::string>{"antigo.txt*", "ausente.exe*", "ausente.txt*", "difere.exe*",
-                                                "igual.exe", "kova8_2007.chm*", "kova9.chm", "recente.txt", "sp.exe*"}));
+  EXPECT_EQ(listados,
+            (std::vector<std::string>{"antigo.txt*", "ausente.exe*", "ausente.txt*", "difere.exe*", "igual.exe",
+                                      "kova8_2007.chm*", "kova9.chm", "recente.txt", "sp.exe*"}));
   ASSERT_EQ(ui.caixas.size(), 1u);
   EXPECT_EQ(ui.caixas[0].texto,
             "Existem 6 Arquivos Disponíveis para Atualização\r\rDeseja Efetuar Download dos Arquivos Agora?");

@@ -13,8 +13,8 @@ namespace fs = std::filesystem;
 TEST(AplicaArquivos, NomesSeguros) {
   for (const char* bom : {"modulo.exe", "betakova9.chm", "pt_br.aff", "leia me.txt", "a..b"})
     EXPECT_EQ(NomeSeguro(bom), std::string(bom) != "a..b") << bom;
-  for (const char* ruim : {"", "  ", "../x.exe", "..", "a/b.exe", "a\\b.exe", "/etc/passwd", "C:x.exe", "c:\\w.exe",
-                           "x\n.exe", "x\x7f"})
+  for (const char* ruim :
+       {"", "  ", "../x.exe", "..", "a/b.exe", "a\\b.exe", "/etc/passwd", "C:x.exe", "c:\\w.exe", "x\n.exe", "x\x7f"})
     EXPECT_FALSE(NomeSeguro(ruim)) << ruim;
 }
 
@@ -38,8 +38,8 @@ TEST(AplicaArquivos, SeparaELimpaCopias) {
   EXPECT_FALSE(fs::exists(t / "novo.exe"));
   EXPECT_FALSE(fs::exists(t / "ausente.exe_old"));
 
-  t.escreve("novo.exe", "novo");     // fetched
-  t.escreve("maiusc.exe", "novo");   // unpacked under the catalog's case
+  t.escreve("novo.exe", "novo");    // fetched
+  t.escreve("maiusc.exe", "novo");  // unpacked under the catalog's case
   for (const char* n : {"novo.exe", "falhou.exe", "maiusc.exe", "ausente.exe"}) LimpaCopias(p, n);
   EXPECT_EQ(PastaTemp::le(t / "novo.exe"), "novo");
   EXPECT_FALSE(fs::exists(t / "novo.exe_old"));
@@ -78,7 +78,8 @@ TEST(AplicaArquivos, BetaSeparaONomePlano) {
 
 TEST(AplicaArquivos, InstaladoresNaOrdem) {
   Instaladores i;
-  for (const char* n : {"instalarmodelo.exe", "BETAESQUEMA8.EXE", "motorbd.exe", "pacotes.exe", "outro.exe"}) i.Anota(n);
+  for (const char* n : {"instalarmodelo.exe", "BETAESQUEMA8.EXE", "motorbd.exe", "pacotes.exe", "outro.exe"})
+    i.Anota(n);
   EXPECT_EQ(i.Programas(), (std::vector<std::string>{"PACOTES.exe", "ESQUEMA8.exe", "INSTALARMODELO.exe"}));
   EXPECT_EQ(Instaladores::Parametros(true, false), " /SILENT /NORESTART");
   EXPECT_EQ(Instaladores::Parametros(false, true), " /SILENT /NORESTART");
