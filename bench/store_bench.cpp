@@ -125,9 +125,16 @@ double Bare(const std::string& banco, const std::string& suite, const std::vecto
     } nome{};
     nome.n = static_cast<short>(a.nome.size());
     a.nome.copy(nome.t, sizeof nome.t);
-    da->sqlvar[0] = {SQL_LONG + 1, 0, 0, 4, reinterpret_cast<char*>(&codigo), &nulo, 0, "", 0, "", 0, "", 0, "", 0, ""};
-    da->sqlvar[1] = {SQL_VARYING + 1, 0, 0, 50, reinterpret_cast<char*>(&nome), &nulo, 0, "", 0, "", 0, "", 0, "", 0, ""};
-    da->sqlvar[2] = {SQL_BLOB + 1, 0, 0, 8, reinterpret_cast<char*>(&id), &nulo, 0, "", 0, "", 0, "", 0, "", 0, ""};
+    auto var = [da, &nulo](int i, short tipo, short tam, void* dados) {
+      XSQLVAR& v = da->sqlvar[i];
+      v.sqltype = static_cast<short>(tipo + 1);
+      v.sqllen = tam;
+      v.sqldata = static_cast<char*>(dados);
+      v.sqlind = &nulo;
+    };
+    var(0, SQL_LONG, 4, &codigo);
+    var(1, SQL_VARYING, 50, &nome);
+    var(2, SQL_BLOB, 8, &id);
     static const char sql[] = "INSERT INTO ATUALIZACAO (CODIGO, ARQUIVO, ARQUIVOSALVO) VALUES (?, ?, ?)";
     isc_dsql_execute_immediate(st, &db, &tr, 0, sql, 3, da);
     std::free(da);

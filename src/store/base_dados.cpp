@@ -305,6 +305,12 @@ bool Tdm::salvaNoBancoEXE(const std::string& caminhoArq, const std::string& arqu
   return true;
 }
 
+// g++ 12 at -O2 sees the string member of a moved std::variant as possibly
+// uninitialized (a false positive of its variant analysis).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 void Tdm::gravaLinha(const std::string& arquivoSalvo, std::int64_t codigo, const std::string& arquivo,
                      const catalog::RegistroCatalogo& r, const std::string& versaoStr, double versao) {
   fb::Transacao t(conTabEXE_.anexo());
@@ -388,5 +394,9 @@ void Tdm::gravaLinha(const std::string& arquivoSalvo, std::int64_t codigo, const
     aviso("Erro:" + std::string(e.what()) + "\r" + "\r" + "Operação Cancelada!");
   }
 }
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 }  // namespace kova::store
