@@ -85,6 +85,8 @@ status=0
 executa || status=$?
 echo "(código de saída: $status)"
 retrato >"$DEMO/depois.txt"
+# Both runs may fall in the same minute, the history file's name: keep the first one aside.
+mv "$INST"/DownloadLog/LOG_*.TXT "$DEMO/historico-primeira-execucao.txt" 2>/dev/null || true
 
 echo "== O que mudou na pasta dos módulos"
 diff "$DEMO/antes.txt" "$DEMO/depois.txt" | sed -n 's/^< \([^ ]*\).*/  antes:  \1/p; s/^> \([^ ]*\) \([^ ]*\).*/  depois: \1 (\2 bytes)/p' || true
@@ -93,5 +95,5 @@ echo "== Segunda execução"
 saida=$("$INST/renovador" --agendado) || true
 echo "$saida"
 grep -q "Nenhuma Atualização no Momento..." <<<"$saida"
-echo "== Demonstração concluída: histórico em $INST/DownloadLog/"
+echo "== Demonstração concluída: históricos em $DEMO/historico-primeira-execucao.txt e $INST/DownloadLog/"
 exit "$status"
