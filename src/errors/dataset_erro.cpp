@@ -52,13 +52,14 @@ bool RegraDetalhamento(const std::string& m, platform::PortaUI& ui, BancoSuite* 
   } catch (...) {
     return false;
   }
-  Atencao(ui,
-          "Violação de Chave Única de Detalhamento ao inserir descontos de pagamento!\r\rConforme parametrizado, o "
-          "sistema está controlando o saldo financeiro do desconto pelo Detalhamento da Ficha de Receita. \r\rVerifique "
-          "se existe Detalhamento da Conta Corrente igual o Detalhamento da Ficha de Receita. \r\rOBS: Esta verificação "
-          "ocorre independente do Detalhamento da Conta Corrente possuir data de encerramento. \r\rDescrição do "
-          "problema: \r" +
-              m);
+  Atencao(
+      ui,
+      "Violação de Chave Única de Detalhamento ao inserir descontos de pagamento!\r\rConforme parametrizado, o "
+      "sistema está controlando o saldo financeiro do desconto pelo Detalhamento da Ficha de Receita. \r\rVerifique "
+      "se existe Detalhamento da Conta Corrente igual o Detalhamento da Ficha de Receita. \r\rOBS: Esta verificação "
+      "ocorre independente do Detalhamento da Conta Corrente possuir data de encerramento. \r\rDescrição do "
+      "problema: \r" +
+          m);
   return true;
 }
 

@@ -4,11 +4,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
-#include "errors/erro.h"
-#include "platform/arquivos.h"
 #include "catalog/versao_local.h"
 #include "config/caminho_por_tipo.h"
+#include "errors/erro.h"
+#include "platform/arquivos.h"
 #include "platform/ini_file.h"
 #include "store/banco_suite.h"
 #include "store/fd_scripts.h"
@@ -29,11 +30,15 @@ const char* const kSqlCamposConfig =
     "C.RDB$RELATION_NAME = 'CONFIG'";
 
 // True when the query returns at least one row.
-bool TemLinha(fb::Anexo& a, const std::string& sql, const std::vector<fb::Valor>& parametros = {}) {
-  fb::Transacao t(a);
+bool TemLinha(fb::Transacao& t, const std::string& sql) {
   fb::Comando c(t, sql);
-  c.executa(parametros);
+  c.executa();
   return c.proxima();
+}
+
+bool TemLinha(fb::Anexo& a, const std::string& sql) {
+  fb::Transacao t(a);
+  return TemLinha(t, sql);
 }
 
 // Runs one statement in its own transaction, ignoring its failure.
@@ -92,7 +97,12 @@ ContextoTdm ContextoDoSistema(const config::Local& local, const config::Renovado
 }
 
 std::vector<std::string> PastasBibliotecasSistema() {
-  return {"/usr/lib/x86_64-linux-gnu/", "/lib/x86_64-linux-gnu/", "/usr/lib64/", "/lib64/", "/usr/lib/", "/lib/",
+  return {"/usr/lib/x86_64-linux-gnu/",
+          "/lib/x86_64-linux-gnu/",
+          "/usr/lib64/",
+          "/lib64/",
+          "/usr/lib/",
+          "/lib/",
           "/usr/local/lib/"};
 }
 
@@ -256,19 +266,20 @@ void Tdm::conexaoTabEXE() {
   }
 }
 
-void Tdm::limpaTabela() {
-  fb::Anexo& a = conTabEXE_.anexo();
-  const bool duplicados =
-      TemLinha(a, "SELECT ARQUIVO, COUNT(ARQUIVO) AS TOTAL FROM ATUALIZACAO GROUP BY ARQUIVO HAVING COUNT(ARQUIVO) > 1");
-  if (!duplicados && !TemLinha(a, "SELECT ARQUIVO FROM ATUALIZACAO WHERE (COALESCE(VERSAO, '0') = '0')")) return;
+// The checks, the look-up and the write share one transaction: each new one
+// costs a synchronous header write.
+void Tdm::limpaTabela(std::optional<fb::Transacao>& t) {
+  const bool duplicados = TemLinha(
+      *t, "SELECT ARQUIVO, COUNT(ARQUIVO) AS TOTAL FROM ATUALIZACAO GROUP BY ARQUIVO HAVING COUNT(ARQUIVO) > 1");
+  if (!duplicados && !TemLinha(*t, "SELECT ARQUIVO FROM ATUALIZACAO WHERE (COALESCE(VERSAO, '0') = '0')")) return;
   try {
-    fb::Transacao t(a);
     Erros = 0;
-    fb::ExecutaImediato(t, "DELETE FROM ATUALIZACAO");
-    t.commit();
+    fb::ExecutaImediato(*t, "DELETE FROM ATUALIZACAO");
+    t->commit();
   } catch (const std::exception&) {
     // the rows stay; storing goes on
   }
+  t.emplace(conTabEXE_.anexo());
 }
 
 bool Tdm::salvaNoBancoEXE(const std::string& caminhoArq, const std::string& arquivo,
@@ -280,13 +291,14 @@ bool Tdm::salvaNoBancoEXE(const std::string& caminhoArq, const std::string& arqu
   const auto escolhido = ArquivoAGravar(programa);
   if (!escolhido) return false;
   if (!conTabEXE_.conectada()) conecta();
-  limpaTabela();
+  std::optional<fb::Transacao> t;
+  t.emplace(conTabEXE_.anexo());
+  limpaTabela(t);
 
   std::int64_t codigo = -1;
   {
-    fb::Transacao t(conTabEXE_.anexo());
     // The cast keeps a name longer than the column from failing the look-up.
-    fb::Comando c(t,
+    fb::Comando c(*t,
                   "SELECT CODIGO, COALESCE(VERSAO, '0') AS VERSAO FROM ATUALIZACAO WHERE UPPER(ARQUIVO) LIKE "
                   "CAST(? AS VARCHAR(1024))");
     c.executa({Maiusculas(arquivo)});
@@ -301,7 +313,7 @@ bool Tdm::salvaNoBancoEXE(const std::string& caminhoArq, const std::string& arqu
   const double versao = LeNumero(Trim(catalog::SemSeparadores(versaoStr)));
   if (versao == 0) return true;
 
-  gravaLinha(escolhido->string(), codigo, arquivo, registro, versaoStr, versao);
+  gravaLinha(*t, escolhido->string(), codigo, arquivo, registro, versaoStr, versao);
   return true;
 }
 
@@ -311,9 +323,8 @@ bool Tdm::salvaNoBancoEXE(const std::string& caminhoArq, const std::string& arqu
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-void Tdm::gravaLinha(const std::string& arquivoSalvo, std::int64_t codigo, const std::string& arquivo,
+void Tdm::gravaLinha(fb::Transacao& t, const std::string& arquivoSalvo, std::int64_t codigo, const std::string& arquivo,
                      const catalog::RegistroCatalogo& r, const std::string& versaoStr, double versao) {
-  fb::Transacao t(conTabEXE_.anexo());
   {
     fb::Comando c(t, "SELECT CODIGO FROM ATUALIZACAO WHERE CODIGO = ?");
     c.executa({codigo});
@@ -368,10 +379,11 @@ void Tdm::gravaLinha(const std::string& arquivoSalvo, std::int64_t codigo, const
         if (auto* v = std::get_if<std::int64_t>(&m.valor(0))) maximo = *v;
       }
       valores.insert(valores.begin(), maximo + 1);
-      fb::Comando c(t,
-                    "INSERT INTO ATUALIZACAO (CODIGO, ARQUIVO, DESCRICAO, VERSAO, VERSAOSTR, DATA, HORA, TAMANHO, "
-                    "ESTADO, USUARIO, DATAHORAUPLOAD, ARQUIVOSALVO, NOMEARQSALVO, EXTARQSALVO) VALUES (?, ?, ?, ?, ?, ?, "
-                    "?, ?, ?, ?, ?, ?, ?, ?)");
+      fb::Comando c(
+          t,
+          "INSERT INTO ATUALIZACAO (CODIGO, ARQUIVO, DESCRICAO, VERSAO, VERSAOSTR, DATA, HORA, TAMANHO, "
+          "ESTADO, USUARIO, DATAHORAUPLOAD, ARQUIVOSALVO, NOMEARQSALVO, EXTARQSALVO) VALUES (?, ?, ?, ?, ?, ?, "
+          "?, ?, ?, ?, ?, ?, ?, ?)");
       c.executa(valores);
     }
   } catch (const errors::ErroFirebird& e) {

@@ -4,6 +4,7 @@
 // it cannot be opened, and stores the catalog files into ATUALIZACAO.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,8 +70,8 @@ class Tdm : public install::PortaBanco {
   void conTabEXEBeforeConnect();
   void conTabEXEAfterConnect();
   bool bibliotecaClientePresente() const;
-  void limpaTabela();
-  void gravaLinha(const std::string& arquivoSalvo, std::int64_t codigo, const std::string& arquivo,
+  void limpaTabela(std::optional<fb::Transacao>& t);
+  void gravaLinha(fb::Transacao& t, const std::string& arquivoSalvo, std::int64_t codigo, const std::string& arquivo,
                   const catalog::RegistroCatalogo& registro, const std::string& versaoStr, double versao);
   void aviso(const std::string& texto);
 

@@ -440,7 +440,9 @@ void Comando::leLinha() {
       r = converte && v.sqlsubtype != kCharsetOctets ? platform::Win1252ParaUtf8(t) : t;
     };
     switch (v.sqltype & ~1) {
-      case SQL_TEXT: texto(p, static_cast<std::size_t>(v.sqllen)); break;
+      case SQL_TEXT:
+        texto(p, static_cast<std::size_t>(v.sqllen));
+        break;
       case SQL_VARYING: {
         unsigned short n;
         std::memcpy(&n, p, 2);
@@ -477,7 +479,9 @@ void Comando::leLinha() {
         r = x;
         break;
       }
-      case SQL_BOOLEAN: r = std::int64_t{*p != 0}; break;
+      case SQL_BOOLEAN:
+        r = std::int64_t{*p != 0};
+        break;
       case SQL_TYPE_DATE: {
         ISC_DATE x;
         std::memcpy(&x, p, sizeof x);
@@ -508,7 +512,8 @@ void Comando::leLinha() {
         r = IdBlob{static_cast<std::uint32_t>(q.gds_quad_high), q.gds_quad_low};
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
 }
@@ -649,16 +654,24 @@ std::vector<std::string> Servico::usuarios() {
   while (p < fimLista) {
     const char tag = *p++;
     switch (tag) {
-      case isc_spb_sec_username: nomes.push_back(LeTexto2(p, fimLista)); break;
+      case isc_spb_sec_username:
+        nomes.push_back(LeTexto2(p, fimLista));
+        break;
       case isc_spb_sec_firstname:
       case isc_spb_sec_middlename:
       case isc_spb_sec_lastname:
       case isc_spb_sec_groupname:
-      case isc_spb_sec_password: LeTexto2(p, fimLista); break;
+      case isc_spb_sec_password:
+        LeTexto2(p, fimLista);
+        break;
       case isc_spb_sec_userid:
       case isc_spb_sec_groupid:
-      case isc_spb_sec_admin: p += 4; break;
-      default: p = fimLista; break;  // isc_info_end or an item we do not know
+      case isc_spb_sec_admin:
+        p += 4;
+        break;
+      default:
+        p = fimLista;
+        break;  // isc_info_end or an item we do not know
     }
   }
   return nomes;

@@ -37,7 +37,7 @@ struct ParametrosConexao {
 };
 
 struct ParametrosCriacao {
-  int tamanhoPagina = 0;     // 0: the server's default
+  int tamanhoPagina = 0;      // 0: the server's default
   std::string charsetPadrao;  // empty: NONE
 };
 
@@ -87,7 +87,7 @@ class Transacao {
   // Read committed with record versions; `espera`: waits on a locked record
   // instead of failing at once.
   explicit Transacao(Anexo& a, bool espera = true);
-  ~Transacao();                  // rolls back what is still open
+  ~Transacao();  // rolls back what is still open
   Transacao(const Transacao&) = delete;
   Transacao& operator=(const Transacao&) = delete;
 

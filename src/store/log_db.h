@@ -34,8 +34,7 @@ class TLogDB : public ILogDB, public std::enable_shared_from_this<TLogDB> {
  public:
   // Instances come only from here (shared ownership stands in for the
   // reference-counted interface). Opens a closed connection and starts its log.
-  static std::shared_ptr<ILogDB> GetInstance(fb::Conexao* conexao,
-                                             const std::function<SessaoLog()>& sessao = {});
+  static std::shared_ptr<ILogDB> GetInstance(fb::Conexao* conexao, const std::function<SessaoLog()>& sessao = {});
 
   void iniciaLog() override;
   std::shared_ptr<ILogDB> logLigado() override;

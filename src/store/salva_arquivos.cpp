@@ -45,8 +45,8 @@ void SalvaArquivosNoBanco(install::PortaBanco& banco, const std::vector<catalog:
   for (std::int64_t i = 0; i < total; ++i) {
     const catalog::RegistroCatalogo& r = registros[static_cast<std::size_t>(i)];
     const std::string nome = NomeSemBeta(r.ARQUIVO);
-    const std::string rotulo = "Atualizando Dados " + std::to_string(i + 1) + " de " + std::to_string(total) +
-                               "  -  " + platform::Minusculas(nome);
+    const std::string rotulo = "Atualizando Dados " + std::to_string(i + 1) + " de " + std::to_string(total) + "  -  " +
+                               platform::Minusculas(nome);
     ui.defineBaixando(rotulo);
     ui.defineProgresso(platform::Barra::ProgressBar, i + 1, total);
     ui.processMessages();

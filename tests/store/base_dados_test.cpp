@@ -63,11 +63,12 @@ TEST_F(TdmTeste, CriaOBancoDoNadaComOEsquemaCompleto) {
   EXPECT_EQ(Texto(db[0][0]), "8192");
   EXPECT_EQ(Texto(db[0][1]), "3");
   EXPECT_EQ(Texto(db[0][2]), "WIN1252");
-  auto dominios = Linhas(a,
-                         "SELECT TRIM(F.RDB$FIELD_NAME), F.RDB$CHARACTER_LENGTH, TRIM(C.RDB$COLLATION_NAME) FROM "
-                         "RDB$FIELDS F JOIN RDB$COLLATIONS C ON C.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID AND "
-                         "C.RDB$COLLATION_ID = F.RDB$COLLATION_ID WHERE F.RDB$FIELD_NAME IN ('V20','V50','V200','V255') "
-                         "ORDER BY F.RDB$CHARACTER_LENGTH");
+  auto dominios =
+      Linhas(a,
+             "SELECT TRIM(F.RDB$FIELD_NAME), F.RDB$CHARACTER_LENGTH, TRIM(C.RDB$COLLATION_NAME) FROM "
+             "RDB$FIELDS F JOIN RDB$COLLATIONS C ON C.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID AND "
+             "C.RDB$COLLATION_ID = F.RDB$COLLATION_ID WHERE F.RDB$FIELD_NAME IN ('V20','V50','V200','V255') "
+             "ORDER BY F.RDB$CHARACTER_LENGTH");
   ASSERT_EQ(dominios.size(), 4u);
   const char* nomes[] = {"V20", "V50", "V200", "V255"};
   const char* tamanhos[] = {"20", "50", "200", "255"};
@@ -117,7 +118,8 @@ TEST_F(TdmTeste, ParametroDeCompartilhamentoDesligaOBanco) {
       auto a = abre();
       Executa(a, "DELETE FROM CONFIG");
       Executa(a, "DELETE FROM ATUALIZACAO");
-      if (c.valor) Executa(a, "INSERT INTO CONFIG VALUES ('ATUALIZA_PELO_COMPARTILHAMENTO', ?)", {std::string(c.valor)});
+      if (c.valor)
+        Executa(a, "INSERT INTO CONFIG VALUES ('ATUALIZA_PELO_COMPARTILHAMENTO', ?)", {std::string(c.valor)});
     }
     auto dm = conectado();
     EXPECT_EQ(dm->conexaoOK(), c.ok) << (c.valor ? c.valor : "sem linha");

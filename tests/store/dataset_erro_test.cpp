@@ -67,8 +67,9 @@ TEST(DatasetErro, TrechosLegendasEMaiusculas) {
 
   FakeUI pk;
   TrataErroDataset("violação pk_x", pk, nullptr);
-  EXPECT_EQ(pk.caixas[0].texto,
-            "Atenção!!! \r\rViolação de Chave Primária! Registro já Existe...\r\rA Operação será cancelada.\rVIOLAçãO PK_X");
+  EXPECT_EQ(
+      pk.caixas[0].texto,
+      "Atenção!!! \r\rViolação de Chave Primária! Registro já Existe...\r\rA Operação será cancelada.\rVIOLAçãO PK_X");
 
   FakeUI dl;
   TrataErroDataset("deadlock", dl, nullptr);
@@ -92,7 +93,11 @@ TEST(DatasetErro, RegrasDoBancoDaSuite) {
       {kDetalhe, {"S", "S"}, {}, false, {"Ocorreram Problemas...\r"}},
       {kDetalhe, {"N", "N"}, {}, true, {"Ocorreram Problemas...\r"}},
       {kBloqueio, {}, {"N", "", ""}, false, {kBloqueio}},
-      {kBloqueio, {}, {"S", "Ana", "backup"}, false, {"Atenção!!! \r\rOperação não permitida, banco de dados bloqueado"}},
+      {kBloqueio,
+       {},
+       {"S", "Ana", "backup"},
+       false,
+       {"Atenção!!! \r\rOperação não permitida, banco de dados bloqueado"}},
       // The suite database cannot be opened: no lock box, then the fallback.
       {kBloqueio, {}, {}, true, {"Ocorreram Problemas...\r"}},
       {"deadlock FALHA CATASTRÓFICA", {}, {}, true, {"Ocorreram Problemas com conflito", "Ocorreram Problemas...\r"}},

@@ -16,7 +16,8 @@ TEST(DivideScript, TerminadoresAspasEComentarios) {
   };
   const Caso casos[] = {
       {"SELECT 1 FROM X; SELECT 2 FROM Y;", {"SELECT 1 FROM X", "SELECT 2 FROM Y"}},
-      {"INSERT INTO T VALUES ('a;b'); SELECT \"x;y\" FROM T", {"INSERT INTO T VALUES ('a;b')", "SELECT \"x;y\" FROM T"}},
+      {"INSERT INTO T VALUES ('a;b'); SELECT \"x;y\" FROM T",
+       {"INSERT INTO T VALUES ('a;b')", "SELECT \"x;y\" FROM T"}},
       {"SET TERM ^ ; CREATE P AS BEGIN X; Y; END ^ SET TERM ; ^ COMMIT;",
        {"SET TERM ^", "CREATE P AS BEGIN X; Y; END", "SET TERM ;", "COMMIT"}},
       {"-- a; b\nSELECT 1; /* c; d */ SELECT 2;", {"-- a; b\nSELECT 1", "/* c; d */ SELECT 2"}},

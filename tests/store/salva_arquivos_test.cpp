@@ -22,8 +22,7 @@ TEST_F(SalvaArquivosTeste, PercorreOCatalogoInteiroComBetaPeloNomeSimples) {
   store::Tdm dm(contexto());
   ferramentas::GravaPE(pastaSuite() + "kova8.exe", ferramentas::VersaoDeTexto("8.0.26.1"));
   dir.escreve("kova/ajuda.chm", "texto");
-  const std::vector<catalog::RegistroCatalogo> catalogo = {Registro("BetaKova8.exe", 80261),
-                                                           Registro("ajuda.chm", 0)};
+  const std::vector<catalog::RegistroCatalogo> catalogo = {Registro("BetaKova8.exe", 80261), Registro("ajuda.chm", 0)};
   store::SalvaArquivosNoBanco(dm, catalogo, pastaSuite(), ui, true);
 
   EXPECT_EQ(ui.baixando, (std::vector<std::string>{"Atualizando Dados 1 de 2  -  kova8.exe",

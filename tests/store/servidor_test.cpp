@@ -86,10 +86,10 @@ TEST_F(ServidorTeste, ContaQueFaltaEAdicionadaPeloServicoDeUsuarios) {
     s._paramsConfig.User_Name = servidor->usuarioAdmin;
     s._paramsConfig.Password = servidor->senhaAdmin;
     s.setParamsConfig();
-    ASSERT_TRUE(s.execScripts(store::ScriptCriacao(s.bibliotecaCliente(), s.pDatabase(), servidor->usuarioAdmin,
-                                                   servidor->senhaAdmin) +
-                                  " GRANT ALL ON ATUALIZACAO TO PUBLIC ^ GRANT ALL ON CONFIG TO PUBLIC ^",
-                              1, false, true))
+    ASSERT_TRUE(s.execScripts(
+        store::ScriptCriacao(s.bibliotecaCliente(), s.pDatabase(), servidor->usuarioAdmin, servidor->senhaAdmin) +
+            " GRANT ALL ON ATUALIZACAO TO PUBLIC ^ GRANT ALL ON CONFIG TO PUBLIC ^",
+        1, false, true))
         << s.pErrorScriptExec;
     EXPECT_EQ(s.pErrorScriptExec, "");
   }
