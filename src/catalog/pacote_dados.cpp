@@ -203,7 +203,9 @@ std::optional<double> LeNumero(std::string_view s) {
 
 class LeitorLinhas {
  public:
-  explicit LeitorLinhas(const std::string& origem) : origem_(origem) {}
+  // `validaTextos`: character references may decode to text that is not valid
+  // UTF-8 (values above U+10FFFF); only then are text values checked.
+  LeitorLinhas(const std::string& origem, bool validaTextos) : origem_(origem), validaTextos_(validaTextos) {}
 
   RegistroCatalogo Le(const pugi::xml_node& row, std::size_t numero) {
     RegistroCatalogo r;
@@ -232,19 +234,19 @@ class LeitorLinhas {
     const char* v = a.value();
     switch (campo) {
       case Campo::ARQUIVO:
-        r.ARQUIVO = v;
+        r.ARQUIVO = Texto(v, a.name(), numero);
         break;
       case Campo::DESCRICAO:
-        r.DESCRICAO = v;
+        r.DESCRICAO = Texto(v, a.name(), numero);
         break;
       case Campo::VERSAOSTR:
-        r.VERSAOSTR = v;
+        r.VERSAOSTR = Texto(v, a.name(), numero);
         break;
       case Campo::ESTADO:
-        r.ESTADO = v;
+        r.ESTADO = Texto(v, a.name(), numero);
         break;
       case Campo::USUARIO:
-        r.USUARIO = v;
+        r.USUARIO = Texto(v, a.name(), numero);
         break;
       case Campo::VERSAO:
         r.VERSAO = Numero(v, a.name(), numero);
@@ -266,6 +268,11 @@ class LeitorLinhas {
     }
   }
 
+  const char* Texto(const char* v, const char* nome, std::size_t numero) const {
+    if (validaTextos_ && !Utf8ValidoRapido(v)) Invalido(numero, nome, "caractere inválido");
+    return v;
+  }
+
   double Numero(const char* v, const char* nome, std::size_t numero) const {
     auto n = LeNumero(v);
     if (!n) Invalido(numero, nome, v);
@@ -279,6 +286,7 @@ class LeitorLinhas {
   }
 
   const std::string& origem_;
+  bool validaTextos_;
   std::array<std::pair<std::string, Campo>, 16> cache_{};
 };
 
@@ -356,6 +364,7 @@ namespace {
 
 // Parses UTF-8 text in place (the buffer is changed).
 std::vector<RegistroCatalogo> LeUtf8(char* dados, std::size_t tamanho, const std::string& origem) {
+  const bool temReferencias = std::string_view(dados, tamanho).find("&#") != std::string_view::npos;
   pugi::xml_document doc;
   auto res =
       doc.load_buffer_inplace(dados, tamanho, pugi::parse_escapes | pugi::parse_wconv_attribute, pugi::encoding_utf8);
@@ -371,7 +380,7 @@ std::vector<RegistroCatalogo> LeUtf8(char* dados, std::size_t tamanho, const std
   std::size_t linhas = 0;
   for (auto row = rowdata.child("ROW"); row; row = row.next_sibling("ROW")) ++linhas;
   registros.reserve(linhas);
-  LeitorLinhas leitor(origem);
+  LeitorLinhas leitor(origem, temReferencias);
   std::size_t numero = 0;
   for (auto row = rowdata.child("ROW"); row; row = row.next_sibling("ROW")) {
     registros.push_back(leitor.Le(row, ++numero));

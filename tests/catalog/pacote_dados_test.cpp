@@ -116,6 +116,8 @@ TEST(PacoteDados, ArquivosInvalidosDaoErroComONome) {
       {Pacote("", "<ROW VERSAO=\"1.5x\"/>"), true, "campo VERSAO"},
       {Pacote("", "<ROW VERSAO=\"nan\"/>"), true, "campo VERSAO"},
       {Pacote("", "<ROW HORA=\"25:00:00000\"/>"), true, "campo HORA"},
+      {Pacote("", "<ROW DESCRICAO=\"Or&#23155555;amento\"/>"), true, "campo DESCRICAO"},  // beyond U+10FFFF
+      {Pacote("", "<ROW DESCRICAO=\"Or&#231;amento\"/>"), false, ""},
       {Pacote("", "<ROW DATAHORAUPLOAD=\"20240131T17:45\"/>"), false, ""},  // valid: seconds optional
   };
   testes::PastaTemp pasta;
