@@ -52,28 +52,30 @@ std::vector<Palavra> Palavras(const std::string& s) {
   return r;
 }
 
+// Where the quoted text or comment that starts at `i` ends; npos when none starts there.
+std::size_t FimDeTrecho(const std::string& s, std::size_t i) {
+  auto ate = [&s](std::size_t f, std::size_t extra) { return f == std::string::npos ? s.size() : f + extra; };
+  if (s[i] == '\'' || s[i] == '"') return ate(s.find(s[i], i + 1), 1);
+  if (s.compare(i, 2, "--") == 0) return ate(s.find('\n', i), 0);
+  if (s.compare(i, 2, "/*") == 0) return ate(s.find("*/", i + 2), 2);
+  return std::string::npos;
+}
+
 // Statement text with its comments blanked, for classifying it.
 std::string SemComentarios(const std::string& s) {
   std::string r;
   std::size_t i = 0;
   while (i < s.size()) {
-    if (s[i] == '\'' || s[i] == '"') {
-      const char q = s[i];
-      std::size_t f = s.find(q, i + 1);
-      f = f == std::string::npos ? s.size() : f + 1;
-      r.append(s, i, f - i);
-      i = f;
-    } else if (s.compare(i, 2, "--") == 0) {
-      std::size_t f = s.find('\n', i);
-      i = f == std::string::npos ? s.size() : f;
-      r += ' ';
-    } else if (s.compare(i, 2, "/*") == 0) {
-      std::size_t f = s.find("*/", i + 2);
-      i = f == std::string::npos ? s.size() : f + 2;
-      r += ' ';
-    } else {
+    const std::size_t f = FimDeTrecho(s, i);
+    if (f == std::string::npos) {
       r += s[i++];
+      continue;
     }
+    if (s[i] == '\'' || s[i] == '"')
+      r.append(s, i, f - i);
+    else
+      r += ' ';
+    i = f;
   }
   return r;
 }
@@ -101,19 +103,7 @@ std::vector<std::string> DivideScript(const std::string& script) {
   };
   while (i < script.size()) {
     const char c = script[i];
-    if (c == '\'' || c == '"') {
-      std::size_t f = script.find(c, i + 1);
-      f = f == std::string::npos ? script.size() : f + 1;
-      atual.append(script, i, f - i);
-      i = f;
-    } else if (script.compare(i, 2, "--") == 0) {
-      std::size_t f = script.find('\n', i);
-      f = f == std::string::npos ? script.size() : f;
-      atual.append(script, i, f - i);
-      i = f;
-    } else if (script.compare(i, 2, "/*") == 0) {
-      std::size_t f = script.find("*/", i + 2);
-      f = f == std::string::npos ? script.size() : f + 2;
+    if (const std::size_t f = FimDeTrecho(script, i); f != std::string::npos) {
       atual.append(script, i, f - i);
       i = f;
     } else if (!term.empty() && script.compare(i, term.size(), term) == 0) {
