@@ -28,7 +28,10 @@ kova_firebird_servidor() {
       | $SUDO debconf-set-selections
     # No init system here: the package's own start may fail; we start it below.
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends \
-      firebird3.0-server >/dev/null 2>&1 || true
+      firebird3.0-server >/dev/null 2>&1 \
+      || { $SUDO apt-get update -qq >/dev/null 2>&1 || true
+           DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends \
+             firebird3.0-server >/dev/null 2>&1 || true; }
     dpkg-query -W -f='${Status}' firebird3.0-server 2>/dev/null | grep -q 'install ok installed' \
       || { DEBIAN_FRONTEND=noninteractive $SUDO dpkg --configure -a >/dev/null 2>&1 || true; }
   fi
