@@ -12,7 +12,10 @@
 #include "errors/erro.h"
 #include "install/atualizador.h"
 #include "install/estado_atualizador.h"
-#include "install/porta_banco.h"
+#include "platform/locale.h"
+#include "store/base_dados.h"
+#include "store/salva_arquivos.h"
+#include "transfer/servidores.h"
 #include "platform/arquivos.h"
 #include "versao.h"
 
@@ -29,9 +32,11 @@ class Aplicacao {
     estado_.pastaPrograma = local_.pastaPrograma;
     estado_.servidores = {renovador_.SERVIDOR1, renovador_.SERVIDOR2};
     janela_ = std::make_unique<TFKOVADownload>(estado_, dependencias(std::move(argumentos)), acoes());
-    servicos_ = std::make_unique<ServicosComJanelas>(janela_.get(), *janela_, *janela_, renovador_);
+    servicos_ = std::make_unique<ServicosComJanelas>(janela_.get(), *janela_, *janela_, renovador_, opcoesServicos());
+    banco_ = std::make_unique<store::Tdm>(store::ContextoDoSistema(local_, renovador_, *janela_, segundoArgumento_));
     atualizador_ =
-        std::make_unique<install::Atualizador>(estado_, *janela_, *servicos_, banco_, relogio_, kVersaoProjeto);
+        std::make_unique<install::Atualizador>(estado_, *janela_, *servicos_, *banco_, relogio_, kVersaoProjeto);
+    atualizador_->defineArmazenamento(store::SalvaArquivosNoBanco);
   }
 
   int executa() {
@@ -44,7 +49,15 @@ class Aplicacao {
   }
 
  private:
+  install::OpcoesServicos opcoesServicos() const {
+    install::OpcoesServicos o;
+    o.transferencia = transfer::OpcoesDe(renovador_);
+    o.comandoWine = renovador_.TRANSFERENCIA.ComandoWine;
+    return o;
+  }
+
   Dependencias dependencias(std::vector<std::string> argumentos) {
+    if (argumentos.size() > 1) segundoArgumento_ = argumentos[1];
     Dependencias d;
     d.pastaPrograma = local_.pastaPrograma;
     d.pastaConfiguracao = [this] { return config::PastaConfiguracao("KOVA.INI", local_); };
@@ -83,7 +96,8 @@ class Aplicacao {
   config::Local local_;
   config::Renovador renovador_;
   install::EstadoAtualizador estado_;
-  install::BancoDesligado banco_;
+  std::string segundoArgumento_;
+  std::unique_ptr<store::Tdm> banco_;
   std::unique_ptr<TFKOVADownload> janela_;
   std::unique_ptr<ServicosComJanelas> servicos_;
   std::unique_ptr<install::Atualizador> atualizador_;
@@ -92,6 +106,7 @@ class Aplicacao {
 }  // namespace
 
 int ExecutaJanela(int& argc, char** argv) {
+  platform::GaranteLocaleUtf8();
   QApplication app(argc, argv);
   QApplication::setApplicationName("Atualizador");
   // Closing the window in application mode only hides it; the end comes from terminar().
