@@ -83,8 +83,13 @@ void GravaProxi(const std::filesystem::path& arquivo, const ConfiguracaoProxy& p
   for (const auto& linha : {p.servidor, p.porta, p.usuario, p.senha, std::string(p.ftp ? "DOWNLOADFTP" : "")})
     s << platform::Utf8ParaWin1252(linha) << "\r\n";
   std::ofstream f(arquivo, std::ios::binary | std::ios::trunc);
+  // The proxy password is in the file: only its owner may read it, and the
+  // content is written only after the permissions are narrowed.
+  std::error_code ec;
+  std::filesystem::permissions(arquivo, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::replace, ec);
   f << s.str();
-  if (!f) throw errors::Erro("Não foi possível gravar o arquivo " + arquivo.string());
+  if (!f || ec) throw errors::Erro("Não foi possível gravar o arquivo " + arquivo.string());
 }
 
 Pastas PastasDaEscolha(const ConfiguracaoDownload& c, const FontePastas& f) {

@@ -68,6 +68,10 @@ TEST(ConfiguracaoAtualizador, ProxiTxt) {
   GravaProxi(t / "proxi.txt", p);
   EXPECT_EQ(PastaTemp::le(t / "proxi.txt"), "proxy.local\r\n3128\r\nusu\xe1rio\r\nsenha\r\nDOWNLOADFTP\r\n");
   EXPECT_TRUE(LeProxi(t / "proxi.txt").ftp);
+  // It holds the proxy password: readable by its owner only.
+  const auto perms = std::filesystem::status(t / "proxi.txt").permissions();
+  EXPECT_EQ(perms & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST(ConfiguracaoAtualizador, PastasPorEscolha) {
