@@ -27,7 +27,8 @@ class RelogioFixo : public Relogio {
   DataHora d_;
 };
 
-// Local calendar time of a POSIX time value.
+// Local calendar time of a POSIX time value, and back (milliseconds dropped).
 DataHora DataHoraLocal(long long segundosDesde1970, int milissegundos = 0);
+long long SegundosLocais(const DataHora& d);
 
 }  // namespace kova::platform

@@ -8,6 +8,7 @@
 
 #include "pe/gera_pe.h"
 #include "platform/arquivos.h"
+#include "platform/relogio.h"
 #include "versao.h"
 
 namespace kova::testes {
@@ -69,7 +70,7 @@ void Cenario::Publica(std::vector<ModuloPublicado> modulos, const std::string& v
 void Cenario::Local(const ModuloPublicado& m, int anoArquivo) {
   const fs::path p = inst.escreve(m.nome, BytesDoModulo(m));
   if (anoArquivo == 0) return;
-  const auto sys = std::chrono::system_clock::from_time_t(SegundosLocais({anoArquivo, 1, 1}));
+  const auto sys = std::chrono::system_clock::from_time_t(platform::SegundosLocais({anoArquivo, 1, 1}));
   fs::last_write_time(p, std::chrono::file_clock::from_sys(sys));
 }
 

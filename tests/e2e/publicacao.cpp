@@ -11,6 +11,7 @@
 #include "catalog/nome_remoto.h"
 #include "catalog/pacote_dados.h"
 #include "pe/gera_pe.h"
+#include "platform/relogio.h"
 
 namespace kova::testes {
 
@@ -50,16 +51,6 @@ std::string BytesDoModulo(const ModuloPublicado& m) {
   return ferramentas::GeraPE(ferramentas::VersaoDeTexto(m.versao));
 }
 
-long long SegundosLocais(const platform::DataHora& d) {
-  std::tm t{};
-  t.tm_year = d.ano - 1900;
-  t.tm_mon = d.mes - 1;
-  t.tm_mday = d.dia;
-  t.tm_hour = d.hora;
-  t.tm_min = d.minuto;
-  t.tm_isdst = -1;
-  return std::mktime(&t);
-}
 
 void GravaZip(const fs::path& zip, const std::string& nome, const std::string& bytes, bool executavel,
               const platform::DataHora& data) {
@@ -72,7 +63,7 @@ void GravaZip(const fs::path& zip, const std::string& nome, const std::string& b
   archive_entry_set_filetype(e.get(), AE_IFREG);
   archive_entry_set_perm(e.get(), executavel ? 0755 : 0644);
   archive_entry_set_size(e.get(), static_cast<la_int64_t>(bytes.size()));
-  archive_entry_set_mtime(e.get(), static_cast<time_t>(SegundosLocais(data)), 0);
+  archive_entry_set_mtime(e.get(), static_cast<time_t>(platform::SegundosLocais(data)), 0);
   archive_write_header(a.get(), e.get());
   archive_write_data(a.get(), bytes.data(), bytes.size());
   archive_write_close(a.get());

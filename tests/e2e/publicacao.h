@@ -27,7 +27,5 @@ void Publica(const std::filesystem::path& pasta, const std::vector<ModuloPublica
 // A zip holding `nome` with `bytes`, dated `data` (local time) as the publisher dates it.
 void GravaZip(const std::filesystem::path& zip, const std::string& nome, const std::string& bytes, bool executavel,
               const platform::DataHora& data = {2024, 1, 31, 17, 45});
-// Seconds since 1970 of a local date-time.
-long long SegundosLocais(const platform::DataHora& d);
 
 }  // namespace kova::testes
