@@ -13,6 +13,7 @@
 #include "platform/arquivos.h"
 #include "platform/codificacao.h"
 #include "platform/conversao.h"
+#include "platform/descritor.h"
 
 namespace kova::platform {
 
@@ -93,25 +94,6 @@ Linha NovaLinha(const std::string& texto) { return Analisa(Utf8ParaWin1252(UmaLi
 void GaranteFimDeLinha(Linhas& ls) {
   if (!ls.empty() && !TerminaLinha(ls.back())) ls.back().bruto += "\r\n";
 }
-
-class Descritor {
- public:
-  explicit Descritor(int fd) : fd_(fd) {}
-  ~Descritor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descritor(const Descritor&) = delete;
-  Descritor& operator=(const Descritor&) = delete;
-  int get() const { return fd_; }
-  int fecha() {
-    int r = ::close(fd_);
-    fd_ = -1;
-    return r;
-  }
-
- private:
-  int fd_;
-};
 
 bool EscreveTudo(int fd, const std::string& dados) {
   std::size_t feito = 0;
