@@ -1,0 +1,259 @@
+#include "platform/escrita_segura.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "errors/erro.h"
+
+namespace kova::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kSufixoTemporario = ".parcial-";
+
+[[noreturn]] void Falha(const std::string& texto, int erro) { throw errors::Erro(texto + ": " + std::strerror(erro)); }
+
+void Fecha(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+bool NomeSimples(const std::string& nome) {
+  return !nome.empty() && nome != "." && nome != ".." && nome.find('/') == std::string::npos &&
+         nome.find('\0') == std::string::npos;
+}
+
+void ExigeNomeSimples(const std::string& nome) {
+  if (!NomeSimples(nome)) throw errors::Erro("Nome de arquivo inválido: \"" + nome + "\"");
+}
+
+std::string Sufixo() {
+  static const char kLetras[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  static thread_local std::mt19937 gerador{std::random_device{}()};
+  std::uniform_int_distribution<int> d(0, sizeof(kLetras) - 2);
+  std::string s;
+  for (int i = 0; i < 6; ++i) s += kLetras[d(gerador)];
+  return s;
+}
+
+bool EscreveTudo(int fd, const char* p, std::size_t n, off_t offset) {
+  while (n > 0) {
+    const ssize_t k = offset < 0 ? ::write(fd, p, n) : ::pwrite(fd, p, n, offset);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) return false;
+    p += k;
+    n -= static_cast<std::size_t>(k);
+    if (offset >= 0) offset += k;
+  }
+  return true;
+}
+
+// Opens a plain entry of `dir` for reading: regular files only, never a link.
+int AbreRegular(int dir, const std::string& nome, const fs::path& caminho) {
+  ExigeNomeSimples(nome);
+  // O_NONBLOCK: opening a planted pipe must not hang; cleared below for a file.
+  const int fd = ::openat(dir, nome.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) Falha("Não foi possível abrir o arquivo " + caminho.string(), errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw errors::Erro("\"" + caminho.string() + "\" não é um arquivo comum");
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+}  // namespace
+
+Pasta::Pasta(const fs::path& caminho) : caminho_(caminho) {
+  fd_ = ::open(caminho.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ < 0) Falha("Não foi possível abrir a pasta " + caminho.string(), errno);
+}
+
+Pasta::~Pasta() { Fecha(fd_); }
+
+Pasta::Pasta(Pasta&& o) noexcept : fd_(o.fd_), caminho_(std::move(o.caminho_)) { o.fd_ = -1; }
+
+Pasta& Pasta::operator=(Pasta&& o) noexcept {
+  if (this != &o) {
+    Fecha(fd_);
+    fd_ = o.fd_;
+    o.fd_ = -1;
+    caminho_ = std::move(o.caminho_);
+  }
+  return *this;
+}
+
+Pasta Pasta::Sub(const fs::path& rel, bool cria) const {
+  Pasta atual(::dup(fd_), caminho_);
+  if (atual.fd_ < 0) Falha("Não foi possível abrir a pasta " + caminho_.string(), errno);
+  for (const auto& parte : rel) {
+    const std::string nome = parte.string();
+    if (nome.empty() || nome == ".") continue;
+    ExigeNomeSimples(nome);
+    const fs::path caminho = atual.caminho_ / nome;
+    if (cria && ::mkdirat(atual.fd_, nome.c_str(), kModoPasta) == 0) {
+      ::fchmodat(atual.fd_, nome.c_str(), kModoPasta, 0);  // whatever the umask
+    } else if (cria && errno != EEXIST) {
+      Falha("Não foi possível criar a pasta " + caminho.string(), errno);
+    }
+    const int fd = ::openat(atual.fd_, nome.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) Falha("Não foi possível abrir a pasta " + caminho.string(), errno);
+    atual = Pasta(fd, caminho);
+  }
+  return atual;
+}
+
+ArquivoNovo::ArquivoNovo(const Pasta& pasta, const std::string& nome, mode_t modo, std::uint64_t reserva)
+    : pasta_(pasta.caminho()), nome_(nome), reserva_(reserva) {
+  ExigeNomeSimples(nome);
+  const std::string erro = "Não foi possível criar o arquivo " + (pasta_ / nome).string();
+  dir_ = ::dup(pasta.fd());
+  if (dir_ < 0) Falha(erro, errno);
+  for (int tentativa = 0; fd_ < 0; ++tentativa) {
+    temp_ = "." + nome + kSufixoTemporario + Sufixo();
+    fd_ = ::openat(dir_, temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, modo);
+    if (fd_ < 0 && (errno != EEXIST || tentativa > 100)) {
+      const int e = errno;
+      Fecha(dir_);
+      Falha(erro, e);
+    }
+  }
+  if (::fchmod(fd_, modo) != 0) {  // the umask took bits away
+    const int e = errno;
+    Descarta();
+    Falha(erro, e);
+  }
+}
+
+ArquivoNovo::~ArquivoNovo() { Descarta(); }
+
+void ArquivoNovo::Descarta() {
+  if (fd_ >= 0) {
+    Fecha(fd_);
+    ::unlinkat(dir_, temp_.c_str(), 0);
+  }
+  Fecha(dir_);
+}
+
+fs::path ArquivoNovo::temporario() const { return pasta_ / temp_; }
+
+void ArquivoNovo::ExigeEspaco(std::size_t n) {
+  struct statvfs sv {};
+  if (::fstatvfs(fd_, &sv) != 0) return;
+  const unsigned __int128 livre = static_cast<unsigned __int128>(sv.f_bavail) * sv.f_frsize;
+  if (livre < static_cast<unsigned __int128>(reserva_) + n) throw errors::Erro(kSemEspaco);
+}
+
+void ArquivoNovo::Escreve(const void* dados, std::size_t n) { EscreveEm(-1, dados, n); }
+
+void ArquivoNovo::EscreveEm(std::int64_t offset, const void* dados, std::size_t n) {
+  if (fd_ < 0) throw errors::Erro("Arquivo já concluído: " + (pasta_ / nome_).string());
+  ExigeEspaco(n);
+  if (!EscreveTudo(fd_, static_cast<const char*>(dados), n, static_cast<off_t>(offset)))
+    Falha("Não foi possível gravar o arquivo " + (pasta_ / nome_).string(), errno);
+  escritos_ += n;
+}
+
+void ArquivoNovo::DefineData(std::int64_t segundos, long nanos) {
+  const struct timespec t[2] = {{static_cast<time_t>(segundos), nanos}, {static_cast<time_t>(segundos), nanos}};
+  ::futimens(fd_, t);
+}
+
+void ArquivoNovo::Conclui() {
+  const std::string caminho = (pasta_ / nome_).string();
+  if (fd_ < 0) throw errors::Erro("Arquivo já concluído: " + caminho);
+  struct stat st {};
+  if (::fstatat(dir_, nome_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
+    throw errors::Erro("\"" + caminho + "\" não é um arquivo comum e não será substituído");
+  if (::fsync(fd_) != 0) Falha("Não foi possível gravar o arquivo " + caminho, errno);
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0 || ::renameat(dir_, temp_.c_str(), dir_, nome_.c_str()) != 0) {
+    const int e = errno;
+    ::unlinkat(dir_, temp_.c_str(), 0);
+    Fecha(dir_);
+    Falha("Não foi possível gravar o arquivo " + caminho, e);
+  }
+  Fecha(dir_);
+}
+
+void GravaArquivo(const fs::path& pasta, const std::string& nome, std::string_view conteudo, mode_t modo,
+                  std::uint64_t reserva) {
+  Pasta p(pasta);
+  ArquivoNovo f(p, nome, modo, reserva);
+  f.Escreve(conteudo);
+  f.Conclui();
+}
+
+void GravaArquivo(const fs::path& arquivo, std::string_view conteudo, mode_t modo) {
+  const fs::path pasta = arquivo.has_parent_path() ? arquivo.parent_path() : fs::path(".");
+  GravaArquivo(pasta, arquivo.filename().string(), conteudo, modo);
+}
+
+std::string LeArquivo(const Pasta& pasta, const std::string& nome, std::uint64_t limite) {
+  const fs::path caminho = pasta.caminho() / nome;
+  int fd = AbreRegular(pasta.fd(), nome, caminho);
+  std::string s;
+  char bloco[65536];
+  for (;;) {
+    const ssize_t k = ::read(fd, bloco, sizeof bloco);
+    if (k < 0 && errno == EINTR) continue;
+    if (k < 0) {
+      const int e = errno;
+      Fecha(fd);
+      Falha("Não foi possível ler o arquivo " + caminho.string(), e);
+    }
+    if (k == 0) break;
+    if (s.size() + static_cast<std::size_t>(k) > limite) {
+      Fecha(fd);
+      throw errors::Erro("O arquivo " + caminho.string() + " excede o tamanho aceito");
+    }
+    s.append(bloco, static_cast<std::size_t>(k));
+  }
+  Fecha(fd);
+  return s;
+}
+
+std::string LeArquivo(const fs::path& arquivo, std::uint64_t limite) {
+  const fs::path pasta = arquivo.has_parent_path() ? arquivo.parent_path() : fs::path(".");
+  return LeArquivo(Pasta(pasta), arquivo.filename().string(), limite);
+}
+
+bool ApagaEntrada(const Pasta& pasta, const std::string& nome) {
+  ExigeNomeSimples(nome);
+  struct stat st {};
+  if (::fstatat(pasta.fd(), nome.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+  return !S_ISDIR(st.st_mode) && ::unlinkat(pasta.fd(), nome.c_str(), 0) == 0;
+}
+
+void ApagaTemporarios(const Pasta& pasta) {
+  const int fd = ::dup(pasta.fd());
+  if (fd < 0) return;
+  DIR* d = ::fdopendir(fd);
+  if (!d) {
+    ::close(fd);
+    return;
+  }
+  std::vector<std::string> velhos;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string n = e->d_name;
+    const auto p = n.rfind(kSufixoTemporario);
+    if (n.size() > 1 && n[0] == '.' && p != std::string::npos && p + std::strlen(kSufixoTemporario) + 6 == n.size())
+      velhos.push_back(n);
+  }
+  ::closedir(d);
+  for (const auto& n : velhos) ::unlinkat(pasta.fd(), n.c_str(), 0);
+}
+
+}  // namespace kova::platform

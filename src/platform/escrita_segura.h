@@ -1,0 +1,113 @@
+#pragma once
+// The one way the updater creates, replaces and reads files in the installation.
+// Paths inside a folder are opened relative to it (openat) and never through a
+// link; a new version is written under a fresh temporary name (O_EXCL) and
+// renamed into place only when whole, so the old file stays on any failure.
+// Modes are set explicitly, whatever the umask. Link, folder or other
+// non-regular files are never replaced nor read.
+//
+//   platform::Pasta p(dir);
+//   platform::ArquivoNovo f(p, "modulo.exe", platform::kModoArquivo);
+//   f.Escreve(dados, n);   // repeatedly; throws on a full disk
+//   f.Conclui();           // rename into place; without it the temp file goes
+//
+// Every failure raises errors::Erro with a Portuguese text.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace kova::platform {
+
+// Modes of what the updater creates.
+inline constexpr mode_t kModoPasta = 0755;
+inline constexpr mode_t kModoArquivo = 0644;    // modules, archives, catalog
+inline constexpr mode_t kModoPrivado = 0600;    // proxi.txt, state files
+inline constexpr mode_t kModoHistorico = 0640;  // DownloadLog files
+
+// Free space a write must leave on the folder's file system.
+inline constexpr std::uint64_t kReservaLivre = 64ull << 20;
+inline constexpr const char* kSemEspaco = "espaço em disco insuficiente";
+
+// An open folder. The path given is followed as the settings name it; the
+// subfolders below it are opened component by component without following links.
+class Pasta {
+ public:
+  explicit Pasta(const std::filesystem::path& caminho);
+  ~Pasta();
+  Pasta(Pasta&& o) noexcept;
+  Pasta& operator=(Pasta&& o) noexcept;
+  Pasta(const Pasta&) = delete;
+  Pasta& operator=(const Pasta&) = delete;
+
+  // The subfolder `rel` (relative, no ".."), each missing component created
+  // with kModoPasta when `cria`. A link or a file on the way is an error.
+  Pasta Sub(const std::filesystem::path& rel, bool cria) const;
+
+  int fd() const { return fd_; }
+  const std::filesystem::path& caminho() const { return caminho_; }
+
+ private:
+  Pasta(int fd, std::filesystem::path caminho) : fd_(fd), caminho_(std::move(caminho)) {}
+  int fd_ = -1;
+  std::filesystem::path caminho_;
+};
+
+// A new version of `nome` (a plain name) in a folder, being written.
+class ArquivoNovo {
+ public:
+  // Creates the temporary file "." + nome + ".parcial-XXXXXX" with `modo`.
+  // Writes stop with kSemEspaco when less than `reserva` bytes would stay free.
+  ArquivoNovo(const Pasta& pasta, const std::string& nome, mode_t modo, std::uint64_t reserva = kReservaLivre);
+  ~ArquivoNovo();  // removes the temporary file unless Conclui() succeeded
+  ArquivoNovo(const ArquivoNovo&) = delete;
+  ArquivoNovo& operator=(const ArquivoNovo&) = delete;
+
+  void Escreve(const void* dados, std::size_t n);
+  void Escreve(std::string_view s) { Escreve(s.data(), s.size()); }
+  // Writes `n` bytes at `offset` (sparse archive entries); the size follows.
+  void EscreveEm(std::int64_t offset, const void* dados, std::size_t n);
+  // Sets the modification time (seconds and nanoseconds since the epoch).
+  void DefineData(std::int64_t segundos, long nanos);
+  // Flushes and renames over `nome`. Refuses when `nome` is a link, a folder or
+  // any other non-regular file (the temporary file is then removed).
+  void Conclui();
+
+  std::uint64_t escritos() const { return escritos_; }
+  const std::string& nome() const { return nome_; }
+  // The temporary file's path, for messages and tests.
+  std::filesystem::path temporario() const;
+
+ private:
+  void ExigeEspaco(std::size_t n);
+  void Descarta();
+  int dir_ = -1;
+  std::filesystem::path pasta_;
+  std::string nome_, temp_;
+  int fd_ = -1;
+  std::uint64_t reserva_;
+  std::uint64_t escritos_ = 0;
+};
+
+// Writes `conteudo` as `nome` in `pasta` through ArquivoNovo.
+void GravaArquivo(const std::filesystem::path& pasta, const std::string& nome, std::string_view conteudo, mode_t modo,
+                  std::uint64_t reserva = kReservaLivre);
+// `arquivo` split into its folder and name, for the same.
+void GravaArquivo(const std::filesystem::path& arquivo, std::string_view conteudo, mode_t modo);
+
+// Reads the regular file `nome` of `pasta`, opened without following a link.
+// A link, folder, device or pipe, or a file larger than `limite`, is an error.
+std::string LeArquivo(const Pasta& pasta, const std::string& nome, std::uint64_t limite);
+std::string LeArquivo(const std::filesystem::path& arquivo, std::uint64_t limite);
+
+// Deletes the file or link `nome` from `pasta` when it exists; a link is
+// deleted, never followed. False when it exists and could not be deleted
+// (a folder is never deleted).
+bool ApagaEntrada(const Pasta& pasta, const std::string& nome);
+
+// Removes temporary files that an interrupted write left in `pasta`.
+void ApagaTemporarios(const Pasta& pasta);
+
+}  // namespace kova::platform
