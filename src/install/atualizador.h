@@ -18,8 +18,9 @@ namespace kova::install {
 
 // The store step of the download run: opens the store and, when it may be
 // written, offers it every catalog row (the update store module's loop).
-using ArmazenaCatalogo = std::function<void(PortaBanco&, const std::vector<catalog::RegistroCatalogo>& registros,
-                                            const std::string& pasta, platform::PortaUI&, bool agendado)>;
+using ArmazenaCatalogo =
+    std::function<void(PortaBanco&, const std::vector<catalog::RegistroCatalogo>& registros, const std::string& pasta,
+                       platform::PortaUI&, bool agendado, const IgnoraRegistro& ignora)>;
 
 class Atualizador {
  public:
@@ -87,6 +88,7 @@ extern const char* const kSemConexao;
 extern const char* const kNenhumaAtualizacao;
 extern const char* const kFimAtualizacao;
 extern const char* const kProblemaPlugin;
-extern const std::string kNomeInvalido;  // + name + "\"": a catalog name skipped
+extern const std::string kNomeInvalido;            // + name + "\"": a catalog name skipped
+extern const std::string kInstaladorNaoExecutado;  // + program: an installer that could not be started
 
 }  // namespace kova::install

@@ -15,6 +15,7 @@ namespace fs = std::filesystem;
 
 const char* const kFimAtualizacao = "Fim da Atualização!";
 const char* const kProblemaPlugin = "Ocorreram Problemas ao Fazer Download do Plugin, Tente Novamente!";
+const std::string kInstaladorNaoExecutado = "Instalador não executado: ";
 
 namespace {
 
@@ -97,10 +98,10 @@ void Atualizador::VerificaUsuarios(bool servidorMarcado) {
                        ") usuários conectados ao sistema! \r\ndesconecte-os e tente outra vez...");
 }
 
-// Starts the accelerator for one file; false when it could not be started here.
+// Starts the accelerator for one file (a running copy ended by the caller);
+// false when it could not be started here.
 bool Atualizador::BaixaPeloAcelerador(const std::string& url, const std::string& pasta, const std::string& nome,
                                       bool agendado) {
-  s_.TerminateProcesso(Acelerador());
   const std::string parametros = Aspas(url) + " " + Aspas(pasta) + " " + Aspas(nome) + " " + Aspas(e_.proxy.usuario) +
                                  " " + Aspas(e_.proxy.senha) + " " + Aspas(e_.proxy.servidor) + " " +
                                  Aspas(e_.proxy.porta);
@@ -160,6 +161,7 @@ void Atualizador::CaminhoAcelerado(bool agendado, const std::vector<const catalo
     ui_.defineBaixando(texto);
     if (agendado) platform::SetMensagem_e_Balloon(ui_, texto, true);
     ExigeConexao();
+    if (UsaAcelerador()) s_.TerminateProcesso(Acelerador());
     SeparaCopia(e_.pasta, item->caption);
     const std::string remoto = catalog::NomeRemoto(item->caption);
     ui_.processMessages();
@@ -188,10 +190,12 @@ void Atualizador::CaminhoSimples(bool agendado, const std::vector<const catalog:
   }
 }
 
+// An installer that could not be started (missing, or no way to run it here) gets a history line.
 void Atualizador::RodaInstaladores(const Instaladores& inst, bool agendado) {
   const std::string parametros = Instaladores::Parametros(agendado, e_.configuracao.descompactaInstaladores);
   for (const auto& programa : inst.Programas())
-    s_.ExecutaPrograma(platform::CaminhoSemCaixa(e_.pasta, programa).string(), parametros, false, true);
+    if (!s_.ExecutaPrograma(platform::CaminhoSemCaixa(e_.pasta, programa).string(), parametros, false, true))
+      platform::SetMensagem(ui_, kInstaladorNaoExecutado + programa, true);
 }
 
 bool Atualizador::EfetuaDownload(bool Agendado) {
@@ -239,7 +243,8 @@ bool Atualizador::EfetuaDownload(bool Agendado) {
 }
 
 // Step 15: every catalog record, not only the ticked ones, is offered to the
-// store, when the catalog table is open; the table's filter is kept.
+// store, when the catalog table is open; the table's filter is kept. A name that
+// could leave `pasta` keeps its number and gets a history line.
 void Atualizador::ArmazenaNoBanco(bool agendado) {
   if (!e_.cdsXML.Aberta() || !armazena_) {
     ui_.mostraAguarde(true);
@@ -250,10 +255,13 @@ void Atualizador::ArmazenaNoBanco(bool agendado) {
   const bool filtrado = e_.cdsXML.Filtrado();
   e_.cdsXML.DefineFiltrado(false);
   std::vector<catalog::RegistroCatalogo> registros;
-  for (const auto* r : e_.cdsXML.Linhas())
-    if (NomeSeguro(NomePlano(r->ARQUIVO))) registros.push_back(*r);  // the store reads pasta + name
+  for (const auto* r : e_.cdsXML.Linhas()) registros.push_back(*r);
   e_.cdsXML.DefineFiltrado(filtrado);
-  armazena_(banco_, registros, e_.pasta, ui_, agendado);
+  armazena_(banco_, registros, e_.pasta, ui_, agendado, [this](const catalog::RegistroCatalogo& r) {
+    if (NomeSeguro(NomePlano(r.ARQUIVO))) return false;
+    platform::SetMensagem(ui_, kNomeInvalido + r.ARQUIVO + "\"", true);
+    return true;
+  });
 }
 
 }  // namespace kova::install

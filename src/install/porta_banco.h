@@ -1,5 +1,6 @@
 #pragma once
 // Port of the update store as the download run sees it (the Firebird module implements it).
+#include <functional>
 #include <string>
 
 #include "catalog/registro_catalogo.h"
@@ -17,6 +18,10 @@ class PortaBanco {
   virtual bool salvaNoBancoEXE(const std::string& caminhoArq, const std::string& arquivo,
                                const catalog::RegistroCatalogo& registro) = 0;
 };
+
+// True for a catalog row the store loop must pass over (its name may not be
+// used as a path); the caller reports it. The row keeps its number in the loop.
+using IgnoraRegistro = std::function<bool(const catalog::RegistroCatalogo&)>;
 
 // What runs until the store is configured: never connected.
 class BancoDesligado : public PortaBanco {

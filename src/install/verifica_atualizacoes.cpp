@@ -109,6 +109,7 @@ void Atualizador::BuscaCatalogo(bool agendado) {
   }
   if (UsaAcelerador()) {
     ExigeConexao();
+    s_.TerminateProcesso(Acelerador());
     if (BaixaPeloAcelerador(platform::Minusculas(e_.ServidorHTTP + kCaminhoCatalogo), pasta, "versao.zip", agendado))
       return;
   }

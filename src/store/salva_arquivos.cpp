@@ -19,37 +19,40 @@ struct Aguarde {
   ~Aguarde() { ui.mostraAguarde(false); }
 };
 
-// Hides the progress label and resets the bar however the loop ends.
-struct FimProgresso {
+// The wait panel, the progress label and the run's bar for the loop, put back however it ends.
+struct ProgressoDoLaco {
   platform::PortaUI& ui;
-  ~FimProgresso() {
+  explicit ProgressoDoLaco(platform::PortaUI& u) : ui(u) { ui.mostraAguarde(true); }
+  ~ProgressoDoLaco() {
     ui.mostraAguarde(false);
     ui.defineBaixando("");
-    ui.defineProgresso(platform::Barra::ProgressBar, 0, 0);
+    ui.defineProgresso(platform::Barra::Pro, 0, 0);
   }
 };
 
 }  // namespace
 
 void SalvaArquivosNoBanco(install::PortaBanco& banco, const std::vector<catalog::RegistroCatalogo>& registros,
-                          const std::string& pasta, platform::PortaUI& ui, bool Agendado) {
+                          const std::string& pasta, platform::PortaUI& ui, bool Agendado,
+                          const install::IgnoraRegistro& ignora) {
   {
     Aguarde aguarde(ui);
     banco.conexaoTabEXE();
   }
   if (!banco.conexaoOK() || registros.empty()) return;
 
-  FimProgresso fim{ui};
+  ProgressoDoLaco progresso(ui);
   const auto total = static_cast<std::int64_t>(registros.size());
-  ui.defineProgresso(platform::Barra::ProgressBar, 0, total);
+  ui.defineProgresso(platform::Barra::Pro, 0, total);
   for (std::int64_t i = 0; i < total; ++i) {
     const catalog::RegistroCatalogo& r = registros[static_cast<std::size_t>(i)];
     const std::string nome = NomeSemBeta(r.ARQUIVO);
     const std::string rotulo = "Atualizando Dados " + std::to_string(i + 1) + " de " + std::to_string(total) + "  -  " +
                                platform::Minusculas(nome);
     ui.defineBaixando(rotulo);
-    ui.defineProgresso(platform::Barra::ProgressBar, i + 1, total);
+    ui.defineProgresso(platform::Barra::Pro, i + 1, total);
     ui.processMessages();
+    if (ignora && ignora(r)) continue;
     if (banco.salvaNoBancoEXE(pasta + nome, nome, r) && Agendado) platform::SetMensagem_e_Balloon(ui, rotulo, true);
   }
 }

@@ -11,8 +11,10 @@
 namespace kova::store {
 
 // `registros`: every catalog record, unfiltered; `pasta`: the suite folder with
-// its trailing separator. Errors of the store leave to the caller.
+// its trailing separator; `ignora`: rows counted but not stored. Drives `Pro`,
+// `lblBaixando` and `pAguarde`. Errors of the store leave to the caller.
 void SalvaArquivosNoBanco(install::PortaBanco& banco, const std::vector<catalog::RegistroCatalogo>& registros,
-                          const std::string& pasta, platform::PortaUI& ui, bool Agendado);
+                          const std::string& pasta, platform::PortaUI& ui, bool Agendado,
+                          const install::IgnoraRegistro& ignora = {});
 
 }  // namespace kova::store

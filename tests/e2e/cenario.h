@@ -24,13 +24,19 @@ class TratadorRegistra : public errors::TratadorExcecao {
   void AppException(const std::exception& e) override { erros.push_back(e.what()); }
 };
 
-// VerificaServidor answers what the test says; a hook runs after each HTTP fetch.
+// VerificaServidor answers what the test says; hooks run after each HTTP fetch
+// and before a program is ended.
 class ServicosTeste : public install::ServicosReais {
  public:
   using ServicosReais::ServicosReais;
   int usuarios = 0;
   std::function<void(const std::string& url)> aposBaixar;
+  std::function<void()> antesDeTerminar;
   int VerificaServidor() override { return usuarios; }
+  bool TerminateProcesso(const std::string& arquivo) override {
+    if (antesDeTerminar) antesDeTerminar();
+    return ServicosReais::TerminateProcesso(arquivo);
+  }
   void BaixaHTTP(const std::string& url, const std::string& nome, const std::string& destino,
                  const config::ConfiguracaoProxy& proxy) override {
     ServicosReais::BaixaHTTP(url, nome, destino, proxy);

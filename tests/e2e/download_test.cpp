@@ -183,7 +183,11 @@ TEST_F(Cenario, CaminhoAcelerado) {
   Local({"a.exe", "1.0.0.0"});
   Local({"b.exe", "1.0.0.0"});
   e.configuracao.acelerador = true;
+  // A running accelerator is ended before the module is set aside.
+  std::vector<bool> modulosNoLugar;
+  servicos->antesDeTerminar = [&] { modulosNoLugar.push_back(Existe("a.exe") && Existe("b.exe")); };
   EXPECT_TRUE(at->VerificaAtualizacoes(true));  // the accelerator is missing: fetched first
+  EXPECT_EQ(modulosNoLugar, (std::vector<bool>{true, true}));
   EXPECT_EQ(VersaoLocal("turbo_baixador.exe"), "1.2.0.15");
   EXPECT_EQ(VersaoLocal("a.exe"), "2.0.0.0");
   EXPECT_EQ(VersaoLocal("b.exe"), "2.0.0.0");
@@ -200,7 +204,8 @@ TEST_F(Cenario, CaminhoAcelerado) {
 
 TEST_F(Cenario, AceleradorQueNaoIniciaUsaOCaminhoSimples) {
   ModuloPublicado turbo{"turbo_baixador.exe", "1.2.0.15"};
-  Publica({turbo, {"a.exe", "2.0.0.0"}, {"b.exe", "2.0.0.0"}});
+  Publica(
+      {turbo, {"a.exe", "2.0.0.0"}, {"b.exe", "2.0.0.0"}, {"esquema8.exe", "8.0.0.3"}, {"complem8.exe", "8.0.0.1"}});
   Local(turbo);
   Local({"a.exe", "1.0.0.0"});
   opcoes.comandoWine = "/sem/wine";
@@ -211,6 +216,11 @@ TEST_F(Cenario, AceleradorQueNaoIniciaUsaOCaminhoSimples) {
   EXPECT_EQ(VersaoLocal("b.exe"), "2.0.0.0");
   // One line for the catalog fetch of the check, one for the run.
   EXPECT_EQ(ComPrefixo(ui.historico, "O acelerador não pôde ser iniciado").size(), 2u);
+  // Without Wine the installers cannot run: one line each, and the run goes on.
+  EXPECT_EQ(ComPrefixo(ui.historico, install::kInstaladorNaoExecutado),
+            (std::vector<std::string>{install::kInstaladorNaoExecutado + "ESQUEMA8.exe",
+                                      install::kInstaladorNaoExecutado + "COMPLEM8.exe"}));
+  EXPECT_EQ(ui.historico.at(ui.historico.size() - 2), "Fim da Atualização!");
   SemCopiasVelhas(inst.caminho());
 }
 
