@@ -57,7 +57,9 @@ void TFrmDownloadFTP::Timer1Timer() {
   } catch (const std::exception& e) {
     janela_.fecha();
     tratador_.AppException(e);
+    return;
   }
+  janela_.fecha();
 }
 
 void TFrmDownloadFTP::BitPararClick() {
@@ -95,6 +97,11 @@ void TFrmDownloadFTP::DOWNLOAD_ARQUIVO() {
   std::string url = UrlFtp(FTP_SERVER, conta.porta, pasta);
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
   janela_.definePainel("Conectando a " + FTP_SERVER + ".");
+  // The connection closes however the transfer ends, a failed connect included.
+  struct Desconecta {
+    JanelaDownloadFTP& janela;
+    ~Desconecta() { janela.definePainel("Desconectado."); }
+  } desconecta{janela_};
   cliente.ExecutaSemCorpo();  // connect, log in, change folder
   janela_.definePainel("Conectado.");
 
@@ -106,8 +113,6 @@ void TFrmDownloadFTP::DOWNLOAD_ARQUIVO() {
   } catch (const std::exception&) {
     RenomeiaSemSobrescrever(old, local);
   }
-  janela_.definePainel("Desconectado.");
-  janela_.fecha();
 }
 
 void TFrmDownloadFTP::Transfere(ClienteCurl& cliente, const std::string& url, const std::string& local) {

@@ -129,6 +129,7 @@ TEST_F(DownloadFtp, ErrosDeConexaoVaoAoTratadorSemMexerNoArquivo) {
   EXPECT_NE(tratador.erros[0].find("Usuário ou senha"), std::string::npos) << tratador.erros[0];
   EXPECT_EQ(Arquivos(), std::vector<std::string>{"modulo.zip"});
   EXPECT_EQ(janela.fechamentos, 1);
+  EXPECT_EQ(janela.painel.back(), "Desconectado.");
 
   // a missing published folder
   tratador.erros.clear();
