@@ -27,6 +27,9 @@ Renovador CarregaRenovador(const std::filesystem::path& arquivo) {
   const platform::IniFile ini(arquivo);
   Renovador r;
   ParaCadaChave(r, [&ini](const char* secao, const char* chave, auto& v) { Le(ini, secao, chave, v); });
+  // Every URL is built as base + path.
+  for (auto* s : {&r.SERVIDOR1, &r.SERVIDOR2})
+    if (!s->HTTP.empty() && s->HTTP.back() != '/') s->HTTP += '/';
   return r;
 }
 

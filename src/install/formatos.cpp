@@ -43,7 +43,9 @@ double NumeroVersao(const std::string& versao) {
 }
 
 std::string DataWeb(const catalog::RegistroCatalogo& r) {
-  return platform::FormataData(r.DATA) + " " + platform::FormataHora(r.HORA);
+  // A row without DATA holds the suite's zero date.
+  const platform::DataHora data = r.DATA.vazia() ? platform::DataHora{1899, 12, 30} : r.DATA;
+  return platform::FormataData(data) + " " + platform::FormataHora(r.HORA);
 }
 
 std::string DataUpload(const catalog::RegistroCatalogo& r) {

@@ -16,7 +16,7 @@ std::optional<platform::DataHora> LeDataHora(const std::string& texto);
 std::string TextoVersao(double versao);
 // A version text without its dots, read as a number; raises ErroConversao.
 double NumeroVersao(const std::string& versao);
-// Sub-item texts of a catalog row.
+// Sub-item texts of a catalog row; an empty DATA is the zero date, 30/12/1899.
 std::string DataWeb(const catalog::RegistroCatalogo& r);
 std::string DataUpload(const catalog::RegistroCatalogo& r);
 

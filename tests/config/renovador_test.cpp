@@ -35,6 +35,10 @@ TEST(Renovador, ChavesDoArquivoEPadroesDoResto) {
   EXPECT_EQ(r.SERVIDOR1.FTP, Renovador{}.SERVIDOR1.FTP);
   EXPECT_EQ(r.CHAVES.Handshake, Renovador{}.CHAVES.Handshake);
 
+  // A base address without its final "/" gets it.
+  t.escreve("sem_barra.ini", "[SERVIDOR1]\r\nHTTP=http://127.0.0.1:8080/web\r\n");
+  EXPECT_EQ(CarregaRenovador(t / "sem_barra.ini").SERVIDOR1.HTTP, "http://127.0.0.1:8080/web/");
+
   t.escreve("ruim.ini", "[SERVIDOR1]\r\nFTPPorta=vinte\r\n");
   EXPECT_THROW(CarregaRenovador(t / "ruim.ini"), kova::errors::ErroConversao);
 }

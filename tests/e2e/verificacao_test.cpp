@@ -84,13 +84,15 @@ TEST_F(Cenario, MarcaPorVersaoPorDataEAjuda) {
                                              {"kova9.chm", "", "ajuda"},
                                              {"kova8_2007.chm", "", "ajuda"},
                                              {"sp.exe", "1.0.0.1", "", {2024, 1, 31}, "SP"},
-                                             {"mg.exe", "1.0.0.1", "", {2024, 1, 31}, "MG"}};
+                                             {"mg.exe", "1.0.0.1", "", {2024, 1, 31}, "MG"},
+                                             {"semdata.txt", "", "novo", {}}};
   Publica(mods);
   Local(mods[0]);
   Local({"difere.exe", "2.0.0.0"});  // newer locally: any difference counts
   Local({"antigo.txt", "", "velho"}, 2020);
   Local({"recente.txt", "", "velho"});
   Local({"kova9.chm", "", "velha"}, 2020);  // present help file: never ticked
+  Local({"semdata.txt", "", "velho"});      // a row without DATA holds the zero date
   e.configuracao.estado = "SP";
 
   ui.respostas = {platform::Resposta::Nao};
@@ -100,7 +102,11 @@ TEST_F(Cenario, MarcaPorVersaoPorDataEAjuda) {
   std::sort(listados.begin(), listados.end());
   EXPECT_EQ(listados,
             (std::vector<std::string>{"antigo.txt*", "ausente.exe*", "ausente.txt*", "difere.exe*", "igual.exe",
-                                      "kova8_2007.chm*", "kova9.chm", "recente.txt", "sp.exe*"}));
+                                      "kova8_2007.chm*", "kova9.chm", "recente.txt", "semdata.txt", "sp.exe*"}));
+  for (const auto& l : e.lista.Linhas())
+    if (l.caption == "semdata.txt") {
+      EXPECT_EQ(l.subitens[1], "30/12/1899 00:00");
+    }
   ASSERT_EQ(ui.caixas.size(), 1u);
   EXPECT_EQ(ui.caixas[0].texto,
             "Existem 6 Arquivos Disponíveis para Atualização\r\rDeseja Efetuar Download dos Arquivos Agora?");
