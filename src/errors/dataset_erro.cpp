@@ -24,7 +24,10 @@ std::string Trecho(const std::string& m, const std::string& u, const char* palav
   const std::size_t inicio = u.find(palavra);
   const std::size_t aspas = m.find('"', inicio);
   const std::size_t fim = aspas == std::string::npos ? m.size() : aspas + 1;
-  return "\n" + m.substr(inicio, fim - inicio);
+  // Appended, not "\n" + substr: g++ 12 at -O3 warns falsely (-Wrestrict) on the latter.
+  std::string trecho = "\n";
+  trecho.append(m, inicio, fim - inicio);
+  return trecho;
 }
 
 void Caixa(platform::PortaUI& ui, const std::string& texto, const char* titulo, Icone icone, bool semDono) {

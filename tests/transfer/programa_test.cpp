@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 #include "errors/erro.h"
 #include "install/copia_arq.h"
@@ -34,6 +36,19 @@ std::vector<std::string> Linhas(const fs::path& arq) {
   std::istringstream in(PastaTemp::le(arq));
   for (std::string l; std::getline(in, l);) r.push_back(l);
   return r;
+}
+
+// Starts `argv` and waits until /proc shows it: a spawned child carries the
+// test's own image and arguments until its exec has completed.
+platform::Processo Inicia(const std::vector<std::string>& argv, const fs::path& pasta) {
+  auto proc = platform::IniciaProcesso(argv, pasta.string());
+  for (int i = 0; proc.iniciado() && i < 3000; ++i) {
+    for (const auto& p : platform::ListaProcessos())
+      if (p.pid == proc.pid() && p.argumentos == argv) return proc;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ADD_FAILURE() << argv[0] << " não apareceu em /proc";
+  return proc;
 }
 
 TEST(ExecutaPrograma, AceleradorRecebeOsSeteArgumentosExatos) {
@@ -97,8 +112,8 @@ TEST(TerminateProcesso, PorCaminhoOuPorNomeSemCaixa) {
   setenv("KOVA_DORME", "60", 1);
   auto exeA = Instala(a, nome);
   auto exeB = Instala(b, nome);
-  auto pa = platform::IniciaProcesso({exeA.string()}, a.caminho().string());
-  auto pb = platform::IniciaProcesso({exeB.string()}, b.caminho().string());
+  auto pa = Inicia({exeA.string()}, a.caminho());
+  auto pb = Inicia({exeB.string()}, b.caminho());
   unsetenv("KOVA_DORME");
   ASSERT_TRUE(pa.iniciado() && pb.iniciado());
 
@@ -121,7 +136,7 @@ TEST(TerminateProcesso, ProgramaWindowsSobOWine) {
   std::string windows = "Z:" + (p / "turbo_baixador.exe").string();
   std::replace(windows.begin(), windows.end(), '/', '\\');
   setenv("KOVA_DORME", "60", 1);
-  auto proc = platform::IniciaProcesso({loader.string(), windows, "\"url\""}, p.caminho().string());
+  auto proc = Inicia({loader.string(), windows, "\"url\""}, p.caminho());
   unsetenv("KOVA_DORME");
   ASSERT_TRUE(proc.iniciado());
   EXPECT_FALSE(TerminateProcesso((p / "outra/turbo_baixador.exe").string()));
