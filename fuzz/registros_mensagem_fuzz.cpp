@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "errors/erro.h"
+#include "schedule/mensagens_processos.h"
 #include "schedule/registros_mensagem.h"
 
 using namespace kova::schedule;
@@ -33,5 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
       [&](const RespostaModulo& r) { return MontaRespostaModulo(c, r); });
   if (auto p = LePedidoAutorizacao(c, bytes))
     if (LePedidoAutorizacao(c, MontaPedidoAutorizacao(c, *p)) != p) __builtin_trap();
+  // The updater's decision on a request: a reply, nothing, or a conversion error.
+  try {
+    DecideAutorizacao(bytes, {"*@!?", "QTSKOVA8RENOVADOR1"}, true);
+  } catch (const kova::errors::ErroConversao&) {
+  }
   return 0;
 }

@@ -2,7 +2,11 @@
 # The updater's main job on a demo installation: sample modules are published
 # with kova-publica and served over HTTP on 127.0.0.1; the updater checks,
 # downloads and installs what changed; a second run finds nothing.
+#   --usuarios N   the suite's server program (a stand-in) runs with N users
+#                  connected: a first run refuses to replace it, then it ends.
 set -euo pipefail
+USUARIOS=""
+if [ "${1:-}" = "--usuarios" ]; then USUARIOS=${2:?"uso: demo.sh [--usuarios N]"}; fi
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 # KOVA_DEMO_BIN: an existing build folder to use instead of building the release one.
@@ -25,6 +29,7 @@ gera "$FONTE/folha.exe" 8.21.3.10
 gera "$FONTE/betafolha.exe" 8.22.0.1
 gera "$FONTE/tesouraria.exe" 8.20.1.5
 gera "$FONTE/pacotes.exe" 8.0.0.5
+[ -z "$USUARIOS" ] || gera "$FONTE/kovaservidor.exe" 8.21.14.418
 printf 'Ajuda do KOVA 8 (demonstração)\n' >"$FONTE/kova9.chm"
 printf 'Leia-me da versão de demonstração\n' >"$FONTE/leiame.txt"
 cat >"$DEMO/descricoes.txt" <<'TXT'
@@ -43,7 +48,8 @@ echo "== Servidor HTTP em 127.0.0.1"
 PORTA=$($PY -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 $PY -m http.server "$PORTA" --bind 127.0.0.1 --directory "$DEMO/servidor" >"$DEMO/http.log" 2>&1 &
 SERVIDOR=$!
-trap 'kill $SERVIDOR 2>/dev/null || true' EXIT
+PAR=""
+trap 'kill $SERVIDOR $PAR 2>/dev/null || true' EXIT
 for _ in $(seq 50); do
   $PY -c "import socket; socket.create_connection(('127.0.0.1', $PORTA), 1)" 2>/dev/null && break
   sleep 0.1
@@ -65,6 +71,7 @@ gera "$INST/contabil.exe" 8.21.14.400
 gera "$INST/folha.exe" 8.21.3.10
 cp "$FONTE/tesouraria.exe" "$FONTE/kova9.chm" "$FONTE/7z.dll" "$FONTE/7za.dll" "$INST/"
 touch -d '2020-01-01' "$INST/kova9.chm"
+[ -z "$USUARIOS" ] || gera "$INST/kovaservidor.exe" 8.21.14.400
 
 retrato() { (cd "$INST" && find . -maxdepth 1 -type f ! -name '*.ini' ! -name '*.INI' ! -name proxi.txt \
   ! -name renovador -printf '%f %s\n' | sort | while read -r n t; do echo "$n $t $(md5sum <"$n" | cut -c1-8)"; done); }
@@ -79,6 +86,24 @@ executa() {
     "$INST/renovador" --agendado
   fi
 }
+
+if [ -n "$USUARIOS" ]; then
+  echo "== Programa servidor da suíte com $USUARIOS usuário(s) conectado(s)"
+  "$BIN/tools/mensagens/kova-servidor-conexoes" --usuarios "$USUARIOS" &
+  PAR=$!
+  # Its window is a socket in the user's message folder.
+  MENSAGENS=${XDG_RUNTIME_DIR:+$XDG_RUNTIME_DIR/kova}
+  MENSAGENS=${MENSAGENS:-/tmp/kova-$(id -u)}
+  for _ in $(seq 100); do compgen -G "$MENSAGENS/TfKOVAServidor.*" >/dev/null && break; sleep 0.1; done
+  saida=$("$INST/renovador" --agendado) || true
+  echo "$saida"
+  grep -q "conectados\? ao sistema!" <<<"$saida"
+  mv "$INST"/DownloadLog/LOG_*.TXT "$DEMO/historico-usuarios-conectados.txt" 2>/dev/null || true
+  echo "== O programa servidor termina: ninguém mais conectado"
+  kill "$PAR"
+  wait "$PAR" || true
+  PAR=""
+fi
 
 echo "== Primeira execução"
 status=0

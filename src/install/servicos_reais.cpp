@@ -5,8 +5,10 @@
 #include "catalog/descompacta.h"
 #include "install/terminate_processo.h"
 #include "platform/versao_pe.h"
+#include "schedule/mensagens_processos.h"
 #include "transfer/frm_download.h"
 #include "transfer/frm_download_ftp.h"
+#include "versao.h"
 
 namespace kova::install {
 
@@ -87,5 +89,7 @@ std::string ServicosReais::VersaoArquivo(const std::string& arquivo) {
   const auto v = platform::LeVersaoPE(std::filesystem::path(arquivo));
   return v ? v->texto() : "0";
 }
+
+int ServicosReais::VerificaServidor() { return schedule::VerificaServidor(opcoes_.janela, kVersaoProjeto); }
 
 }  // namespace kova::install

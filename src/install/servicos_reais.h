@@ -8,6 +8,7 @@
 #include "errors/tratador.h"
 #include "install/executa_programa.h"
 #include "install/servicos.h"
+#include "platform/ipc.h"
 #include "platform/ui_port.h"
 #include "transfer/cliente_curl.h"
 #include "transfer/conectividade.h"
@@ -21,6 +22,7 @@ struct OpcoesServicos {
   transfer::OpcoesTransferencia transferencia;
   std::string comandoWine = kComandoWinePadrao;  // runs the Windows programs
   transfer::OpcoesConectividade conectividade;
+  platform::Janela janela = 0;  // the window that sends the messages to the server program
 };
 
 class ServicosReais : public Servicos {
@@ -37,8 +39,7 @@ class ServicosReais : public Servicos {
   bool TerminateProcesso(const std::string& arquivo) override;
   bool DescompactaArquivo(const std::string& pasta, const std::string& arquivo) override;
   std::string VersaoArquivo(const std::string& arquivo) override;
-  // Until the messages with the server program exist: nobody is connected.
-  int VerificaServidor() override { return 0; }
+  int VerificaServidor() override;
 
  protected:
   // The transfer windows' fields from the runs' arguments (shared with a front end that shows the windows).

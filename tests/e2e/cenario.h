@@ -12,6 +12,7 @@
 #include "fake_ui.h"
 #include "install/atualizador.h"
 #include "install/servicos_reais.h"
+#include "ipc_teste.h"
 #include "publicacao.h"
 #include "temp_dir.h"
 #include "transfer_servidores.h"
@@ -24,15 +25,15 @@ class TratadorRegistra : public errors::TratadorExcecao {
   void AppException(const std::exception& e) override { erros.push_back(e.what()); }
 };
 
-// VerificaServidor answers what the test says; hooks run after each HTTP fetch
-// and before a program is ended.
+// VerificaServidor answers what the test says (when it says it); hooks run after
+// each HTTP fetch and before a program is ended.
 class ServicosTeste : public install::ServicosReais {
  public:
   using ServicosReais::ServicosReais;
-  int usuarios = 0;
+  std::optional<int> usuarios;
   std::function<void(const std::string& url)> aposBaixar;
   std::function<void()> antesDeTerminar;
-  int VerificaServidor() override { return usuarios; }
+  int VerificaServidor() override { return usuarios ? *usuarios : ServicosReais::VerificaServidor(); }
   bool TerminateProcesso(const std::string& arquivo) override {
     if (antesDeTerminar) antesDeTerminar();
     return ServicosReais::TerminateProcesso(arquivo);
@@ -63,6 +64,7 @@ class Cenario : public ::testing::Test {
   // Services and updater again, after a change of `renovador` or `opcoes`.
   void RecriaServicos();
 
+  PastaMensagensTemp mensagens;  // the server program's window, when a test starts one
   PastaTemp servidor, inst, aux;
   std::unique_ptr<ServidorHttpTeste> http;
   FakeUI ui;

@@ -178,6 +178,26 @@ TEST_F(Cenario, UsuariosConectadosAoServidor) {
   EXPECT_EQ(EsperaExecutados(1), (std::vector<std::string>{"kovaservidor.exe "}));  // started again
 }
 
+// The server program as a process: the run stops before anything is set aside.
+TEST_F(Cenario, ProgramaServidorComUsuariosConectados) {
+  Publica({{"kovaservidor.exe", "2.0.0.0"}, {"a.exe", "2.0.0.0"}});
+  Local({"kovaservidor.exe", "1.0.0.0"});
+  Local({"a.exe", "1.0.0.0"});
+  {
+    ParMensagens servidor("kova-servidor-conexoes", {"--usuarios", "3"}, "TfKOVAServidor");
+    EXPECT_FALSE(at->VerificaAtualizacoes(true));
+    EXPECT_EQ(ui.historico.at(ui.historico.size() - 2),
+              kErroDownload + "Existem (3) usuários conectados ao sistema! \r\ndesconecte-os e tente outra vez...");
+    EXPECT_EQ(VersaoLocal("kovaservidor.exe"), "1.0.0.0");
+    EXPECT_EQ(VersaoLocal("a.exe"), "1.0.0.0");
+    EXPECT_FALSE(Existe("kovaservidor.exe_old"));
+    EXPECT_FALSE(Existe("a.exe_old"));
+  }
+  // Without the server program nobody is connected.
+  EXPECT_TRUE(at->EfetuaDownload(false));
+  EXPECT_EQ(VersaoLocal("kovaservidor.exe"), "2.0.0.0");
+}
+
 TEST_F(Cenario, CaminhoAcelerado) {
   Publica({{"turbo_baixador.exe", "1.2.0.15"}, {"a.exe", "2.0.0.0"}, {"b.exe", "2.0.0.0"}, {"betac.exe", "2.0.0.0"}});
   Local({"a.exe", "1.0.0.0"});

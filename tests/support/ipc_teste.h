@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/ipc.h"
+#include "platform/processo.h"
 #include "temp_dir.h"
 
 namespace kova::testes {
@@ -29,6 +32,25 @@ class PastaMensagensTemp {
  private:
   PastaTemp pasta_;
   std::optional<std::string> anterior_;
+};
+
+// A program of tools/mensagens in the build folder.
+std::string ProgramaPar(const std::string& nome);
+
+// A message peer started for a test: waits until its window of `classe` is
+// there, and ends it (SIGTERM, which removes its socket) when it goes.
+class ParMensagens {
+ public:
+  ParMensagens(const std::string& programa, const std::vector<std::string>& argumentos, const std::string& classe);
+  ~ParMensagens();
+  ParMensagens(const ParMensagens&) = delete;
+  ParMensagens& operator=(const ParMensagens&) = delete;
+
+  platform::Janela janela() const { return janela_; }
+
+ private:
+  platform::Processo processo_;
+  platform::Janela janela_ = 0;
 };
 
 }  // namespace kova::testes

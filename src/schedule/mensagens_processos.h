@@ -1,0 +1,48 @@
+#pragma once
+// The window messages the updater exchanges with the suite's programs on the
+// same machine: the connected-users query to the server program and the
+// answer to programs that ask the updater for authorization.
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/ipc.h"
+
+namespace kova::schedule {
+
+inline constexpr const char* kClasseAtualizador = "TFKOVADownload";
+inline constexpr const char* kClasseServidor = "TfKOVAServidor";
+
+// The CripAutentica key and the handshake text of renovador.ini.
+struct ChavesMensagens {
+  std::string CripAutentica;
+  std::string Handshake;
+};
+
+// The version text of the server query: the main window's version caption
+// ("Versão: " + version + " [*.zip]") from its 8th character on, at most 20
+// characters, trimmed.
+std::string VersaoDaConsulta(const std::string& versao);
+
+// VerificaServidor: the users connected to the server program, as it answers;
+// 0 when it is not running (nothing is sent) or gives no answer.
+int VerificaServidor(platform::Janela remetente, const std::string& versao,
+                     std::chrono::milliseconds limite = platform::kTempoLimiteEnvio);
+
+// What the answer to an authorization request is: the record and the window it goes to.
+struct EnvioResposta {
+  platform::Janela destino;
+  std::string registro;
+};
+// Empty when nothing is sent (a request too short, an accepted request of
+// handle 0). A first field that is not a number raises errors::ErroConversao.
+std::optional<EnvioResposta> DecideAutorizacao(std::string_view pedido, const ChavesMensagens& chaves, bool statusT);
+
+// WMCopyData_RV: answers an authorization request by sending the reply to the
+// requester's window from inside the handling. `statusT` is relayed in an
+// accepted reply.
+void WMCopyData_RV(const platform::MensagemJanela& m, platform::Janela propria, const ChavesMensagens& chaves,
+                   bool statusT);
+
+}  // namespace kova::schedule

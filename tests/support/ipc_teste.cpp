@@ -1,0 +1,38 @@
+#include "ipc_teste.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <thread>
+
+namespace kova::testes {
+
+std::string ProgramaPar(const std::string& nome) {
+  const char* bin = std::getenv("KOVA_BINARY_DIR");
+  return (std::filesystem::path(bin ? bin : ".") / "tools/mensagens" / nome).string();
+}
+
+ParMensagens::ParMensagens(const std::string& programa, const std::vector<std::string>& argumentos,
+                           const std::string& classe) {
+  std::vector<std::string> argv{ProgramaPar(programa)};
+  argv.insert(argv.end(), argumentos.begin(), argumentos.end());
+  processo_ = platform::IniciaProcesso(argv);
+  if (!processo_.iniciado()) throw std::runtime_error("não foi possível iniciar " + argv[0]);
+  // Ready when its window answers; a peer that ended before has failed.
+  while (!processo_.Terminou()) {
+    if (auto j = platform::FindWindow(classe)) {
+      janela_ = *j;
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  throw std::runtime_error(argv[0] + " terminou antes de abrir sua janela");
+}
+
+ParMensagens::~ParMensagens() {
+  if (!processo_.iniciado()) return;
+  ::kill(processo_.pid(), SIGTERM);
+  processo_.Espera();
+}
+
+}  // namespace kova::testes
