@@ -3,13 +3,16 @@
 #include <archive.h>
 #include <archive_entry.h>
 
-#include <chrono>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <vector>
 
+#include "catalog/substitui_catalogo.h"
+#include "config/nomes_protegidos.h"
 #include "errors/erro.h"
+#include "platform/arquivos.h"
+#include "platform/escrita_segura.h"
 #include "platform/locale.h"
 
 namespace kova::catalog {
@@ -103,98 +106,107 @@ std::optional<fs::path> CaminhoRelativo(const std::string& nome) {
   throw errors::Erro("Entrada \"" + nome + "\" recusada: " + motivo + ".");
 }
 
-// Refuses to write through a link already inside the target folder.
-void VerificaSemLinks(const fs::path& pasta, const fs::path& rel, const std::string& nome) {
-  fs::path p = pasta;
-  for (auto it = rel.begin(); it != rel.end(); ++it) {
-    if (std::next(it) == rel.end()) break;
-    p /= *it;
-    std::error_code ec;
-    if (fs::is_symlink(fs::symlink_status(p, ec))) Recusa(nome, "o caminho passa por um link");
-  }
+// What an archive may bring: the catalog archive only the catalog; any other
+// the files of the row it is named after (the protected-names rule).
+std::string MotivoRecusa(const fs::path& pasta, const fs::path& arquivo, const fs::path& rel, bool ePasta) {
+  const std::string nome = arquivo.filename().string();
+  if (platform::IguaisSemCaixa(nome, kArquivoCatalogoZip)) return config::RecusaEntradaCatalogo(rel);
+  return config::RecusaEntrada(pasta, rel, nome, ePasta);
 }
 
-void DefineData(const fs::path& destino, archive_entry* e) {
-  if (!archive_entry_mtime_is_set(e)) return;
-  using namespace std::chrono;
-  auto t = system_clock::from_time_t(archive_entry_mtime(e)) +
-           duration_cast<system_clock::duration>(nanoseconds(archive_entry_mtime_nsec(e)));
+// Unpacked bytes allowed for an archive of `tamanho` bytes (zip bombs stop here).
+std::uint64_t LimiteDescompactado(const fs::path& arquivo) {
   std::error_code ec;
-  fs::last_write_time(destino, file_clock::from_sys(t), ec);
+  const auto tamanho = fs::file_size(arquivo, ec);
+  return (ec ? 0 : tamanho) * kRazaoMaxima + kFolgaDescompactacao;
 }
 
-// Streams the current entry into `destino`, block by block.
-void CopiaDados(archive* a, const fs::path& destino, EventosDescompactacao* eventos) {
-  std::ofstream f(destino, std::ios::binary | std::ios::trunc);
-  if (!f) throw errors::Erro("Não foi possível criar o arquivo \"" + destino.string() + "\".");
-  std::int64_t posicao = 0;
-  for (;;) {
-    const void* bloco;
-    std::size_t tamanho;
-    la_int64_t offset;
-    const int r = archive_read_data_block(a, &bloco, &tamanho, &offset);
-    if (r == ARCHIVE_EOF) break;
-    if (r < ARCHIVE_WARN) FalhaArchive(a, "Erro ao ler o arquivo compactado.");
-    if (offset != posicao) f.seekp(offset);  // sparse entries
-    f.write(static_cast<const char*>(bloco), static_cast<std::streamsize>(tamanho));
-    if (!f) throw errors::Erro("Não foi possível gravar o arquivo \"" + destino.string() + "\".");
-    posicao = offset + static_cast<std::int64_t>(tamanho);
-    if (eventos) eventos->aoProgresso(posicao);
-  }
-  f.close();
-  if (!f) throw errors::Erro("Não foi possível gravar o arquivo \"" + destino.string() + "\".");
-}
+// The whole archive is written to temporary names first; only when every
+// entry came out whole do they take their names.
+class Extracao {
+ public:
+  Extracao(const fs::path& pasta, const fs::path& arquivo, EventosDescompactacao* eventos)
+      : raiz_(pasta), arquivo_(arquivo), eventos_(eventos), limite_(LimiteDescompactado(arquivo)) {}
 
-// A whole new file replaces the old one; a failed entry leaves the old one as it was.
-void ExtraiArquivo(archive* a, archive_entry* e, const fs::path& destino, EventosDescompactacao* eventos) {
-  fs::path parcial = destino;
-  parcial += ".kova-parcial";
-  try {
-    CopiaDados(a, parcial, eventos);
-    DefineData(parcial, e);
-    std::error_code ec;
-    if (fs::is_directory(fs::symlink_status(destino, ec))) {
-      throw errors::Erro("\"" + destino.string() + "\" é uma pasta.");
+  void Entrada(archive* a, archive_entry* e) {
+    const std::string nome = NomeDaEntrada(e);
+    const auto caminho = CaminhoRelativo(nome);
+    if (!caminho) Recusa(nome, "caminho fora da pasta de destino");
+    if (archive_entry_hardlink(e) || archive_entry_filetype(e) == AE_IFLNK) Recusa(nome, "links não são aceitos");
+    const fs::path& rel = *caminho;
+    const bool ePasta = archive_entry_filetype(e) == AE_IFDIR;
+    if (rel.empty() && ePasta) return;  // "./": the folder itself
+    if (rel.empty()) Recusa(nome, "caminho fora da pasta de destino");
+    if (!ePasta && archive_entry_filetype(e) != AE_IFREG) Recusa(nome, "tipo de entrada não aceito");
+    if (const std::string motivo = MotivoRecusa(raiz_.caminho(), arquivo_, rel, ePasta); !motivo.empty())
+      Recusa(nome, motivo);
+    if (ePasta) {
+      Subpasta(rel, nome);
+      return;
     }
-    fs::rename(parcial, destino);  // replaces a file or a link, never follows it
-  } catch (...) {
-    std::error_code ec;
-    fs::remove(parcial, ec);
-    throw;
+    const platform::Pasta pasta = Subpasta(rel.parent_path(), nome);
+    if (eventos_)
+      eventos_->aoIniciarArquivo(rel.generic_string(), archive_entry_size_is_set(e) ? archive_entry_size(e) : 0);
+    novos_.push_back(std::make_unique<platform::ArquivoNovo>(pasta, rel.filename().string(), platform::kModoArquivo));
+    CopiaDados(a, e, nome, *novos_.back());
   }
-}
 
-void ExtraiEntrada(archive* a, archive_entry* e, const fs::path& pasta, EventosDescompactacao* eventos) {
-  const std::string nome = NomeDaEntrada(e);
-  const auto caminho = CaminhoRelativo(nome);
-  if (!caminho) Recusa(nome, "caminho fora da pasta de destino");
-  if (archive_entry_hardlink(e) || archive_entry_filetype(e) == AE_IFLNK) Recusa(nome, "links não são aceitos");
-  const fs::path& rel = *caminho;
-  if (rel.empty() && archive_entry_filetype(e) == AE_IFDIR) return;  // "./": the folder itself
-  if (rel.empty()) Recusa(nome, "caminho fora da pasta de destino");
-  VerificaSemLinks(pasta, rel, nome);
-  const fs::path destino = pasta / rel;
-  if (archive_entry_filetype(e) == AE_IFDIR) {
-    fs::create_directories(destino);
-    return;
+  // Every new file takes its name; an entry named twice ends as its last copy.
+  void Conclui() {
+    for (auto& f : novos_) f->Conclui();
   }
-  if (archive_entry_filetype(e) != AE_IFREG) Recusa(nome, "tipo de entrada não aceito");
-  fs::create_directories(destino.parent_path());
-  if (eventos) {
-    eventos->aoIniciarArquivo(rel.generic_string(), archive_entry_size_is_set(e) ? archive_entry_size(e) : 0);
+
+ private:
+  platform::Pasta Subpasta(const fs::path& rel, const std::string& nome) {
+    try {
+      return raiz_.Sub(rel, true);
+    } catch (const errors::Erro&) {
+      Recusa(nome, "o caminho passa por um link ou arquivo");
+    }
   }
-  ExtraiArquivo(a, e, destino, eventos);
-}
+
+  void CopiaDados(archive* a, archive_entry* e, const std::string& nome, platform::ArquivoNovo& f) {
+    std::int64_t posicao = 0;
+    for (;;) {
+      const void* bloco;
+      std::size_t tamanho;
+      la_int64_t offset;
+      const int r = archive_read_data_block(a, &bloco, &tamanho, &offset);
+      if (r == ARCHIVE_EOF) break;
+      // A warning on data is a checksum that does not match: the entry is damaged.
+      if (r != ARCHIVE_OK) FalhaArchive(a, "Erro ao ler o arquivo compactado.");
+      total_ += tamanho;
+      if (total_ > limite_)
+        Recusa(nome, "o conteúdo descompactado excede o limite de " + std::to_string(limite_) + " bytes");
+      f.EscreveEm(offset, bloco, tamanho);
+      posicao = offset + static_cast<std::int64_t>(tamanho);
+      if (eventos_) eventos_->aoProgresso(posicao);
+    }
+    if (archive_entry_size_is_set(e) && posicao != archive_entry_size(e) && !archive_entry_sparse_count(e))
+      Recusa(nome, "dados incompletos");
+    if (archive_entry_mtime_is_set(e)) f.DefineData(archive_entry_mtime(e), archive_entry_mtime_nsec(e));
+    f.Fecha();
+  }
+
+  platform::Pasta raiz_;
+  fs::path arquivo_;
+  EventosDescompactacao* eventos_;
+  std::uint64_t limite_;
+  std::uint64_t total_ = 0;
+  std::vector<std::unique_ptr<platform::ArquivoNovo>> novos_;
+};
 
 void Extrai(const fs::path& pasta, const fs::path& arquivo, EventosDescompactacao* eventos) {
   Leitura a = AbreArquivo(arquivo);
+  Extracao extracao(pasta, arquivo, eventos);
   for (;;) {
     archive_entry* e;
     const int r = archive_read_next_header(a.get(), &e);
     if (r == ARCHIVE_EOF) break;
     if (r < ARCHIVE_WARN) FalhaArchive(a.get(), "Erro ao ler o arquivo compactado.");
-    ExtraiEntrada(a.get(), e, pasta, eventos);
+    extracao.Entrada(a.get(), e);
   }
+  extracao.Conclui();
 }
 
 }  // namespace

@@ -38,10 +38,18 @@ class ProgressoDescompactacao : public EventosDescompactacao {
   std::int64_t tamanho_ = 0;  // the entry's size, kept with the bar
 };
 
+// Unpacked bytes allowed: the archive's size times kRazaoMaxima plus kFolgaDescompactacao.
+inline constexpr std::uint64_t kRazaoMaxima = 100;
+inline constexpr std::uint64_t kFolgaDescompactacao = 16ull << 20;
+
 // Extracts every entry of `arquivo` into `pasta`, overwriting. Names stored in
 // CP850 without the UTF-8 flag are converted. Entries that would land outside
-// `pasta` (absolute names, "..", links) are refused. Memory stays bounded: each
-// entry is streamed to a temporary name and renamed over the old file when whole.
+// `pasta` (absolute names, "..", links) or that the protected-names rule refuses
+// for the row the archive is named after are refused; "versao.zip" yields only
+// the catalog. Memory stays bounded: each entry is streamed to a temporary name
+// (platform::ArquivoNovo). Only when every entry came out whole (checksums right,
+// nothing cut, within the unpacked bound) do they take their names: a failed
+// archive installs nothing.
 // Throws errors::Erro("Ocorreram problemas!!!\rErro: " + reason) on failure.
 bool DescompactaArquivo(const std::filesystem::path& pasta, const std::filesystem::path& arquivo,
                         EventosDescompactacao* eventos = nullptr);

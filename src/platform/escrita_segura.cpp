@@ -23,7 +23,7 @@ const char* const kSufixoTemporario = ".parcial-";
 
 [[noreturn]] void Falha(const std::string& texto, int erro) { throw errors::Erro(texto + ": " + std::strerror(erro)); }
 
-void Fecha(int& fd) {
+void FechaFd(int& fd) {
   if (fd >= 0) ::close(fd);
   fd = -1;
 }
@@ -75,117 +75,131 @@ int AbreRegular(int dir, const std::string& nome, const fs::path& caminho) {
 
 }  // namespace
 
-Pasta::Pasta(const fs::path& caminho) : caminho_(caminho) {
-  fd_ = ::open(caminho.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd_ < 0) Falha("Não foi possível abrir a pasta " + caminho.string(), errno);
+Pasta::Pasta(int fd, fs::path caminho)
+    : fd_(new int(fd),
+          [](const int* p) {
+            if (*p >= 0) ::close(*p);
+            delete p;
+          }),
+      caminho_(std::move(caminho)) {
+  if (fd < 0) Falha("Não foi possível abrir a pasta " + caminho_.string(), errno);
 }
 
-Pasta::~Pasta() { Fecha(fd_); }
-
-Pasta::Pasta(Pasta&& o) noexcept : fd_(o.fd_), caminho_(std::move(o.caminho_)) { o.fd_ = -1; }
-
-Pasta& Pasta::operator=(Pasta&& o) noexcept {
-  if (this != &o) {
-    Fecha(fd_);
-    fd_ = o.fd_;
-    o.fd_ = -1;
-    caminho_ = std::move(o.caminho_);
-  }
-  return *this;
-}
+Pasta::Pasta(const fs::path& caminho) : Pasta(::open(caminho.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), caminho) {}
 
 Pasta Pasta::Sub(const fs::path& rel, bool cria) const {
-  Pasta atual(::dup(fd_), caminho_);
-  if (atual.fd_ < 0) Falha("Não foi possível abrir a pasta " + caminho_.string(), errno);
+  Pasta atual = *this;
   for (const auto& parte : rel) {
     const std::string nome = parte.string();
     if (nome.empty() || nome == ".") continue;
     ExigeNomeSimples(nome);
     const fs::path caminho = atual.caminho_ / nome;
-    if (cria && ::mkdirat(atual.fd_, nome.c_str(), kModoPasta) == 0) {
-      ::fchmodat(atual.fd_, nome.c_str(), kModoPasta, 0);  // whatever the umask
+    if (cria && ::mkdirat(atual.fd(), nome.c_str(), kModoPasta) == 0) {
+      ::fchmodat(atual.fd(), nome.c_str(), kModoPasta, 0);  // whatever the umask
     } else if (cria && errno != EEXIST) {
       Falha("Não foi possível criar a pasta " + caminho.string(), errno);
     }
-    const int fd = ::openat(atual.fd_, nome.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) Falha("Não foi possível abrir a pasta " + caminho.string(), errno);
-    atual = Pasta(fd, caminho);
+    atual = Pasta(::openat(atual.fd(), nome.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC), caminho);
   }
   return atual;
 }
 
 ArquivoNovo::ArquivoNovo(const Pasta& pasta, const std::string& nome, mode_t modo, std::uint64_t reserva)
-    : pasta_(pasta.caminho()), nome_(nome), reserva_(reserva) {
+    : pasta_(pasta), nome_(nome), reserva_(reserva) {
   ExigeNomeSimples(nome);
-  const std::string erro = "Não foi possível criar o arquivo " + (pasta_ / nome).string();
-  dir_ = ::dup(pasta.fd());
-  if (dir_ < 0) Falha(erro, errno);
   for (int tentativa = 0; fd_ < 0; ++tentativa) {
     temp_ = "." + nome + kSufixoTemporario + Sufixo();
-    fd_ = ::openat(dir_, temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, modo);
-    if (fd_ < 0 && (errno != EEXIST || tentativa > 100)) {
-      const int e = errno;
-      Fecha(dir_);
-      Falha(erro, e);
-    }
+    fd_ = ::openat(pasta_.fd(), temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, modo);
+    if (fd_ < 0 && (errno != EEXIST || tentativa > 100))
+      Falha("Não foi possível criar o arquivo " + (pasta_.caminho() / nome).string(), errno);
   }
   if (::fchmod(fd_, modo) != 0) {  // the umask took bits away
     const int e = errno;
     Descarta();
-    Falha(erro, e);
+    Falha("Não foi possível criar o arquivo " + (pasta_.caminho() / nome).string(), e);
   }
 }
 
 ArquivoNovo::~ArquivoNovo() { Descarta(); }
 
 void ArquivoNovo::Descarta() {
-  if (fd_ >= 0) {
-    Fecha(fd_);
-    ::unlinkat(dir_, temp_.c_str(), 0);
-  }
-  Fecha(dir_);
+  FechaFd(fd_);
+  if (pendente_) ::unlinkat(pasta_.fd(), temp_.c_str(), 0);
+  pendente_ = false;
 }
 
-fs::path ArquivoNovo::temporario() const { return pasta_ / temp_; }
+fs::path ArquivoNovo::temporario() const { return pasta_.caminho() / temp_; }
 
-void ArquivoNovo::ExigeEspaco(std::size_t n) {
-  struct statvfs sv {};
-  if (::fstatvfs(fd_, &sv) != 0) return;
-  const unsigned __int128 livre = static_cast<unsigned __int128>(sv.f_bavail) * sv.f_frsize;
-  if (livre < static_cast<unsigned __int128>(reserva_) + n) throw errors::Erro(kSemEspaco);
-}
+std::string ArquivoNovo::Caminho() const { return (pasta_.caminho() / nome_).string(); }
 
 void ArquivoNovo::Escreve(const void* dados, std::size_t n) { EscreveEm(-1, dados, n); }
 
 void ArquivoNovo::EscreveEm(std::int64_t offset, const void* dados, std::size_t n) {
-  if (fd_ < 0) throw errors::Erro("Arquivo já concluído: " + (pasta_ / nome_).string());
-  ExigeEspaco(n);
+  if (fd_ < 0) throw errors::Erro("Arquivo já fechado: " + Caminho());
+  ExigeEspacoLivre(fd_, n, reserva_);
   if (!EscreveTudo(fd_, static_cast<const char*>(dados), n, static_cast<off_t>(offset)))
-    Falha("Não foi possível gravar o arquivo " + (pasta_ / nome_).string(), errno);
+    Falha("Não foi possível gravar o arquivo " + Caminho(), errno);
   escritos_ += n;
 }
 
 void ArquivoNovo::DefineData(std::int64_t segundos, long nanos) {
   const struct timespec t[2] = {{static_cast<time_t>(segundos), nanos}, {static_cast<time_t>(segundos), nanos}};
-  ::futimens(fd_, t);
+  if (fd_ >= 0) ::futimens(fd_, t);
+}
+
+void ArquivoNovo::Fecha() {
+  if (fd_ < 0) return;
+  const int fd = fd_;
+  fd_ = -1;
+  const bool ok = ::fsync(fd) == 0;
+  const int e = errno;
+  if (::close(fd) != 0 || !ok) Falha("Não foi possível gravar o arquivo " + Caminho(), ok ? errno : e);
 }
 
 void ArquivoNovo::Conclui() {
-  const std::string caminho = (pasta_ / nome_).string();
-  if (fd_ < 0) throw errors::Erro("Arquivo já concluído: " + caminho);
+  if (!pendente_) throw errors::Erro("Arquivo já concluído: " + Caminho());
   struct stat st {};
-  if (::fstatat(dir_, nome_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
-    throw errors::Erro("\"" + caminho + "\" não é um arquivo comum e não será substituído");
-  if (::fsync(fd_) != 0) Falha("Não foi possível gravar o arquivo " + caminho, errno);
-  const int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0 || ::renameat(dir_, temp_.c_str(), dir_, nome_.c_str()) != 0) {
-    const int e = errno;
-    ::unlinkat(dir_, temp_.c_str(), 0);
-    Fecha(dir_);
-    Falha("Não foi possível gravar o arquivo " + caminho, e);
+  if (::fstatat(pasta_.fd(), nome_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
+    throw errors::Erro("\"" + Caminho() + "\" não é um arquivo comum e não será substituído");
+  Fecha();
+  if (::renameat(pasta_.fd(), temp_.c_str(), pasta_.fd(), nome_.c_str()) != 0)
+    Falha("Não foi possível gravar o arquivo " + Caminho(), errno);
+  pendente_ = false;
+}
+
+void ExigeEspacoLivre(int fd, std::size_t n, std::uint64_t reserva) {
+  struct statvfs sv {};
+  if (::fstatvfs(fd, &sv) != 0) return;
+  const unsigned __int128 livre = static_cast<unsigned __int128>(sv.f_bavail) * sv.f_frsize;
+  if (livre < static_cast<unsigned __int128>(reserva) + n) throw errors::Erro(kSemEspaco);
+}
+
+int AbreParcial(const fs::path& arquivo, bool continua, mode_t modo) {
+  const std::string erro = "Não foi possível criar o arquivo " + arquivo.string();
+  if (continua) {
+    const int fd = ::open(arquivo.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == ::geteuid()) {
+      ::fcntl(fd, F_SETFL, O_APPEND);
+      ::fchmod(fd, modo);
+      return fd;
+    }
+    if (fd >= 0) ::close(fd);
   }
-  Fecha(dir_);
+  struct stat st {};
+  if (::lstat(arquivo.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || ::unlink(arquivo.c_str()) != 0))
+    throw errors::Erro(erro + ": o nome está em uso");
+  const int fd = ::open(arquivo.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, modo);
+  if (fd < 0) Falha(erro, errno);
+  ::fchmod(fd, modo);
+  return fd;
+}
+
+void ColocaNoLugar(const fs::path& de, const fs::path& para) {
+  struct stat st {};
+  if (::lstat(para.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    throw errors::Erro("\"" + para.string() + "\" não é um arquivo comum e não será substituído");
+  if (::rename(de.c_str(), para.c_str()) != 0) Falha("Não foi possível gravar o arquivo " + para.string(), errno);
 }
 
 void GravaArquivo(const fs::path& pasta, const std::string& nome, std::string_view conteudo, mode_t modo,
@@ -211,17 +225,17 @@ std::string LeArquivo(const Pasta& pasta, const std::string& nome, std::uint64_t
     if (k < 0 && errno == EINTR) continue;
     if (k < 0) {
       const int e = errno;
-      Fecha(fd);
+      FechaFd(fd);
       Falha("Não foi possível ler o arquivo " + caminho.string(), e);
     }
     if (k == 0) break;
     if (s.size() + static_cast<std::size_t>(k) > limite) {
-      Fecha(fd);
+      FechaFd(fd);
       throw errors::Erro("O arquivo " + caminho.string() + " excede o tamanho aceito");
     }
     s.append(bloco, static_cast<std::size_t>(k));
   }
-  Fecha(fd);
+  FechaFd(fd);
   return s;
 }
 

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -33,25 +34,21 @@ inline constexpr const char* kSemEspaco = "espaço em disco insuficiente";
 
 // An open folder. The path given is followed as the settings name it; the
 // subfolders below it are opened component by component without following links.
+// Copies share the open folder.
 class Pasta {
  public:
   explicit Pasta(const std::filesystem::path& caminho);
-  ~Pasta();
-  Pasta(Pasta&& o) noexcept;
-  Pasta& operator=(Pasta&& o) noexcept;
-  Pasta(const Pasta&) = delete;
-  Pasta& operator=(const Pasta&) = delete;
 
   // The subfolder `rel` (relative, no ".."), each missing component created
   // with kModoPasta when `cria`. A link or a file on the way is an error.
   Pasta Sub(const std::filesystem::path& rel, bool cria) const;
 
-  int fd() const { return fd_; }
+  int fd() const { return *fd_; }
   const std::filesystem::path& caminho() const { return caminho_; }
 
  private:
-  Pasta(int fd, std::filesystem::path caminho) : fd_(fd), caminho_(std::move(caminho)) {}
-  int fd_ = -1;
+  Pasta(int fd, std::filesystem::path caminho);
+  std::shared_ptr<const int> fd_;
   std::filesystem::path caminho_;
 };
 
@@ -71,6 +68,9 @@ class ArquivoNovo {
   void EscreveEm(std::int64_t offset, const void* dados, std::size_t n);
   // Sets the modification time (seconds and nanoseconds since the epoch).
   void DefineData(std::int64_t segundos, long nanos);
+  // Flushes and closes the temporary file, which stays until Conclui() or the
+  // destructor: many new files can wait for one Conclui() each.
+  void Fecha();
   // Flushes and renames over `nome`. Refuses when `nome` is a link, a folder or
   // any other non-regular file (the temporary file is then removed).
   void Conclui();
@@ -81,15 +81,28 @@ class ArquivoNovo {
   std::filesystem::path temporario() const;
 
  private:
-  void ExigeEspaco(std::size_t n);
+  std::string Caminho() const;
   void Descarta();
-  int dir_ = -1;
-  std::filesystem::path pasta_;
+  Pasta pasta_;
   std::string nome_, temp_;
   int fd_ = -1;
   std::uint64_t reserva_;
   std::uint64_t escritos_ = 0;
+  bool pendente_ = true;  // the temporary file exists
 };
+
+// Raises kSemEspaco when writing `n` bytes more to the open file `fd` would
+// leave less than `reserva` bytes free on its file system.
+void ExigeEspacoLivre(int fd, std::size_t n, std::uint64_t reserva = kReservaLivre);
+
+// A transfer's own partial file at `arquivo`, opened for writing without
+// following a link: continued when `continua` and it is a regular file of
+// ours with no other name, otherwise any old entry is removed and a new file
+// created with `modo`. Returns the descriptor (the caller closes it).
+int AbreParcial(const std::filesystem::path& arquivo, bool continua, mode_t modo = kModoArquivo);
+// Renames the whole file `de` over `para` (same folder); refuses when `para`
+// is a link, a folder or another non-regular file.
+void ColocaNoLugar(const std::filesystem::path& de, const std::filesystem::path& para);
 
 // Writes `conteudo` as `nome` in `pasta` through ArquivoNovo.
 void GravaArquivo(const std::filesystem::path& pasta, const std::string& nome, std::string_view conteudo, mode_t modo,

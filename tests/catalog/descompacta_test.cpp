@@ -52,10 +52,11 @@ TEST_F(Descompacta, ZipSeteZipERarSobrescrevendo) {
   const std::string grande(300000, 'x');
   tmp.escreve("origem/modulo.exe", "novo");
   tmp.escreve("origem/sub/dados.txt", grande);
-  ASSERT_TRUE(testes::Cria7zz(tmp / "m.7z", tmp / "origem", "7z"));
-  ASSERT_TRUE(testes::Cria7zz(tmp / "m.zip", tmp / "origem", "zip"));
-  testes::CriaRar4(tmp / "m.rar", {{"modulo.exe", "novo"}, {"sub\\dados.txt", grande}});
-  for (const char* nome : {"m.7z", "m.zip", "m.rar"}) {
+  // Named after the row "sub.exe", whose folder "sub" the archive may fill.
+  ASSERT_TRUE(testes::Cria7zz(tmp / "sub.7z", tmp / "origem", "7z"));
+  ASSERT_TRUE(testes::Cria7zz(tmp / "sub.zip", tmp / "origem", "zip"));
+  testes::CriaRar4(tmp / "sub.rar", {{"modulo.exe", "novo"}, {"sub\\dados.txt", grande}});
+  for (const char* nome : {"sub.7z", "sub.zip", "sub.rar"}) {
     PastaTemp pasta;
     pasta.escreve("modulo.exe", "velho conteudo mais longo");
     Gravador g;
@@ -82,9 +83,9 @@ TEST_F(Descompacta, NomesCp850SemFlagEUtf8ComFlag) {
 }
 
 TEST_F(Descompacta, PastasEAPropriaPastaSaoAceitas) {
-  testes::CriaZipLibarchive(tmp / "p.zip", {{"./", ""}, {"sub/", ""}, {"sub/vazia/", ""}, {"./sub/a.txt", "a"}});
+  testes::CriaZipLibarchive(tmp / "sub.zip", {{"./", ""}, {"sub/", ""}, {"sub/vazia/", ""}, {"./sub/a.txt", "a"}});
   PastaTemp pasta;
-  DescompactaArquivo(pasta.caminho(), tmp / "p.zip");
+  DescompactaArquivo(pasta.caminho(), tmp / "sub.zip");
   EXPECT_TRUE(fs::is_directory(pasta / "sub/vazia"));
   EXPECT_EQ(PastaTemp::le(pasta / "sub/a.txt"), "a");
 }
@@ -124,13 +125,12 @@ TEST_F(Descompacta, LinksJaNaPastaNaoSaoSeguidos) {
   fs::create_symlink(fora / "alvo.exe", pasta / "modulo.exe");
 
   testes::CriaZipLibarchive(tmp / "m.zip", {{"modulo.exe", "novo"}});
-  DescompactaArquivo(pasta, tmp / "m.zip");
-  EXPECT_FALSE(fs::is_symlink(pasta / "modulo.exe"));  // the link is replaced, not written through
-  EXPECT_EQ(PastaTemp::le(pasta / "modulo.exe"), "novo");
+  EXPECT_NE(ErroDe(pasta, tmp / "m.zip").find("não é um arquivo comum"), std::string::npos);
+  EXPECT_TRUE(fs::is_symlink(pasta / "modulo.exe"));  // neither replaced nor written through
   EXPECT_EQ(PastaTemp::le(fora / "alvo.exe"), "intocado");
 
-  testes::CriaZipLibarchive(tmp / "s.zip", {{"sub/evil", "x"}});
-  EXPECT_NE(ErroDe(pasta, tmp / "s.zip").find("recusada"), std::string::npos);
+  testes::CriaZipLibarchive(tmp / "sub.zip", {{"sub/evil", "x"}});
+  EXPECT_NE(ErroDe(pasta, tmp / "sub.zip").find("recusada"), std::string::npos);
   EXPECT_FALSE(fs::exists(fora / "evil"));
 }
 
@@ -151,6 +151,56 @@ TEST_F(Descompacta, ArquivoRuimDaErroEMantemOArquivoAntigo) {
   EXPECT_EQ(ErroDe(pasta.caminho(), tmp / "cortado.7z").rfind(kPrefixo, 0), 0u);
   EXPECT_EQ(PastaTemp::le(pasta / "modulo.exe"), "velho");
   EXPECT_EQ(std::distance(fs::directory_iterator(pasta.caminho()), fs::directory_iterator()), 1);
+}
+
+// Bytes deflate cannot shrink: they are stored as they are inside the zip.
+std::string Aleatorio(std::size_t n) {
+  std::string s;
+  std::uint32_t x = 2463534242u;
+  for (std::size_t i = 0; i < n; ++i) {
+    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+    s += static_cast<char>(x);
+  }
+  return s;
+}
+
+// Hostile or damaged archives: nothing of them is installed, the old files stay.
+TEST_F(Descompacta, ArquivoRecusadoNaoInstalaNada) {
+  const std::string dados = Aleatorio(4000);
+  testes::CriaZipLibarchive(tmp / "crc.zip", {{"modulo.exe", dados}});
+  std::string crc = PastaTemp::le(tmp / "crc.zip");
+  crc[crc.find(dados) + 2000] ^= 1;
+  tmp.escreve("modulo.zip", crc);
+  struct Caso {
+    std::string arquivo;
+    std::vector<EntradaArquivo> entradas;
+    std::string motivo;
+  };
+  std::vector<Caso> casos = {
+      {"bomba.zip", {{"modulo.exe", "novo"}, {"bomba.exe", std::string(32 << 20, '\0')}}, "excede o limite"},
+      {"versao.zip", {{"VERSAO.XML", "novo"}, {"modulo.exe", "novo"}}, "não faz parte do catálogo"},
+      {"outro.zip", {{"modulo.exe", "novo"}, {"outra/x.txt", "x"}}, "fora da pasta do módulo"},
+      {"dados.zip", {{"modulo.exe", "novo"}, {"Dados", "arquivo sobre uma pasta"}}, "é uma pasta"},
+  };
+  for (const std::string p :
+       {"KOVA.INI", "kova.ini", "Renovador", "RENOVADOR.INI", "proxi.TXT", "downloadftp.ini", "renovador.estado",
+        "Renovador.Trava", "KOVA_8/ESQUEMA/TABEXE.FDB", "kova_8/esquema/tabexe.fdb", "tabexe.FDB", "DownloadLog/x.TXT"})
+    casos.push_back({"p.zip", {{"modulo.exe", "novo"}, {p, "do servidor"}}, ""});
+  for (const auto& c : casos) {
+    PastaTemp pasta;
+    pasta.escreve("modulo.exe", "velho");
+    fs::create_directory(pasta / "dados");
+    testes::CriaZipLibarchive(tmp / c.arquivo, c.entradas);
+    const auto erro = ErroDe(pasta.caminho(), tmp / c.arquivo);
+    EXPECT_NE(erro.find(c.motivo), std::string::npos) << c.arquivo << " " << c.entradas.back().nome << ": " << erro;
+    EXPECT_EQ(PastaTemp::le(pasta / "modulo.exe"), "velho") << c.entradas.back().nome;
+    EXPECT_EQ(std::distance(fs::recursive_directory_iterator(pasta.caminho()), fs::recursive_directory_iterator()), 2)
+        << c.entradas.back().nome;
+  }
+  PastaTemp pasta;
+  pasta.escreve("modulo.exe", "velho");
+  EXPECT_NE(ErroDe(pasta.caminho(), tmp / "modulo.zip").find("CRC"), std::string::npos);
+  EXPECT_EQ(PastaTemp::le(pasta / "modulo.exe"), "velho");
 }
 
 TEST_F(Descompacta, DataDaEntradaVaiParaOArquivo) {
