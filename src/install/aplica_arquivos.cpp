@@ -2,6 +2,9 @@
 
 #include <filesystem>
 
+#include "catalog/nome_remoto.h"
+#include "config/nomes_protegidos.h"
+#include "install/atualizador.h"
 #include "platform/arquivos.h"
 
 namespace kova::install {
@@ -61,6 +64,14 @@ bool NomeSeguro(const std::string& nome) {
   for (unsigned char c : nome)
     if (c < 0x20 || c == 0x7f || c == '/' || c == '\\' || c == ':') return false;
   return true;
+}
+
+std::string RecusaLinha(const std::string& pasta, const std::string& nomeListado) {
+  const std::string nome = platform::Trim(nomeListado);
+  if (!NomeSeguro(nome)) return kNomeInvalido + nomeListado + "\"";
+  for (const std::string& n : {nome, NomePlano(nome), catalog::NomeRemoto(NomePlano(nome))})
+    if (const std::string motivo = config::RecusaNome(pasta, n); !motivo.empty()) return "Arquivo ignorado: " + motivo;
+  return "";
 }
 
 bool EhBeta(const std::string& nome) { return platform::Minusculas(nome.substr(0, 4)) == "beta"; }

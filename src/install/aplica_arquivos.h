@@ -11,6 +11,10 @@ namespace kova::install {
 // A catalog name that may be used to build a path: not empty, no path
 // separator, no "..", no drive or absolute form, no control character.
 bool NomeSeguro(const std::string& nome);
+// The history line of a catalog row whose files the server may not write in
+// `pasta`: a name that is not NomeSeguro, or a listed, plain or remote name the
+// protected-names rule refuses. Empty when the row may be fetched.
+std::string RecusaLinha(const std::string& pasta, const std::string& nomeListado);
 
 // Starts with "beta" without regard to case.
 bool EhBeta(const std::string& nome);

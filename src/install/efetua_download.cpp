@@ -48,16 +48,16 @@ void Apaga(const std::string& pasta, const std::string& nome) {
 }  // namespace
 
 // Ticked, beta only when "Vrs. Beta" is ticked, not one of the updater's own files,
-// and a name that cannot leave `pasta` (a hostile one gets a history line).
+// and a name the server may write in `pasta` (a refused one gets a history line).
 std::vector<const catalog::LinhaModulo*> Atualizador::Elegiveis() {
   std::vector<const catalog::LinhaModulo*> elegiveis;
   for (const auto& item : e_.lista.Linhas()) {
     const std::string nome = platform::Minusculas(platform::Trim(item.caption));
     if (!item.marcado || (EhBeta(nome) && !e_.beta) || ArquivoDoAtualizador(nome)) continue;
-    if (NomeSeguro(nome))
+    if (const std::string recusa = RecusaLinha(e_.pasta, item.caption); recusa.empty())
       elegiveis.push_back(&item);
     else
-      platform::SetMensagem(ui_, kNomeInvalido + item.caption + "\"", true);
+      platform::SetMensagem(ui_, recusa, true);
   }
   return elegiveis;
 }
@@ -121,8 +121,8 @@ void Atualizador::BaixaSemAcelerador(const std::string& nomeRemoto) {
   s_.BaixaHTTP(Url(nomeRemoto), nomeRemoto, e_.pasta + nomeRemoto, e_.proxy);
 }
 
-// Unpacks a fetched archive; a beta build takes the plain names. Errors are dropped:
-// the clean-up then puts the set-aside copy back.
+// Unpacks a fetched archive; a beta build takes the plain names. An error gets a
+// history line and installs nothing: the clean-up then puts the set-aside copy back.
 void Atualizador::Descompacta(const std::string& nomeRemoto) {
   if (!EhArquivoCompactado(nomeRemoto) || !platform::ProcuraSemCaixa(e_.pasta, nomeRemoto)) return;
   try {
@@ -145,7 +145,8 @@ void Atualizador::Descompacta(const std::string& nomeRemoto) {
         RenomeiaSemSubstituir(beta->string(), e_.pasta + plano);
       }
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception& erro) {
+    platform::SetMensagem(ui_, "Não foi possível descompactar \"" + nomeRemoto + "\": " + erro.what(), true);
   }
 }
 
@@ -258,8 +259,9 @@ void Atualizador::ArmazenaNoBanco(bool agendado) {
   for (const auto* r : e_.cdsXML.Linhas()) registros.push_back(*r);
   e_.cdsXML.DefineFiltrado(filtrado);
   armazena_(banco_, registros, e_.pasta, ui_, agendado, [this](const catalog::RegistroCatalogo& r) {
-    if (NomeSeguro(NomePlano(r.ARQUIVO))) return false;
-    platform::SetMensagem(ui_, kNomeInvalido + r.ARQUIVO + "\"", true);
+    const std::string recusa = RecusaLinha(e_.pasta, r.ARQUIVO);
+    if (recusa.empty()) return false;
+    platform::SetMensagem(ui_, recusa, true);
     return true;
   });
 }
