@@ -40,4 +40,7 @@ fuzz catalogo_pacote 8192 src/catalog/pacote_dados.cpp src/catalog/filtro.cpp sr
 fuzz registros_mensagem 4096 src/schedule/registros_mensagem.cpp src/schedule/mensagens_processos.cpp \
   src/schedule/criptografa.cpp src/platform/codificacao.cpp src/platform/conversao.cpp src/platform/arquivos.cpp \
   src/platform/data_hora.cpp src/platform/relogio.cpp src/platform/ipc.cpp || status=1
+# The application exception handler's rules over any error message.
+fuzz app_exception 4096 src/errors/app_exception.cpp src/errors/traduz_erro_ib.cpp src/platform/codificacao.cpp ||
+  status=1
 exit $status

@@ -9,30 +9,52 @@
 #include "config/caminho_por_tipo.h"
 #include "config/pasta_configuracao.h"
 #include "config/renovador.h"
+#include "errors/app_exception.h"
 #include "errors/erro.h"
 #include "install/atualizador.h"
 #include "install/estado_atualizador.h"
+#include "platform/arquivos.h"
 #include "platform/locale.h"
 #include "store/base_dados.h"
 #include "store/salva_arquivos.h"
 #include "transfer/servidores.h"
-#include "platform/arquivos.h"
 #include "versao.h"
 
 namespace kova::app {
 
 namespace {
 
+// The application: errors that escape an event handler anywhere end in the handler in force.
+class AplicacaoQt : public QApplication {
+ public:
+  AplicacaoQt(int& argc, char** argv, errors::TratadorExcecao& tratador)
+      : QApplication(argc, argv), tratador_(tratador) {}
+
+  bool notify(QObject* alvo, QEvent* evento) override {
+    try {
+      return QApplication::notify(alvo, evento);
+    } catch (...) {
+      errors::TrataExcecaoAtual(tratador_);
+      return false;
+    }
+  }
+
+ private:
+  errors::TratadorExcecao& tratador_;
+};
+
 // Owns the core state, the runs and the window that shows them.
 class Aplicacao {
  public:
-  explicit Aplicacao(std::vector<std::string> argumentos)
-      : local_(config::LocalDoSistema()), renovador_(config::CarregaRenovador(ambiente_)) {
+  Aplicacao(std::vector<std::string> argumentos, errors::TratadorAplicacao& tratador)
+      : tratador_(tratador), local_(config::LocalDoSistema()), renovador_(config::CarregaRenovador(ambiente_)) {
     local_.ambiente = &ambiente_;
+    // Every lookup of the configuration folder puts the application's handler in force.
+    local_.instalaTratador = [&tratador] { tratador.instala(errors::Tratamento::AppException); };
     estado_.pastaPrograma = local_.pastaPrograma;
     estado_.servidores = {renovador_.SERVIDOR1, renovador_.SERVIDOR2};
     janela_ = std::make_unique<TFKOVADownload>(estado_, dependencias(std::move(argumentos)), acoes());
-    servicos_ = std::make_unique<ServicosComJanelas>(janela_.get(), *janela_, *janela_, renovador_, opcoesServicos());
+    servicos_ = std::make_unique<ServicosComJanelas>(janela_.get(), *janela_, tratador_, renovador_, opcoesServicos());
     banco_ = std::make_unique<store::Tdm>(store::ContextoDoSistema(local_, renovador_, *janela_, segundoArgumento_));
     atualizador_ =
         std::make_unique<install::Atualizador>(estado_, *janela_, *servicos_, *banco_, relogio_, kVersaoProjeto);
@@ -67,6 +89,7 @@ class Aplicacao {
     d.relogio = &relogio_;
     d.ambiente = &ambiente_;
     d.argumentos = std::move(argumentos);
+    d.tratador = &tratador_;
     return d;
   }
 
@@ -91,6 +114,7 @@ class Aplicacao {
     }
   }
 
+  errors::TratadorAplicacao& tratador_;
   platform::RelogioSistema relogio_;
   platform::AmbienteSistema ambiente_;
   config::Local local_;
@@ -107,15 +131,24 @@ class Aplicacao {
 
 int ExecutaJanela(int& argc, char** argv) {
   platform::GaranteLocaleUtf8();
-  QApplication app(argc, argv);
-  QApplication::setApplicationName("Atualizador");
+  // Outlives the application object: errors during its end still have somewhere to go.
+  errors::TratadorAplicacao tratador(kTituloAplicacao);
+  AplicacaoQt app(argc, argv, tratador);
+  QApplication::setApplicationName(kTituloAplicacao);
   // Closing the window in application mode only hides it; the end comes from terminar().
   QApplication::setQuitOnLastWindowClosed(false);
   CarregaTraducao(app);
+  // Without the window (before it exists, after it is gone) the handler's texts are boxes of their own.
+  tratador.conecta([](const platform::Mensagem& m) { MostraCaixa(m, nullptr); });
   std::vector<std::string> argumentos;
   for (int i = 1; i < argc; ++i) argumentos.emplace_back(argv[i]);
-  Aplicacao a(std::move(argumentos));
-  return a.executa();
+  try {
+    Aplicacao a(std::move(argumentos), tratador);
+    return a.executa();
+  } catch (...) {
+    errors::TrataExcecaoAtual(tratador);
+    return 1;
+  }
 }
 
 }  // namespace kova::app

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "app/aplicacao.h"
 #include "config/pasta_configuracao.h"
 #include "config/renovador.h"
-#include "errors/tratador.h"
+#include "errors/app_exception.h"
 #include "install/atualizador.h"
 #include "install/servicos_reais.h"
 #include "platform/locale.h"
@@ -72,26 +73,27 @@ class UiTerminal : public platform::PortaUI {
   void cursorOcupado(bool) override {}
 };
 
-// Errors that the transfers hand to the application handler: a history line, and the run counts as failed.
-class TratadorTerminal : public errors::TratadorExcecao {
- public:
-  explicit TratadorTerminal(UiTerminal& ui) : ui_(ui) {}
-  void AppException(const std::exception& e) override {
-    ui_.erro = true;
-    if (*e.what()) ui_.adicionaHistorico(e.what());
-  }
-
- private:
-  UiTerminal& ui_;
-};
+// The texts of the application's exception handler go to standard error and to the history.
+void ConectaTratador(errors::TratadorAplicacao& tratador, UiTerminal& ui) {
+  tratador.conecta([&ui](const platform::Mensagem& m) {
+    const std::string texto = ParaTerminal(m.texto);
+    std::fprintf(stderr, "%s\n", texto.c_str());
+    std::size_t inicio = 0;
+    for (std::size_t fim; (fim = texto.find('\n', inicio)) != std::string::npos; inicio = fim + 1)
+      ui.adicionaHistorico(texto.substr(inicio, fim - inicio));
+    ui.adicionaHistorico(texto.substr(inicio));
+  });
+}
 
 int ExecutaAgendado() {
   platform::GaranteLocaleUtf8();
   UiTerminal ui;
-  TratadorTerminal tratador(ui);
+  errors::TratadorAplicacao tratador(kTituloAplicacao);
+  ConectaTratador(tratador, ui);
   platform::RelogioSistema relogio;
   bool ok = false;
-  const config::Local local = config::LocalDoSistema();
+  config::Local local = config::LocalDoSistema();
+  local.instalaTratador = [&tratador] { tratador.instala(errors::Tratamento::AppException); };
   try {
     const config::Renovador renovador = config::CarregaRenovador(config::AmbienteDe(local));
     install::EstadoAtualizador estado;
@@ -106,8 +108,8 @@ int ExecutaAgendado() {
     estado.EmUso = true;
     ok = atualizador.VerificaAtualizacoes(true);
     estado.EmUso = false;
-  } catch (const std::exception& e) {
-    tratador.AppException(e);
+  } catch (...) {
+    errors::TrataExcecaoAtual(tratador);
   }
   try {
     const auto arquivo =
@@ -117,7 +119,7 @@ int ExecutaAgendado() {
     std::fprintf(stderr, "%s\n", e.what());
     ok = false;
   }
-  return ok && !ui.erro ? 0 : 1;
+  return ok && !ui.erro && tratador.alcancado() == 0 ? 0 : 1;
 }
 
 }  // namespace

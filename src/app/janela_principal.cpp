@@ -158,17 +158,26 @@ std::vector<platform::Resposta> RespostasDe(platform::Botoes b) {
 
 }  // namespace
 
-template <typename F>
-void TFKOVADownload::protegido(F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    trata(e);
-  }
+platform::Resposta MostraCaixa(const platform::Mensagem& m, QWidget* dono) {
+  QMessageBox caixa(m.semDono ? nullptr : dono);
+  caixa.setWindowTitle(Q(m.titulo));
+  caixa.setText(TextoDeCaixa(m.texto));
+  caixa.setIcon(IconeQt(m.icone));
+  for (auto r : RespostasDe(m.botoes)) caixa.addButton(BotaoQt(r));
+  if (caixa.button(BotaoQt(m.padrao))) caixa.setDefaultButton(BotaoQt(m.padrao));
+  caixa.exec();
+  for (auto r : RespostasDe(m.botoes))
+    if (caixa.clickedButton() && caixa.clickedButton() == caixa.button(BotaoQt(r))) return r;
+  // Closed without a button (Esc): the box's cancel, or its only OK.
+  return m.botoes == platform::Botoes::Ok ? platform::Resposta::Ok : platform::Resposta::Cancelar;
 }
 
 TFKOVADownload::TFKOVADownload(install::EstadoAtualizador& estado, Dependencias dep, Acoes acoes, QWidget* pai)
     : QWidget(pai), estado_(estado), dep_(std::move(dep)), acoes_(std::move(acoes)) {
+  if (!dep_.tratador)
+    tratadorProprio_ = std::make_unique<errors::TratadorAplicacao>(S(QCoreApplication::applicationName()));
+  tratador_ = dep_.tratador ? dep_.tratador : tratadorProprio_.get();
+  exibeAnterior_ = tratador_->conecta(*this);
   setObjectName("FKOVADownload");
   montaJanela();
   protegido([this] { FormCreate(); });
@@ -177,6 +186,8 @@ TFKOVADownload::TFKOVADownload(install::EstadoAtualizador& estado, Dependencias 
 TFKOVADownload::~TFKOVADownload() {
   if (qApp) qApp->removeEventFilter(this);
   FormDestroy();
+  // Errors after this point have no window to show them in.
+  tratador_->conecta(std::move(exibeAnterior_));
 }
 
 // --- construction ---------------------------------------------------------------
@@ -201,6 +212,9 @@ void TFKOVADownload::montaJanela() {
   TimerAg = new QTimer(this);
   TimerAg->setObjectName("TimerAg");
   TimerAg->setInterval(60000);
+  connect(TimerAg, &QTimer::timeout, this, [this] {
+    if (acoes_.tick) protegido([&] { acoes_.tick(); });
+  });
   montaBandeja();
 
   // Key preview: the window sees Alt+F12 before its controls.
@@ -312,9 +326,11 @@ QWidget* TFKOVADownload::montaPaginaAtualizacao() {
   for (const auto& s : estado_.servidores) cboServer->addItem(Q(s.Nome));
   (new QHBoxLayout(gServidor))->addWidget(cboServer);
   connect(cboServer, &QComboBox::currentIndexChanged, this, [this](int i) {
-    const auto& s = estado_.servidores[i == 0 ? 0 : 1];
-    estado_.ServidorHTTP = s.HTTP;
-    estado_.ServidorFTP = s.FTP;
+    protegido([&] {
+      const auto& s = estado_.servidores[i == 0 ? 0 : 1];
+      estado_.ServidorHTTP = s.HTTP;
+      estado_.ServidorFTP = s.FTP;
+    });
   });
 
   RzGroup2 = new QGroupBox("Arquivos para Download", p);
@@ -413,7 +429,7 @@ QWidget* TFKOVADownload::montaPaginaAgenda() {
   cbTipoInstAg->setObjectName("cbTipoInstAg");
   cbTipoInstAg->addItems({"Serviço", "Aplicação"});
   cbTipoInstAg->setCurrentIndex(1);
-  connect(cbTipoInstAg, &QComboBox::currentIndexChanged, this, [this] { habilitaCredenciais(); });
+  connect(cbTipoInstAg, &QComboBox::currentIndexChanged, this, [this] { protegido([&] { habilitaCredenciais(); }); });
   btnConfigAutenticaUsuarioWindows = Botao("btnConfigAutenticaUsuarioWindows", "Usuário de Rede...", p);
   connect(btnConfigAutenticaUsuarioWindows, &QPushButton::clicked, this, [this] {
     if (acoes_.credenciais) protegido([&] { acoes_.credenciais(); });
@@ -450,7 +466,7 @@ QWidget* TFKOVADownload::montaPaginaHistorico() {
   btnSalvaMsg = Botao("btnSalvaMsg", "&Salvar", p);
   btnLimpaMsg = Botao("btnLimpaMsg", "&Limpar", p);
   connect(btnSalvaMsg, &QPushButton::clicked, this, [this] { protegido([&] { btnSalvaMsgClick(); }); });
-  connect(btnLimpaMsg, &QPushButton::clicked, this, [this] { btnLimpaMsgClick(); });
+  connect(btnLimpaMsg, &QPushButton::clicked, this, [this] { protegido([&] { btnLimpaMsgClick(); }); });
   auto* v = new QVBoxLayout(p);
   v->addWidget(memoMsg, 1);
   auto* h = new QHBoxLayout;
@@ -464,14 +480,14 @@ QWidget* TFKOVADownload::montaPaginaHistorico() {
 void TFKOVADownload::montaBandeja() {
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName("PopupMenu1");
-  PopupMenu1->addAction("&Abrir", this, [this] { Abrir(); });
-  PopupMenu1->addAction("&Finalizar", this, [this] { Finalizar(); });
+  PopupMenu1->addAction("&Abrir", this, [this] { protegido([&] { Abrir(); }); });
+  PopupMenu1->addAction("&Finalizar", this, [this] { protegido([&] { Finalizar(); }); });
   TrayIcon1 = new QSystemTrayIcon(IconeBandeja(0), this);
   TrayIcon1->setObjectName("TrayIcon1");
   TrayIcon1->setToolTip("Atualizador de Sistemas - KOVA 8.0");
   TrayIcon1->setContextMenu(PopupMenu1);
   connect(TrayIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-    if (r == QSystemTrayIcon::DoubleClick) Abrir();
+    if (r == QSystemTrayIcon::DoubleClick) protegido([&] { Abrir(); });
   });
   animacaoBandeja = new QTimer(this);
   animacaoBandeja->setInterval(250);
@@ -484,6 +500,7 @@ void TFKOVADownload::montaBandeja() {
 // --- lifecycle ------------------------------------------------------------------
 
 void TFKOVADownload::FormCreate() {
+  tratador_->instala(errors::Tratamento::TrataExcecao);
   chBeta->hide();
   confdb_ = std::make_unique<schedule::TCONFDB>([this] { return std::filesystem::path(dep_.pastaConfiguracao()); });
   leProxi();
@@ -626,13 +643,16 @@ void TFKOVADownload::habilitaCredenciais() {
 
 void TFKOVADownload::executaOperacao(const std::function<void()>& operacao) {
   if (!operacao) return;
-  HabilitaControles(false);
   protegido([&] {
-    paraEstado();
-    operacao();
+    HabilitaControles(false);
+    // The operation's error is shown before the controls come back.
+    protegido([&] {
+      paraEstado();
+      operacao();
+    });
+    atualizaLista();
+    HabilitaControles(true);
   });
-  atualizaLista();
-  HabilitaControles(true);
 }
 
 void TFKOVADownload::animaBandeja(bool animar) {
@@ -767,19 +787,7 @@ void TFKOVADownload::keyPressEvent(QKeyEvent* e) { QWidget::keyPressEvent(e); }
 
 // --- UI port --------------------------------------------------------------------
 
-platform::Resposta TFKOVADownload::caixaMensagem(const platform::Mensagem& m) {
-  QMessageBox caixa(m.semDono ? nullptr : this);
-  caixa.setWindowTitle(Q(m.titulo));
-  caixa.setText(TextoDeCaixa(m.texto));
-  caixa.setIcon(IconeQt(m.icone));
-  for (auto r : RespostasDe(m.botoes)) caixa.addButton(BotaoQt(r));
-  if (caixa.button(BotaoQt(m.padrao))) caixa.setDefaultButton(BotaoQt(m.padrao));
-  caixa.exec();
-  for (auto r : RespostasDe(m.botoes))
-    if (caixa.clickedButton() && caixa.clickedButton() == caixa.button(BotaoQt(r))) return r;
-  // Closed without a button (Esc): the box's cancel, or its only OK.
-  return m.botoes == platform::Botoes::Ok ? platform::Resposta::Ok : platform::Resposta::Cancelar;
-}
+platform::Resposta TFKOVADownload::caixaMensagem(const platform::Mensagem& m) { return MostraCaixa(m, this); }
 
 void TFKOVADownload::adicionaHistorico(const std::string& linha) {
   // appendPlainText would open a paragraph before the first line.
@@ -836,17 +844,6 @@ void TFKOVADownload::cursorOcupado(bool ocupado) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
   else
     QApplication::restoreOverrideCursor();
-}
-
-// --- errors ---------------------------------------------------------------------
-
-void TFKOVADownload::trata(const std::exception& e) {
-  if (dynamic_cast<const errors::Abortado*>(&e)) return;
-  if (dep_.tratador) {
-    dep_.tratador->AppException(e);
-    return;
-  }
-  caixaMensagem({std::string("O seguinte erro ocorreu...\rErro:") + e.what(), "Atenção"});
 }
 
 }  // namespace kova::app

@@ -11,7 +11,7 @@
 
 #include "app/modelo_lista.h"
 #include "config/configuracao_atualizador.h"
-#include "errors/tratador.h"
+#include "errors/app_exception.h"
 #include "install/estado_atualizador.h"
 #include "platform/ambiente.h"
 #include "platform/relogio.h"
@@ -46,8 +46,9 @@ struct Dependencias {
   std::string versao;                    // VersaoAtualizador
   const platform::Relogio* relogio = nullptr;
   const platform::Ambiente* ambiente = nullptr;
-  std::vector<std::string> argumentos;          // command line without the program name
-  errors::TratadorExcecao* tratador = nullptr;  // errors that escape a handler; null: a message box
+  std::vector<std::string> argumentos;  // command line without the program name
+  // The application's exception handler in force; null: the window keeps one of its own.
+  errors::TratadorAplicacao* tratador = nullptr;
   // Installed schedule found at start (autostart detection); none when not given.
   std::function<int()> detectaAgenda;  // 0 none, 1 service, 2 application
   // Launch authorization on a terminal; allowed when not given.
@@ -63,7 +64,11 @@ struct Acoes {
   std::function<void()> credenciais;  // network credentials dialog
   // Fetches and unpacks the catalog again when the local one fails to load at show time.
   std::function<void()> buscaCatalogo;
+  std::function<void()> tick;  // TimerAg's one-minute tick
 };
+
+// A modal message box owned by `dono` (none when the message asks for no owner).
+platform::Resposta MostraCaixa(const platform::Mensagem& m, QWidget* dono);
 
 class TFKOVADownload : public QWidget, public platform::PortaUI, public errors::TratadorExcecao {
   Q_OBJECT
@@ -123,7 +128,8 @@ class TFKOVADownload : public QWidget, public platform::PortaUI, public errors::
   void cursorOcupado(bool ocupado) override;
 
   // The handler of errors that escape an operation (the transfer windows' too).
-  void AppException(const std::exception& e) override { trata(e); }
+  void AppException(const std::exception& e) override { tratador_->AppException(e); }
+  errors::TratadorAplicacao& tratador() { return *tratador_; }
 
  signals:
   // The application is to end (close outside application mode, "&Finalizar").
@@ -149,9 +155,11 @@ class TFKOVADownload : public QWidget, public platform::PortaUI, public errors::
   void animaBandeja(bool animar);
   void habilitaCredenciais();
   void executaOperacao(const std::function<void()>& operacao);
-  void trata(const std::exception& e);
+  // Runs an event handler; whatever escapes it reaches the handler in force.
   template <typename F>
-  void protegido(F&& f);
+  void protegido(F&& f) {
+    errors::Protegido(*tratador_, std::forward<F>(f));
+  }
   void aplicaArgumentos();
   bool ehServidor() const;
   std::filesystem::path arquivoPrograma(const std::string& nome) const;
@@ -172,6 +180,9 @@ class TFKOVADownload : public QWidget, public platform::PortaUI, public errors::
 
   install::EstadoAtualizador& estado_;
   Dependencias dep_;
+  std::unique_ptr<errors::TratadorAplicacao> tratadorProprio_;
+  errors::TratadorAplicacao* tratador_;
+  errors::TratadorAplicacao::Exibe exibeAnterior_;  // given back when the window goes
   Acoes acoes_;
   std::unique_ptr<schedule::TCONFDB> confdb_;
   bool iniciaOculta_ = false;

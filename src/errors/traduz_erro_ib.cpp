@@ -69,27 +69,4 @@ std::optional<std::string> TraduzErroIB(long codigo, const std::string& mensagem
 
 std::optional<std::string> TraduzErroIB(const ErroFirebird& e) { return TraduzErroIB(e.codigo(), e.what()); }
 
-bool MostraErroIB(const ErroFirebird& e, platform::PortaUI& ui, platform::Mensagem modelo) {
-  auto texto = TraduzErroIB(e);
-  if (!texto) return false;
-  modelo.texto = *texto;
-  ui.caixaMensagem(modelo);
-  return true;
-}
-
-platform::Mensagem ModeloErroIBAplicacao() {
-  platform::Mensagem m;
-  m.titulo = "Atenção";
-  m.icone = platform::Icone::Informacao;
-  return m;
-}
-
-platform::Mensagem ModeloErroIBJanela(const std::string& tituloAplicacao) {
-  platform::Mensagem m;
-  m.titulo = tituloAplicacao;
-  m.icone = platform::Icone::Nenhum;
-  m.semDono = true;
-  return m;
-}
-
 }  // namespace kova::errors

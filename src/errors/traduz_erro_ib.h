@@ -4,7 +4,6 @@
 #include <string>
 
 #include "errors/erro.h"
-#include "platform/ui_port.h"
 
 namespace kova::errors {
 
@@ -12,13 +11,5 @@ namespace kova::errors {
 // codes that carry it; empty for a code that is not listed.
 std::optional<std::string> TraduzErroIB(long codigo, const std::string& mensagem);
 std::optional<std::string> TraduzErroIB(const ErroFirebird& e);
-
-// Shows the text once, with the caption and icon of `modelo`; nothing for an
-// unlisted code. True when something was shown.
-bool MostraErroIB(const ErroFirebird& e, platform::PortaUI& ui, platform::Mensagem modelo);
-// The application handler's box: caption "Atenção", information icon.
-platform::Mensagem ModeloErroIBAplicacao();
-// The main window's plain message: the application's title, no icon, no owner.
-platform::Mensagem ModeloErroIBJanela(const std::string& tituloAplicacao);
 
 }  // namespace kova::errors

@@ -23,7 +23,10 @@
 #include "app_teste.h"
 #include "catalog/pacote_dados.h"
 #include "config/configuracao_atualizador.h"
+#include "config/pasta_configuracao.h"
+#include "errors/app_exception.h"
 #include "errors/erro.h"
+#include "fake_ui.h"
 #include "platform/arquivos.h"
 #include "platform/ini_file.h"
 #include "temp_dir.h"
@@ -526,6 +529,43 @@ TEST_F(JanelaTeste, CaixasDoToolkitEmPortugues) {
       {"Pergunta?", "Atenção", platform::Icone::Pergunta, platform::Botoes::SimNao, platform::Resposta::Nao});
   EXPECT_EQ(r, platform::Resposta::Sim);
   EXPECT_EQ(texto, "&Sim|&Não");
+}
+
+// Errors that escape the window's handlers reach the handler in force, which the
+// first lookup of the configuration folder makes the application's.
+TEST_F(JanelaTeste, ErrosQueEscapamChegamAoTratadorEmVigor) {
+  for (const char* programa : {"renovador", "lumo_servidor"}) {
+    errors::TratadorAplicacao tratador("Atualizador");
+    testes::FakeUI antes, ui;
+    tratador.conecta(antes);
+    config::Local local{config.comBarra(), &ambiente, '/', programa,
+                        [&] { tratador.instala(errors::Tratamento::AppException); }};
+    Dependencias d = Deps();
+    d.tratador = &tratador;
+    d.pastaConfiguracao = [&] { return config::PastaConfiguracao("KOVA.INI", local); };
+    Acoes a;
+    a.verifica = [] { throw errors::ErroDataset("Field 'NOME' must have a value"); };
+    a.tick = [] { throw std::bad_alloc(); };
+    auto j = std::make_unique<TFKOVADownload>(estado, d, std::move(a));
+    const bool aplicacao = std::string(programa) == "renovador";
+    EXPECT_EQ(tratador.emVigor(), aplicacao ? errors::Tratamento::AppException : errors::Tratamento::TrataExcecao);
+
+    tratador.conecta(ui);
+    j->BTNVERIFICA->click();
+    QMetaObject::invokeMethod(j->TimerAg, "timeout");
+    EXPECT_TRUE(j->BTNVERIFICA->isEnabled());  // the controls came back after the error
+    ASSERT_EQ(ui.caixas.size(), 2u) << programa;
+    EXPECT_EQ(ui.caixas[0].texto, "O Campo 'NOME' deve ser preenchido!!");
+    EXPECT_EQ(ui.caixas[0].titulo, aplicacao ? "Atenção" : "Informação");
+    EXPECT_EQ(ui.caixas[1].texto, aplicacao ? "O seguinte erro ocorreu...\rErro:std::bad_alloc"
+                                            : "O seguinte erro ocorreu.\rErro:std::bad_alloc");
+
+    // Once the window is gone, the handler shows through what it had before.
+    j.reset();
+    tratador.AppException(errors::Erro("no fim"));
+    EXPECT_EQ(antes.caixas.size(), 1u);
+    EXPECT_EQ(ui.caixas.size(), 2u);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "pe/gera_pe.h"
+#include "platform/codificacao.h"
 #include "platform/processo.h"
 #include "publicacao.h"
 #include "temp_dir.h"
@@ -75,6 +76,24 @@ TEST_F(Agendado, ServidorForaDoArTerminaComUm) {
             std::string::npos)
       << r.saida;
   EXPECT_EQ(PastaTemp::le(inst / "modulo.exe"), BytesDoModulo({"modulo.exe", "1.0.0.0"}));
+}
+
+TEST_F(Agendado, ErroQueEscapaVaiParaOErroPadraoEOHistoricoETerminaComUm) {
+  inst.escreve("renovador.ini", "[SERVIDOR1]\r\nFTPPorta=abc\r\n");
+  // Standard error on its own, to see what goes there.
+  const auto r = platform::ExecutaCapturando(
+      {"/bin/sh", "-c", "exec \"$0\" --agendado 2>erros.txt", (inst / "renovador").string()}, inst.caminho().string());
+  ASSERT_TRUE(r.iniciado);
+  EXPECT_EQ(r.termino.codigo, 1) << r.saida;
+  const std::string linha1 = "Data ou Número Inválido.";
+  const std::string linha2 =
+      " Verifique se os dados digitados estão dentro da faixa permitida! O seguinte Erro Ocorreu:";
+  const std::string erros = PastaTemp::le(inst / "erros.txt");
+  EXPECT_EQ(erros.rfind(linha1 + "\n" + linha2, 0), 0u) << erros;
+  EXPECT_NE(erros.find("'abc'"), std::string::npos) << erros;
+  const auto historicos = Historicos();
+  ASSERT_EQ(historicos.size(), 1u);
+  EXPECT_NE(PastaTemp::le(historicos[0]).find(platform::Utf8ParaWin1252(linha1 + "\r\n" + linha2)), std::string::npos);
 }
 
 }  // namespace

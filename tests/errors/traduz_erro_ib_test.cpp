@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_ui.h"
+#include <algorithm>
+#include <vector>
 
 using namespace kova::errors;
 
@@ -39,20 +40,4 @@ TEST(TraduzErroIB, TextosDaTabela) {
 TEST(TraduzErroIB, CodigosForaDaTabelaNaoDaoTexto) {
   for (long c : {0L, -1L, 335544322L, 335544403L, 335544757L, 335544320L})
     EXPECT_FALSE(TraduzErroIB(c, "mensagem")) << c;
-}
-
-TEST(TraduzErroIB, MostraUmaVezPelaPortaUI) {
-  kova::testes::FakeUI ui;
-  EXPECT_TRUE(MostraErroIB(ErroFirebird(335544722, "rede caiu"), ui, ModeloErroIBAplicacao()));
-  ASSERT_EQ(ui.caixas.size(), 1u);
-  EXPECT_EQ(ui.caixas[0].texto, "Erro na Conexão de Rede Local rede caiu");
-  EXPECT_EQ(ui.caixas[0].titulo, "Atenção");
-  EXPECT_EQ(ui.caixas[0].icone, kova::platform::Icone::Informacao);
-
-  EXPECT_TRUE(MostraErroIB(ErroFirebird(335544754, ""), ui, ModeloErroIBJanela("Atualizador KOVA")));
-  EXPECT_EQ(ui.caixas.back().titulo, "Atualizador KOVA");
-  EXPECT_EQ(ui.caixas.back().texto, "Erro Adicionando Usuário");
-
-  EXPECT_FALSE(MostraErroIB(ErroFirebird(335544323, "x"), ui, ModeloErroIBAplicacao()));
-  EXPECT_EQ(ui.caixas.size(), 2u);
 }

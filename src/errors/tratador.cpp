@@ -1,0 +1,23 @@
+#include "errors/tratador.h"
+
+#include <cstdio>
+
+#include "errors/erro.h"
+
+namespace kova::errors {
+
+void TrataExcecaoAtual(TratadorExcecao& t) noexcept {
+  try {
+    try {
+      throw;
+    } catch (const std::exception& e) {
+      t.AppException(e);
+    } catch (...) {
+      t.AppException(Erro("Erro de tipo desconhecido"));
+    }
+  } catch (...) {
+    std::fputs("Erro ao tratar um erro\n", stderr);
+  }
+}
+
+}  // namespace kova::errors
