@@ -120,7 +120,7 @@ std::string Faixa(const Msg& m) {
   const long a = Pos(m.t, u"is not a valid value for field");
   const long b = Pos(m.t, u"The allowed range is");
   // The "to" between the limits: a value or a field name may hold one before them.
-  const long c = b > 0 ? Pos(m.t, u"to", b + 20) : Pos(m.t, u"to");
+  const long c = b > 0 ? Pos(m.t, u"to", b + 20) : 0;
   const Texto v = Copia(m.t, 1, a - 1);
   Texto f = Copia(m.t, a + 32, b - a - 35);
   const Texto de = Copia(m.t, b + 20, c - b - 20);
