@@ -46,6 +46,10 @@ struct Renovador {
     int TempoLimiteLeitura = 300;      // seconds without data before a transfer is abandoned
     std::string ComandoWine = "wine";  // runs the Windows programs (installers, accelerator)
   } TRANSFERENCIA;
+  struct {
+    std::string Gerenciador = "systemctl";              // the service manager command
+    std::string PastaUnidades = "/etc/systemd/system";  // where the service's unit file goes
+  } SERVICO;
 };
 
 // Every key with its section: f(section, key, member). A new key is a member
@@ -70,6 +74,8 @@ void ParaCadaChave(R& r, F&& f) {
   f("CHAVES", "Handshake", r.CHAVES.Handshake);
   f("TRANSFERENCIA", "TempoLimiteLeitura", r.TRANSFERENCIA.TempoLimiteLeitura);
   f("TRANSFERENCIA", "ComandoWine", r.TRANSFERENCIA.ComandoWine);
+  f("SERVICO", "Gerenciador", r.SERVICO.Gerenciador);
+  f("SERVICO", "PastaUnidades", r.SERVICO.PastaUnidades);
 }
 
 // Missing file or keys give the defaults; a number key that is not a number

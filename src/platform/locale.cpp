@@ -1,6 +1,7 @@
 #include "platform/locale.h"
 
 #include <langinfo.h>
+#include <locale.h>
 
 #include <clocale>
 #include <cstring>
@@ -24,6 +25,15 @@ bool GaranteLocaleUtf8() {
     if (std::setlocale(LC_CTYPE, nome) && CtypeUtf8()) return true;
   }
   return false;
+}
+
+std::string NomeCurtoDoDia(int diaSemana) {
+  locale_t l = ::newlocale(LC_TIME_MASK, "", nullptr);
+  if (!l) l = ::newlocale(LC_TIME_MASK, "C", nullptr);
+  if (!l) return "";
+  std::string nome = ::nl_langinfo_l(static_cast<nl_item>(ABDAY_1 + diaSemana % 7), l);
+  ::freelocale(l);
+  return nome;
 }
 
 }  // namespace kova::platform

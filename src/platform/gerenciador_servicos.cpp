@@ -1,0 +1,48 @@
+#include "platform/gerenciador_servicos.h"
+
+#include "errors/erro.h"
+#include "platform/arquivo_inteiro.h"
+#include "platform/processo.h"
+
+namespace kova::platform {
+
+namespace fs = std::filesystem;
+
+fs::path GerenciadorServicos::ArquivoUnidade(const std::string& servico) const {
+  return pastaUnidades_ / (servico + ".service");
+}
+
+bool GerenciadorServicos::Instalado(const std::string& servico) const {
+  std::error_code ec;
+  return fs::exists(ArquivoUnidade(servico), ec);
+}
+
+void GerenciadorServicos::Executa(const std::vector<std::string>& argumentos) const {
+  std::vector<std::string> argv{comando_};
+  argv.insert(argv.end(), argumentos.begin(), argumentos.end());
+  std::string linha = comando_;
+  for (const auto& a : argumentos) linha += " " + a;
+  const Resultado r = ExecutaCapturando(argv);
+  if (!r.iniciado) throw errors::Erro("O gerenciador de serviços \"" + comando_ + "\" não pôde ser executado.");
+  if (!r.termino.normal || r.termino.codigo != 0) throw errors::Erro("O comando \"" + linha + "\" falhou:\n" + r.saida);
+}
+
+void GerenciadorServicos::Instala(const std::string& servico, const std::string& textoUnidade) const {
+  GravaArquivoInteiro(ArquivoUnidade(servico), textoUnidade, 0644);
+  Executa({"daemon-reload"});
+  Executa({"enable", servico + ".service"});
+}
+
+void GerenciadorServicos::Desinstala(const std::string& servico) const {
+  if (!Instalado(servico))
+    throw errors::Erro("O serviço \"" + servico + "\" não está instalado em \"" + pastaUnidades_.string() + "\".");
+  Executa({"disable", servico + ".service"});
+  ApagaUnidade(servico);
+  Executa({"daemon-reload"});
+}
+
+void GerenciadorServicos::ApagaUnidade(const std::string& servico) const {
+  ApagaArquivoSeExiste(ArquivoUnidade(servico));
+}
+
+}  // namespace kova::platform

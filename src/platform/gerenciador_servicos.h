@@ -1,0 +1,36 @@
+#pragma once
+// The service manager (systemd): a service is installed when its unit file is
+// in the unit folder; it is reloaded, enabled, started and stopped through the
+// manager's command. Both come from renovador.ini, so that hosts with another
+// manager and the tests can point them elsewhere.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kova::platform {
+
+class GerenciadorServicos {
+ public:
+  GerenciadorServicos(std::string comando, std::filesystem::path pastaUnidades)
+      : comando_(std::move(comando)), pastaUnidades_(std::move(pastaUnidades)) {}
+
+  const std::string& comando() const { return comando_; }
+  std::filesystem::path ArquivoUnidade(const std::string& servico) const;
+  bool Instalado(const std::string& servico) const;
+
+  // Writes the unit file, reloads the manager and enables the service.
+  // Raises errors::Erro with the folder or the failed command in its text.
+  void Instala(const std::string& servico, const std::string& textoUnidade) const;
+  // Disables the service, removes its unit file and reloads the manager.
+  void Desinstala(const std::string& servico) const;
+  // Removes the unit file when it is still there.
+  void ApagaUnidade(const std::string& servico) const;
+
+ private:
+  void Executa(const std::vector<std::string>& argumentos) const;
+
+  std::string comando_;
+  std::filesystem::path pastaUnidades_;
+};
+
+}  // namespace kova::platform

@@ -1,0 +1,188 @@
+#include "schedule/servico.h"
+
+#include "errors/erro.h"
+#include "platform/arquivo_inteiro.h"
+#include "platform/arquivos.h"
+#include "platform/processo.h"
+
+namespace kova::schedule {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Lower and upper half blocks, 59 of each.
+std::string Faixa(const char* bloco) {
+  std::string r;
+  for (int i = 0; i < 59; ++i) r += bloco;
+  return r;
+}
+
+// A shell word that is exactly `s`.
+std::string Aspas(const std::string& s) {
+  std::string r = "'";
+  for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return r + "'";
+}
+
+// Systemd's quoting of one argument: '\' and '"' escaped, '%' and '$' doubled.
+std::string AspasSystemd(const std::string& s) {
+  std::string r = "\"";
+  for (char c : s) {
+    if (c == '\n' || c == '\r') throw errors::Erro("Caminho inválido para o serviço: " + s);
+    if (c == '\\' || c == '"') r += '\\';
+    if (c == '%' || c == '$') r += c;
+    r += c;
+  }
+  return r + "\"";
+}
+
+std::string SemQuebras(const std::string& s) {
+  if (s.find_first_of("\r\n") != std::string::npos) throw errors::Erro("Caminho inválido para o serviço: " + s);
+  std::string r;
+  for (char c : s) r += c == '%' ? std::string("%%") : std::string(1, c);
+  return r;
+}
+
+// One step: its banner, its command, and on a non-zero status its error line
+// and the failure end.
+std::string Passo(const std::string& aguarde, const std::string& comando, const std::string& erro) {
+  return "echo '" + aguarde + "'\necho\n\n" + comando + " || { echo '" + erro + "'; ERRO; }\n\n";
+}
+
+struct Falha {
+  const char* marca;
+  const char* mensagem;
+};
+const Falha kFalhas[] = {
+    {"ERRO AO INSTALAR O SERVICO", "Serviço não pode ser instalado com êxito!"},
+    {"ERRO AO INICIAR O SERVICO", "Serviço não pode ser iniciado com êxito!"},
+    {"ERRO AO DESINSTALAR O SERVICO", "Serviço não pode ser desinstalado com êxito!"},
+    {"ERRO AO FINALIZAR O SERVICO", "Serviço não pode ser finalizado com êxito!"},
+};
+
+void Aviso(platform::PortaUI& ui, const std::string& texto, bool semDono) {
+  platform::Mensagem m{texto, "ATENÇÃO", platform::Icone::Informacao};
+  m.semDono = semDono;
+  ui.caixaMensagem(m);
+}
+
+}  // namespace
+
+std::string TextoUnidadeServico(const fs::path& executavel) {
+  return std::string("[Unit]\n") + "Description=" + kDescricaoServico +
+         "\n"
+         "Wants=network-online.target\n"
+         "After=network-online.target\n"
+         "\n"
+         "[Service]\n"
+         "Type=simple\n"
+         "ExecStart=" +
+         AspasSystemd(executavel.string()) + " --servico\n" +
+         "WorkingDirectory=" + SemQuebras(executavel.parent_path().string()) +
+         "\n"
+         "Restart=on-failure\n"
+         "RestartSec=60\n"
+         // A stop lets the run in hand end: no module is left half replaced.
+         "KillMode=mixed\n"
+         "TimeoutStopSec=infinity\n"
+         "\n"
+         "[Install]\n"
+         "WantedBy=multi-user.target\n";
+}
+
+int InstalaServico(const platform::GerenciadorServicos& g, const fs::path& executavel, std::string& erro) {
+  try {
+    g.Instala(kNomeServico, TextoUnidadeServico(executavel));
+    return 0;
+  } catch (const std::exception& e) {
+    erro = std::string("O serviço \"") + kNomeServico + "\" não pôde ser instalado.\n" + e.what();
+    return 1;
+  }
+}
+
+int DesinstalaServico(const platform::GerenciadorServicos& g, std::string& erro) {
+  try {
+    g.Desinstala(kNomeServico);
+    return 0;
+  } catch (const std::exception& e) {
+    erro = std::string("O serviço \"") + kNomeServico + "\" não pôde ser desinstalado.\n" + e.what();
+    return 1;
+  }
+}
+
+std::string TextoScriptServico(const PassosServico& passos, const fs::path& caminhoArq, const std::string& gerenciador,
+                               const std::string& servico) {
+  const std::string faixaBaixa = "echo " + Faixa("\xe2\x96\x84") + "\n";
+  const std::string faixaAlta = "echo " + Faixa("\xe2\x96\x80") + "\n";
+  const std::string programa = "\"$d_cam/" + caminhoArq.filename().string() + "\"";
+  const std::string manager = Aspas(gerenciador);
+  std::string s = "#!/bin/sh\n\nERRO() {\necho\n" + faixaBaixa + "echo '" + std::string(14, ' ') +
+                  "!!!  Ocorreram problemas  !!!" + std::string(16, ' ') + "'\n" + faixaAlta + "exit 1\n}\n\n";
+  s += "d_cam=" + Aspas(caminhoArq.parent_path().string()) + "\n\ncd \"$d_cam\"\n\necho\n\n";
+  if (passos.instala)
+    s += Passo("Aguarde... Instalando Servico !", programa + " /INSTALL", "Erro ao instalar o servico...");
+  if (passos.inicia)
+    s += Passo("Aguarde... Iniciando Servico !", manager + " start " + Aspas(servico), "Erro ao iniciar o servico...");
+  if (passos.para)
+    s += Passo("Aguarde... Finalizando Servico !", manager + " stop " + Aspas(servico),
+               "Erro ao finalizar o servico...");
+  if (passos.desinstala)
+    s += Passo("Aguarde... Desinstalando Servico !", programa + " /UNINSTALL", "Erro ao desinstalar o servico...");
+  s += "echo\n" + faixaBaixa + "echo '" + std::string(9, ' ') + "!!!  Operacao concluida com exito  !!!" +
+       std::string(12, ' ') + "'\n" + faixaAlta + "exit 0\n";
+  return s;
+}
+
+bool GERA_BAT_SERVICO(platform::PortaUI& ui, const PassosServico& passos, const fs::path& caminhoArq,
+                      const std::string& arquivoBat, const std::string& gerenciador, const std::string& servico) {
+  if (!platform::ArquivoExiste(caminhoArq)) {
+    Aviso(ui, "A aplicativo \"" + caminhoArq.string() + "\" não foi encontrado!", false);
+    return false;
+  }
+  platform::GravaArquivoInteiro(caminhoArq.parent_path() / arquivoBat,
+                                TextoScriptServico(passos, caminhoArq, gerenciador, servico), 0700);
+  return true;
+}
+
+std::string ExecutaComandoNoMemo(const std::vector<std::string>& comando, JanelaComando& janela,
+                                 platform::PortaUI& ui) {
+  int posicao = 0, maximo = 258;
+  janela.Progresso(0, maximo);
+  janela.Limpa();
+  const platform::Resultado r = platform::ExecutaCapturando(comando, "", [&] {
+    if (posicao == maximo - 15) maximo += 45;
+    janela.Progresso(++posicao, maximo);
+    ui.processMessages();
+  });
+  janela.Progresso(maximo, maximo);
+  if (r.iniciado && !r.saida.empty()) janela.Acrescenta(r.saida);
+  return r.saida;
+}
+
+bool EXECUTA_BAT_SERVICO(platform::PortaUI& ui, const fs::path& caminhoArqBat, JanelaComando& janela) {
+  if (!platform::ArquivoExiste(caminhoArqBat)) {
+    Aviso(ui, "O arquivo \"" + caminhoArqBat.string() + "\" não foi encontrado!", true);
+    return false;
+  }
+  janela.Mostra();
+  const std::string saida = ExecutaComandoNoMemo({"/bin/sh", caminhoArqBat.string()}, janela, ui);
+  ui.processMessages();
+  const std::string texto = platform::Maiusculas(saida);
+  bool ok = texto.find("OCORRERAM PROBLEMAS") == std::string::npos;
+  if (!ok) {
+    std::string mensagem = "Ocorreram problemas!";
+    for (const auto& f : kFalhas) {
+      if (texto.find(f.marca) == std::string::npos) continue;
+      mensagem = f.mensagem;
+      break;
+    }
+    Aviso(ui, mensagem, true);
+  }
+  janela.Fecha();
+  std::error_code ec;
+  std::filesystem::remove(caminhoArqBat, ec);
+  return ok;
+}
+
+}  // namespace kova::schedule

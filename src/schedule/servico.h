@@ -1,0 +1,64 @@
+#pragma once
+// Service mode: the updater itself is the service ("renovador --servico"),
+// installed with "/INSTALL" and removed with "/UNINSTALL" as a systemd unit.
+// The window installs, starts, stops and removes it through generated POSIX
+// shell scripts whose output is shown (TfrmMsgService) and judged by its text.
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/gerenciador_servicos.h"
+#include "platform/ui_port.h"
+
+namespace kova::schedule {
+
+inline constexpr const char* kNomeServico = "download_kova8_sv";
+inline constexpr const char* kDescricaoServico = "Utilitário de Download (Serviço) - KOVA 8.0";
+
+// The unit: "<executavel> --servico" in its folder, restarted on failure.
+std::string TextoUnidadeServico(const std::filesystem::path& executavel);
+
+// "/INSTALL" and "/UNINSTALL" of the service program: exit code 0 when done,
+// 1 with the reason in `erro`.
+int InstalaServico(const platform::GerenciadorServicos& g, const std::filesystem::path& executavel, std::string& erro);
+int DesinstalaServico(const platform::GerenciadorServicos& g, std::string& erro);
+
+// The steps of one generated script; the updater sets exactly one per file.
+struct PassosServico {
+  bool instala = false, desinstala = false, inicia = false, para = false;
+};
+
+// The script's text: the steps on the program `caminhoArq`, through the service
+// manager command `gerenciador`, for the service `servico`.
+std::string TextoScriptServico(const PassosServico& passos, const std::filesystem::path& caminhoArq,
+                               const std::string& gerenciador, const std::string& servico);
+
+// TfrmMsgService: the small window that shows a command's output while it runs.
+class JanelaComando {
+ public:
+  virtual ~JanelaComando() = default;
+  virtual void Mostra() = 0;
+  virtual void Progresso(int posicao, int maximo) = 0;  // EvGauge1
+  virtual void Limpa() = 0;                             // Memo3
+  virtual void Acrescenta(const std::string& texto) = 0;
+  virtual void Fecha() = 0;
+};
+
+// Writes the script `arquivoBat` into the folder of `caminhoArq`; false, after
+// a message box, when `caminhoArq` does not exist. Raises errors::Erro when the
+// file cannot be written.
+bool GERA_BAT_SERVICO(platform::PortaUI& ui, const PassosServico& passos, const std::filesystem::path& caminhoArq,
+                      const std::string& arquivoBat, const std::string& gerenciador, const std::string& servico);
+
+// Runs the command with its output (standard output and error) read as it
+// comes, so that a full pipe never stalls it; the gauge moves while it runs
+// and the memo receives the output, which is also returned. Pumps `ui` while waiting.
+std::string ExecutaComandoNoMemo(const std::vector<std::string>& comando, JanelaComando& janela, platform::PortaUI& ui);
+
+// Runs the script with /bin/sh in TfrmMsgService; true unless its output holds
+// "Ocorreram problemas" (any case), in which case one message box says which
+// step failed. The script is deleted afterwards.
+bool EXECUTA_BAT_SERVICO(platform::PortaUI& ui, const std::filesystem::path& caminhoArqBat, JanelaComando& janela);
+
+}  // namespace kova::schedule
