@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <memory>
 
+#include "app/frm_autentica_usuario.h"
+#include "app/frm_msg_service.h"
 #include "app/janela_principal.h"
 #include "app/servicos_janela.h"
 #include "app/traducao.h"
@@ -15,6 +17,8 @@
 #include "install/estado_atualizador.h"
 #include "platform/arquivos.h"
 #include "platform/locale.h"
+#include "schedule/agendador.h"
+#include "schedule/autostart.h"
 #include "store/base_dados.h"
 #include "store/salva_arquivos.h"
 #include "transfer/servidores.h"
@@ -90,15 +94,47 @@ class Aplicacao {
     d.ambiente = &ambiente_;
     d.argumentos = std::move(argumentos);
     d.tratador = &tratador_;
+    d.detectaAgenda = [this](platform::PortaUI& ui) {
+      return static_cast<int>(schedule::DetectaAgenda(Autostart(ui)));
+    };
     return d;
   }
 
   Acoes acoes() {
     Acoes a;
-    a.verifica = [this] { atualizador_->VerificaAtualizacoes(false); };
-    a.download = [this] { atualizador_->EfetuaDownload(false); };
+    a.verifica = [this] { ComTrava([this] { atualizador_->VerificaAtualizacoes(false); }); };
+    a.download = [this] { ComTrava([this] { atualizador_->EfetuaDownload(false); }); };
+    // The scheduler tick takes the lock itself.
+    a.agendado = [this] { atualizador_->VerificaAtualizacoes(true); };
     a.buscaCatalogo = [this] { BuscaCatalogoNovamente(); };
+    a.credenciais = [this] {
+      schedule::TEvCriptografa crip(renovador_.CHAVES.Crip);
+      TfrmAutenticaUsuarioWindows d(schedule::ArquivoKovaIni(config::PastaConfiguracao("KOVA.INI", local_)), crip,
+                                    janela_.get());
+      d.exec();
+    };
+    a.instalaAgenda = [this](int modo) {
+      return schedule::InstalaAgenda(Autostart(*janela_), static_cast<schedule::ModoAgenda>(modo));
+    };
+    a.desinstalaAgenda = [this](int modo) {
+      return schedule::DesinstalaAgenda(Autostart(*janela_), static_cast<schedule::ModoAgenda>(modo));
+    };
     return a;
+  }
+
+  // The window is still being built during the start-up detection: no owner then.
+  schedule::ContextoAutostart Autostart(platform::PortaUI& ui) {
+    if (!msgService_) msgService_ = std::make_unique<TfrmMsgService>(janela_.get());
+    return {ui,
+            *msgService_,
+            platform::PastasAutostartDe(ambiente_),
+            {renovador_.SERVICO.Gerenciador, renovador_.SERVICO.PastaUnidades},
+            platform::ExecutavelAtual()};
+  }
+
+  // The user's runs: one per installation at a time, across processes.
+  void ComTrava(const std::function<void()>& execucao) {
+    if (!schedule::ExecutaComTrava(local_.pastaPrograma, execucao)) janela_->caixaMensagem(schedule::AvisoEmUso());
   }
 
   // A local catalog that does not load is fetched again by HTTP and unpacked in its folder.
@@ -125,6 +161,7 @@ class Aplicacao {
   std::unique_ptr<TFKOVADownload> janela_;
   std::unique_ptr<ServicosComJanelas> servicos_;
   std::unique_ptr<install::Atualizador> atualizador_;
+  std::unique_ptr<TfrmMsgService> msgService_;
 };
 
 }  // namespace

@@ -1,11 +1,19 @@
 #include "app/headless.h"
 
+#include <pthread.h>
+
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/aplicacao.h"
+#include "app/servico.h"
 #include "config/pasta_configuracao.h"
 #include "config/renovador.h"
 #include "errors/app_exception.h"
@@ -13,6 +21,7 @@
 #include "install/servicos_reais.h"
 #include "platform/locale.h"
 #include "platform/relogio.h"
+#include "schedule/agendador.h"
 #include "schedule/log_download.h"
 #include "store/base_dados.h"
 #include "store/salva_arquivos.h"
@@ -28,7 +37,13 @@ const char* const kAjuda =
     "\n"
     "  --agendado   verifica as atualizações sem janela, como uma execução agendada:\n"
     "               baixa e instala o que mudou, escreve o histórico na saída padrão\n"
-    "               e na pasta DownloadLog; termina com 0 sem erros e 1 com erros\n"
+    "               e na pasta DownloadLog; termina com 0 sem erros, 1 com erros e 2\n"
+    "               quando outra execução está em andamento na mesma instalação\n"
+    "  --servico    o serviço de agendamento: a cada minuto lê a agenda do KOVA.INI e,\n"
+    "               no horário marcado, executa como --agendado; termina com SIGTERM\n"
+    "               depois de concluir a execução em andamento\n"
+    "  /INSTALL     instala o serviço (unidade do systemd, veja [SERVICO] no renovador.ini)\n"
+    "  /UNINSTALL   desinstala o serviço\n"
     "  --version    mostra a versão do atualizador\n"
     "  --help       mostra esta ajuda\n"
     "\n"
@@ -69,8 +84,12 @@ class UiTerminal : public platform::PortaUI {
   void defineBaixando(const std::string&) override {}
   void mostraAguarde(bool) override {}
   void defineProgresso(platform::Barra, std::int64_t, std::int64_t) override {}
-  void processMessages() override {}
+  void processMessages() override {
+    if (bomba) bomba();
+  }
   void cursorOcupado(bool) override {}
+
+  std::function<void()> bomba;  // the service's ticks during a run
 };
 
 // The texts of the application's exception handler go to standard error and to the history.
@@ -85,15 +104,9 @@ void ConectaTratador(errors::TratadorAplicacao& tratador, UiTerminal& ui) {
   });
 }
 
-int ExecutaAgendado() {
-  platform::GaranteLocaleUtf8();
-  UiTerminal ui;
-  errors::TratadorAplicacao tratador(kTituloAplicacao);
-  ConectaTratador(tratador, ui);
-  platform::RelogioSistema relogio;
-  bool ok = false;
-  config::Local local = config::LocalDoSistema();
-  local.instalaTratador = [&tratador] { tratador.instala(errors::Tratamento::AppException); };
+// One unattended check and the download run it starts. True when it ended without an error.
+bool RodaAgendado(UiTerminal& ui, errors::TratadorAplicacao& tratador, const config::Local& local,
+                  const platform::Relogio& relogio) {
   try {
     const config::Renovador renovador = config::CarregaRenovador(config::AmbienteDe(local));
     install::EstadoAtualizador estado;
@@ -106,21 +119,126 @@ int ExecutaAgendado() {
     install::Atualizador atualizador(estado, ui, servicos, banco, relogio, kVersaoProjeto);
     atualizador.defineArmazenamento(store::SalvaArquivosNoBanco);
     estado.EmUso = true;
-    ok = atualizador.VerificaAtualizacoes(true);
-    estado.EmUso = false;
+    return atualizador.VerificaAtualizacoes(true);
   } catch (...) {
     errors::TrataExcecaoAtual(tratador);
+    return false;
   }
+}
+
+// The history of a run into the DownloadLog folder; false when it could not be written.
+bool GravaHistorico(const UiTerminal& ui, const config::Local& local, const platform::Relogio& relogio) {
   try {
     const auto arquivo =
         schedule::SalvaHistorico(ui.historico, config::PastaConfiguracao("KOVA.INI", local), relogio.agora());
     if (!arquivo.empty()) std::fprintf(stderr, "Histórico gravado em %s\n", arquivo.string().c_str());
+    return true;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
-    ok = false;
+    return false;
   }
-  return ok && !ui.erro && tratador.alcancado() == 0 ? 0 : 1;
 }
+
+int ExecutaAgendado() {
+  platform::GaranteLocaleUtf8();
+  UiTerminal ui;
+  errors::TratadorAplicacao tratador(kTituloAplicacao);
+  ConectaTratador(tratador, ui);
+  platform::RelogioSistema relogio;
+  config::Local local = config::LocalDoSistema();
+  local.instalaTratador = [&tratador] { tratador.instala(errors::Tratamento::AppException); };
+  bool ok = false, executou = false;
+  try {
+    executou = schedule::ExecutaComTrava(local.pastaPrograma, [&] { ok = RodaAgendado(ui, tratador, local, relogio); });
+    if (!executou) schedule::RegistraCancelamento(ui, relogio.agora());
+  } catch (...) {
+    errors::TrataExcecaoAtual(tratador);
+  }
+  if (!GravaHistorico(ui, local, relogio)) ok = false;
+  const bool semErro = !ui.erro && tratador.alcancado() == 0;
+  if (!executou && semErro) return 2;
+  return ok && semErro ? 0 : 1;
+}
+
+// The service's clock: the system's, or one that starts at KOVA_RELOGIO_INICIO
+// ("YYYY-MM-DD HH:MM", for the tests) and runs on from there.
+class RelogioServico : public platform::Relogio {
+ public:
+  RelogioServico() {
+    const char* inicio = std::getenv("KOVA_RELOGIO_INICIO");
+    platform::DataHora d;
+    if (inicio && std::sscanf(inicio, "%d-%d-%d %d:%d", &d.ano, &d.mes, &d.dia, &d.hora, &d.minuto) == 5)
+      deslocamento_ = platform::SegundosLocais(d) - std::time(nullptr);
+  }
+  platform::DataHora agora() const override {
+    return platform::DataHoraLocal(static_cast<long long>(std::time(nullptr)) + deslocamento_);
+  }
+
+ private:
+  long long deslocamento_ = 0;
+};
+
+// The service: once a minute the schedule is read again from KOVA.INI and the
+// tick applied. A run blocks the loop; the minutes that begin meanwhile are
+// ticked from the run's pumping points, where a due one is cancelled as in the
+// window. SIGTERM and SIGINT wait for the run in hand to end.
+class Servico {
+ public:
+  Servico() : conf_([this] { return std::filesystem::path(config::PastaConfiguracao("KOVA.INI", local_)); }) {}
+
+  int Executa() {
+    sigset_t sinais;
+    sigemptyset(&sinais);
+    sigaddset(&sinais, SIGTERM);
+    sigaddset(&sinais, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &sinais, nullptr);
+    std::printf("Serviço de agendamento do Atualizador de Sistemas iniciado.\n");
+    std::fflush(stdout);
+    for (;;) {
+      if (NovoMinuto(relogio_.agora())) Tick();
+      timespec espera{std::max(1, 60 - relogio_.agora().segundo), 0};
+      if (sigtimedwait(&sinais, nullptr, &espera) > 0) break;
+    }
+    std::printf("Serviço de agendamento do Atualizador de Sistemas finalizado.\n");
+    return 0;
+  }
+
+ private:
+  bool NovoMinuto(const platform::DataHora& agora) {
+    const std::string minuto = platform::FormataDataHora(agora);
+    if (minuto == ultimoMinuto_) return false;
+    ultimoMinuto_ = minuto;
+    return true;
+  }
+
+  void Tick() {
+    UiTerminal ui;
+    errors::TratadorAplicacao tratador(kTituloAplicacao);
+    ConectaTratador(tratador, ui);
+    const schedule::ContextoTick c{ui, relogio_, local_.pastaPrograma,
+                                   [this] { return config::PastaConfiguracao("KOVA.INI", local_); }};
+    try {
+      conf_.carregaConf();
+      schedule::TimerAgTimer(conf_.AgendaDownload(), c, false, [&] {
+        ui.bomba = [&] {
+          if (!NovoMinuto(relogio_.agora())) return;
+          conf_.carregaConf();
+          schedule::TimerAgTimer(conf_.AgendaDownload(), c, true, {});
+        };
+        RodaAgendado(ui, tratador, local_, relogio_);
+        ui.bomba = nullptr;
+      });
+    } catch (...) {
+      errors::TrataExcecaoAtual(tratador);
+    }
+    GravaHistorico(ui, local_, relogio_);
+  }
+
+  config::Local local_ = config::LocalDoSistema();
+  RelogioServico relogio_;
+  schedule::TCONFDB conf_;
+  std::string ultimoMinuto_;
+};
 
 }  // namespace
 
@@ -136,7 +254,16 @@ std::optional<int> ExecutaSemJanela(int argc, char** argv) {
     return 0;
   }
   if (opcao == "--agendado") return ExecutaAgendado();
-  return std::nullopt;
+  if (opcao == "--servico") {
+    platform::GaranteLocaleUtf8();
+    try {
+      return Servico().Executa();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      return 1;
+    }
+  }
+  return ExecutaComandoServico(argc, argv);
 }
 
 }  // namespace kova::app

@@ -212,9 +212,7 @@ void TFKOVADownload::montaJanela() {
   TimerAg = new QTimer(this);
   TimerAg->setObjectName("TimerAg");
   TimerAg->setInterval(60000);
-  connect(TimerAg, &QTimer::timeout, this, [this] {
-    if (acoes_.tick) protegido([&] { acoes_.tick(); });
-  });
+  connect(TimerAg, &QTimer::timeout, this, [this] { TimerAgTimer(); });
   montaBandeja();
 
   // Key preview: the window sees Alt+F12 before its controls.
@@ -429,7 +427,7 @@ QWidget* TFKOVADownload::montaPaginaAgenda() {
   cbTipoInstAg->setObjectName("cbTipoInstAg");
   cbTipoInstAg->addItems({"Serviço", "Aplicação"});
   cbTipoInstAg->setCurrentIndex(1);
-  connect(cbTipoInstAg, &QComboBox::currentIndexChanged, this, [this] { protegido([&] { habilitaCredenciais(); }); });
+  connect(cbTipoInstAg, &QComboBox::activated, this, [this] { protegido([&] { cbTipoInstAgChange(); }); });
   btnConfigAutenticaUsuarioWindows = Botao("btnConfigAutenticaUsuarioWindows", "Usuário de Rede...", p);
   connect(btnConfigAutenticaUsuarioWindows, &QPushButton::clicked, this, [this] {
     if (acoes_.credenciais) protegido([&] { acoes_.credenciais(); });
@@ -505,7 +503,7 @@ void TFKOVADownload::FormCreate() {
   confdb_ = std::make_unique<schedule::TCONFDB>([this] { return std::filesystem::path(dep_.pastaConfiguracao()); });
   leProxi();
   PageControl1->setCurrentWidget(Atualizacao);
-  if (dep_.detectaAgenda) defineAgendaInstalada(static_cast<ModoAgenda>(dep_.detectaAgenda()));
+  if (dep_.detectaAgenda) defineAgendaInstalada(static_cast<ModoAgenda>(dep_.detectaAgenda(*this)));
   aplicaArgumentos();
   btnLimpaMsgClick();
   MostraAgenda();
@@ -637,10 +635,6 @@ void TFKOVADownload::HabilitaControles(bool idle) {
   btnSair->setEnabled(true);
 }
 
-void TFKOVADownload::habilitaCredenciais() {
-  btnConfigAutenticaUsuarioWindows->setEnabled(!estado_.EmUso && cbTipoInstAg->currentIndex() == 0);
-}
-
 void TFKOVADownload::executaOperacao(const std::function<void()>& operacao) {
   if (!operacao) return;
   protegido([&] {
@@ -663,56 +657,6 @@ void TFKOVADownload::animaBandeja(bool animar) {
   animacaoBandeja->stop();
   quadroBandeja_ = 0;
   TrayIcon1->setIcon(IconeBandeja(0));
-}
-
-// --- schedule -------------------------------------------------------------------
-
-void TFKOVADownload::defineAgendaInstalada(ModoAgenda modo) {
-  modoAgenda_ = modo;
-  btnInstalar->setHidden(modo != ModoAgenda::Nenhum);
-  btnDesinstalar->setHidden(modo == ModoAgenda::Nenhum);
-  if (modo != ModoAgenda::Nenhum) cbTipoInstAg->setCurrentIndex(modo == ModoAgenda::Servico ? 0 : 1);
-}
-
-bool TFKOVADownload::agendaInstalada() const { return !btnDesinstalar->isHidden(); }
-bool TFKOVADownload::modoAplicacao() const { return agendaInstalada() && cbTipoInstAg->currentIndex() == 1; }
-
-void TFKOVADownload::GravaAgenda() { schedule::GravaAgenda(*confdb_, dep_.pastaPrograma, *dep_.ambiente); }
-
-void TFKOVADownload::MostraAgenda() {
-  const auto& a = confdb_->AgendaDownload();
-  for (int i = 0; i < 7; ++i)
-    if (a.Semana[static_cast<std::size_t>(i)].marcada()) lvSemana->item(i)->setCheckState(Qt::Checked);
-  for (const auto& h : a.Hora) {
-    if (!h.marcada()) continue;
-    const auto itens = lvHora->findItems(Q(h.chave), Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (!itens.isEmpty()) itens.first()->setCheckState(Qt::Checked);
-  }
-}
-
-void TFKOVADownload::TransfereAgenda() {
-  auto& a = confdb_->AgendaDownload();
-  for (int i = 0; i < 7; ++i)
-    a.Semana[static_cast<std::size_t>(i)].flag = lvSemana->item(i)->checkState() == Qt::Checked ? "S" : "N";
-  for (int j = 0; j < lvHora->count(); ++j) {
-    const std::string chave = platform::Trim(S(lvHora->item(j)->text()));
-    for (auto& h : a.Hora) {
-      if (h.chave != chave) continue;
-      h.flag = lvHora->item(j)->checkState() == Qt::Checked ? "S" : "N";
-      break;
-    }
-  }
-}
-
-void TFKOVADownload::btnInstalarClick() {
-  // The schedule in memory goes to KOVA.INI first; installing the autostart comes after.
-  GravaAgenda();
-  confdb_->carregaConf();
-  if (acoes_.instalaAgenda) acoes_.instalaAgenda();
-}
-
-void TFKOVADownload::btnDesinstalarClick() {
-  if (acoes_.desinstalaAgenda) acoes_.desinstalaAgenda();
 }
 
 // --- list -----------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "platform/ambiente.h"
 #include "platform/relogio.h"
 #include "platform/ui_port.h"
+#include "schedule/autostart.h"
 #include "schedule/confdb.h"
 
 class QButtonGroup;
@@ -50,21 +51,23 @@ struct Dependencias {
   // The application's exception handler in force; null: the window keeps one of its own.
   errors::TratadorAplicacao* tratador = nullptr;
   // Installed schedule found at start (autostart detection); none when not given.
-  std::function<int()> detectaAgenda;  // 0 none, 1 service, 2 application
+  // Gets the window for the messages of a migrated entry.
+  std::function<int(platform::PortaUI&)> detectaAgenda;  // 0 none, 1 service, 2 application
   // Launch authorization on a terminal; allowed when not given.
   std::function<bool()> moduloLiberado;
 };
 
 // Long operations the buttons start; each runs between HabilitaControles(false/true).
 struct Acoes {
-  std::function<void()> verifica;       // VerificaAtualizacoes(false)
-  std::function<void()> download;       // EfetuaDownload(false)
-  std::function<void()> instalaAgenda;  // installs the autostart in the chosen mode
-  std::function<void()> desinstalaAgenda;
+  std::function<void()> verifica;  // VerificaAtualizacoes(false)
+  std::function<void()> download;  // EfetuaDownload(false)
+  std::function<void()> agendado;  // VerificaAtualizacoes(true), for the scheduler tick
+  // Install or remove the autostart in a mode (ModoAgenda); true when done.
+  std::function<bool(int modo)> instalaAgenda;
+  std::function<bool(int modo)> desinstalaAgenda;
   std::function<void()> credenciais;  // network credentials dialog
   // Fetches and unpacks the catalog again when the local one fails to load at show time.
   std::function<void()> buscaCatalogo;
-  std::function<void()> tick;  // TimerAg's one-minute tick
 };
 
 // A modal message box owned by `dono` (none when the message asks for no owner).
@@ -93,7 +96,7 @@ class TFKOVADownload : public QWidget, public platform::PortaUI, public errors::
   bool EmUso() const { return estado_.EmUso; }
 
   // Installed schedule as found by the autostart detection.
-  enum class ModoAgenda { Nenhum = 0, Servico = 1, Aplicacao = 2 };
+  using ModoAgenda = schedule::ModoAgenda;
   void defineAgendaInstalada(ModoAgenda modo);
   bool agendaInstalada() const;
   bool modoAplicacao() const;
@@ -103,6 +106,7 @@ class TFKOVADownload : public QWidget, public platform::PortaUI, public errors::
   void GravaAgenda();
   void MostraAgenda();     // schedule -> the two lists
   void TransfereAgenda();  // the two lists -> schedule
+  void TimerAgTimer();     // the one-minute tick of TimerAg
 
   install::EstadoAtualizador& estado() { return estado_; }
   void atualizaLista();  // the rows changed
@@ -174,6 +178,8 @@ class TFKOVADownload : public QWidget, public platform::PortaUI, public errors::
   void btnLimpaMsgClick();
   void btnInstalarClick();
   void btnDesinstalarClick();
+  void aplicaAgendaInstalada(ModoAgenda modo);
+  void cbTipoInstAgChange();
   void Button1Click();
   void alternaBeta();
   bool perguntaFinalizar();

@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <algorithm>
 
 #include "app_teste.h"
 #include "catalog/pacote_dados.h"
@@ -364,18 +365,23 @@ TEST_F(JanelaTeste, AgendaDoArquivoNasListasEDeVoltaAoFechar) {
 TEST_F(JanelaTeste, ChaveDeLinhaDeComandoInstalaSoSemAgendaInstalada) {
   int instalacoes = 0;
   Acoes a;
-  a.instalaAgenda = [&] { ++instalacoes; };
+  a.instalaAgenda = [&](int modo) {
+    EXPECT_EQ(modo, static_cast<int>(TFKOVADownload::ModoAgenda::Servico));
+    return ++instalacoes, true;
+  };
   argumentos = {"ok", "", "/instalar_servico"};
   auto j = Cria(a);
   EXPECT_EQ(instalacoes, 1);
   EXPECT_EQ(j->cbTipoInstAg->currentText(), "Serviço");
+  EXPECT_TRUE(j->btnInstalar->isHidden());
+  EXPECT_FALSE(j->cbTipoInstAg->isEnabled());
   // The schedule was written before the installation.
   EXPECT_TRUE(platform::IniFile(config / "KOVA.INI").ValueExists("COFIG", "Download_Semana"));
 
   argumentos = {"ok", "", "/instalar_aplicacao"};
   auto instalada = [&] {
     Dependencias d = Deps();
-    d.detectaAgenda = [] { return static_cast<int>(TFKOVADownload::ModoAgenda::Servico); };
+    d.detectaAgenda = [](platform::PortaUI&) { return static_cast<int>(TFKOVADownload::ModoAgenda::Servico); };
     return std::make_unique<TFKOVADownload>(estado, d, a);
   };
   auto k = instalada();
@@ -386,13 +392,63 @@ TEST_F(JanelaTeste, ChaveDeLinhaDeComandoInstalaSoSemAgendaInstalada) {
   EXPECT_FALSE(k->TimerAg->isActive());
 }
 
+TEST_F(JanelaTeste, InstalarEDesinstalarTrocamBotoesTimerEBandeja) {
+  std::vector<int> chamadas;
+  bool sucesso = false;
+  Acoes a;
+  a.instalaAgenda = [&](int modo) { return chamadas.push_back(modo), sucesso; };
+  a.desinstalaAgenda = [&](int modo) { return chamadas.push_back(-modo), sucesso; };
+  auto j = Cria(a);
+  j->btnInstalar->click();  // "Aplicação" is the default; a failure changes nothing
+  EXPECT_FALSE(j->btnInstalar->isHidden());
+  EXPECT_FALSE(j->TimerAg->isActive());
+  sucesso = true;
+  j->btnInstalar->click();
+  EXPECT_TRUE(j->btnInstalar->isHidden());
+  EXPECT_FALSE(j->btnDesinstalar->isHidden());
+  EXPECT_TRUE(j->TimerAg->isActive());
+  EXPECT_FALSE(j->cbTipoInstAg->isEnabled());
+  j->btnDesinstalar->click();
+  EXPECT_FALSE(j->btnInstalar->isHidden());
+  EXPECT_FALSE(j->TimerAg->isActive());
+  EXPECT_TRUE(j->cbTipoInstAg->isEnabled());
+  EXPECT_EQ(chamadas, (std::vector<int>{2, 2, -2}));
+}
+
+TEST_F(JanelaTeste, TickNoHorarioMarcadoExecutaOuCancelaDuranteUmaExecucao) {
+  platform::IniFile kova(config / "KOVA.INI");
+  kova.WriteString("COFIG", "Download_Semana", "DOM;SEG;TER;QUA;QUI;SEX;SAB");
+  kova.WriteString("COFIG", "Download_Hora", "17:30;");
+  int execucoes = 0;
+  bool ocupadoDurante = false;
+  Acoes a;
+  auto j = Cria(a);
+  a.agendado = [&] { ++execucoes, ocupadoDurante = j->EmUso(); };
+  j->defineAcoes(a);
+  relogio.define({2024, 1, 31, 17, 30, 5});
+  j->TimerAgTimer();
+  EXPECT_EQ(execucoes, 1);
+  EXPECT_TRUE(ocupadoDurante);
+  EXPECT_FALSE(j->EmUso());
+  j->HabilitaControles(false);
+  j->TimerAgTimer();
+  EXPECT_EQ(execucoes, 1);
+  const auto linhas = j->linhasHistorico();
+  EXPECT_EQ(std::count(linhas.begin(), linhas.end(), std::string(81, '-')), 2);
+  EXPECT_NE(j->memoMsg->toPlainText().indexOf("foi cancelado."), -1);
+  j->HabilitaControles(true);
+  relogio.define({2024, 1, 31, 17, 31, 0});
+  j->TimerAgTimer();
+  EXPECT_EQ(execucoes, 1);
+}
+
 TEST_F(JanelaTeste, SoOTerminalSemAgendaPedeAutorizacao) {
   int pedidos = 0;
   auto cria = [&](const std::string& tipo, int agenda) {
     platform::IniFile(config / "KOVA.INI").WriteString("KOVA", "Tipo", tipo);
     Dependencias d = Deps();
     d.moduloLiberado = [&] { return ++pedidos, false; };
-    d.detectaAgenda = [agenda] { return agenda; };
+    d.detectaAgenda = [agenda](platform::PortaUI&) { return agenda; };
     return TFKOVADownload(estado, d).inicioRecusado();
   };
   EXPECT_TRUE(cria("TERMINAL", 0));
@@ -404,7 +460,7 @@ TEST_F(JanelaTeste, SoOTerminalSemAgendaPedeAutorizacao) {
 
 TEST_F(JanelaTeste, ModoAplicacaoIniciaNaBandejaEFecharSoEsconde) {
   Dependencias d = Deps();
-  d.detectaAgenda = [] { return static_cast<int>(TFKOVADownload::ModoAgenda::Aplicacao); };
+  d.detectaAgenda = [](platform::PortaUI&) { return static_cast<int>(TFKOVADownload::ModoAgenda::Aplicacao); };
   TFKOVADownload j(estado, d);
   QSignalSpy fim(&j, &TFKOVADownload::terminar);
   EXPECT_TRUE(j.iniciaOculta());
@@ -545,7 +601,11 @@ TEST_F(JanelaTeste, ErrosQueEscapamChegamAoTratadorEmVigor) {
     d.pastaConfiguracao = [&] { return config::PastaConfiguracao("KOVA.INI", local); };
     Acoes a;
     a.verifica = [] { throw errors::ErroDataset("Field 'NOME' must have a value"); };
-    a.tick = [] { throw std::bad_alloc(); };
+    a.agendado = [] { throw std::bad_alloc(); };
+    platform::IniFile kova(config / "KOVA.INI");
+    kova.WriteString("COFIG", "Download_Semana", "DOM;SEG;TER;QUA;QUI;SEX;SAB");
+    kova.WriteString("COFIG", "Download_Hora", "17:30;");
+    relogio.define({2024, 1, 31, 17, 30, 0});
     auto j = std::make_unique<TFKOVADownload>(estado, d, std::move(a));
     const bool aplicacao = std::string(programa) == "renovador";
     EXPECT_EQ(tratador.emVigor(), aplicacao ? errors::Tratamento::AppException : errors::Tratamento::TrataExcecao);

@@ -1,12 +1,14 @@
 // End-to-end: "renovador --agendado" as a process over a demo installation.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 
 #include "pe/gera_pe.h"
 #include "platform/codificacao.h"
 #include "platform/processo.h"
+#include "platform/trava.h"
 #include "publicacao.h"
 #include "temp_dir.h"
 #include "transfer_servidores.h"
@@ -94,6 +96,52 @@ TEST_F(Agendado, ErroQueEscapaVaiParaOErroPadraoEOHistoricoETerminaComUm) {
   const auto historicos = Historicos();
   ASSERT_EQ(historicos.size(), 1u);
   EXPECT_NE(PastaTemp::le(historicos[0]).find(platform::Utf8ParaWin1252(linha1 + "\r\n" + linha2)), std::string::npos);
+}
+
+TEST_F(Agendado, OutraExecucaoNaMesmaPastaNaoComecaENadaSePerde) {
+  ServidorHttpTeste http(servidor.caminho());
+  {
+    auto outra = platform::TravaArquivo::Tenta(inst / "renovador.trava");
+    ASSERT_TRUE(outra);
+    const auto r = Executa(http.base() + "web/");
+    EXPECT_EQ(r.termino.codigo, 2) << r.saida;
+    EXPECT_NE(r.saida.find("Atualizador de Sistemas do KOVA em uso!\nO agendamento do atualizador na data "),
+              std::string::npos)
+        << r.saida;
+    EXPECT_EQ(r.saida.find("Baixando"), std::string::npos);
+    EXPECT_EQ(PastaTemp::le(inst / "modulo.exe"), BytesDoModulo({"modulo.exe", "1.0.0.0"}));
+    EXPECT_FALSE(fs::exists(inst / "modulo.exe_old"));
+  }
+  // The lock went with its holder: the next run updates.
+  const auto r = Executa(http.base() + "web/");
+  EXPECT_EQ(r.termino.codigo, 0) << r.saida;
+  EXPECT_EQ(PastaTemp::le(inst / "modulo.exe"), BytesDoModulo({"modulo.exe", "2.0.0.0"}));
+}
+
+TEST_F(Agendado, ServicoExecutaNoHorarioMarcadoEGravaOHistoricoETerminaComSigterm) {
+  ServidorHttpTeste http(servidor.caminho());
+  inst.escreve("renovador.ini", "[SERVIDOR1]\r\nNome=Teste\r\nHTTP=" + http.base() + "web/\r\n");
+  inst.escreve("KOVA.INI",
+               PastaTemp::le(inst / "KOVA.INI") + "[COFIG]\r\nDownload_Semana=SEG;\r\nDownload_Hora=08:30;\r\n");
+  ::setenv("KOVA_RELOGIO_INICIO", "2024-02-05 08:30", 1);  // a Monday
+  const fs::path programa = inst / "renovador";
+  bool terminado = false;
+  const auto r = platform::ExecutaCapturando({programa.string(), "--servico"}, inst.caminho().string(), [&] {
+    if (terminado || Historicos().empty()) return;
+    for (const auto& p : platform::ListaProcessos())
+      if (p.programa == programa.string()) ::kill(p.pid, SIGTERM);
+    terminado = true;
+  });
+  ::unsetenv("KOVA_RELOGIO_INICIO");
+  ASSERT_TRUE(r.iniciado);
+  EXPECT_TRUE(r.termino.normal);
+  EXPECT_EQ(r.termino.codigo, 0) << r.saida;
+  const auto fim = r.saida.find("Fim da Atualização!\n");
+  EXPECT_NE(fim, std::string::npos) << r.saida;
+  EXPECT_EQ(r.saida.find("Fim da Atualização!\n", fim + 1), std::string::npos) << r.saida;
+  EXPECT_NE(r.saida.find("finalizado.\n"), std::string::npos) << r.saida;
+  EXPECT_EQ(PastaTemp::le(inst / "modulo.exe"), BytesDoModulo({"modulo.exe", "2.0.0.0"}));
+  EXPECT_EQ(Historicos().size(), 1u);
 }
 
 }  // namespace
