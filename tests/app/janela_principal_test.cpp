@@ -415,6 +415,20 @@ TEST_F(JanelaTeste, InstalarEDesinstalarTrocamBotoesTimerEBandeja) {
   EXPECT_EQ(chamadas, (std::vector<int>{2, 2, -2}));
 }
 
+TEST_F(JanelaTeste, EscolherServicoAvisaEHabilitaOUsuarioDeRede) {
+  auto j = Cria();
+  EXPECT_FALSE(j->btnConfigAutenticaUsuarioWindows->isEnabled());
+  QString aviso;
+  testes::RespondeCaixa(QMessageBox::Ok, &aviso);
+  j->cbTipoInstAg->setCurrentIndex(0);
+  emit j->cbTipoInstAg->activated(0);
+  EXPECT_TRUE(aviso.startsWith("O agendamento do atualizador com serviço é limitado")) << aviso.toStdString();
+  EXPECT_TRUE(j->btnConfigAutenticaUsuarioWindows->isEnabled());
+  j->cbTipoInstAg->setCurrentIndex(1);
+  emit j->cbTipoInstAg->activated(1);
+  EXPECT_FALSE(j->btnConfigAutenticaUsuarioWindows->isEnabled());
+}
+
 TEST_F(JanelaTeste, TickNoHorarioMarcadoExecutaOuCancelaDuranteUmaExecucao) {
   platform::IniFile kova(config / "KOVA.INI");
   kova.WriteString("COFIG", "Download_Semana", "DOM;SEG;TER;QUA;QUI;SEX;SAB");
