@@ -118,16 +118,18 @@ TEST_F(Agendado, OutraExecucaoNaMesmaPastaNaoComecaENadaSePerde) {
   EXPECT_EQ(PastaTemp::le(inst / "modulo.exe"), BytesDoModulo({"modulo.exe", "2.0.0.0"}));
 }
 
+// SIGTERM comes as soon as the module is set aside (or, at the latest, once the
+// history is written): the run in hand ends first, nothing is left half done.
 TEST_F(Agendado, ServicoExecutaNoHorarioMarcadoEGravaOHistoricoETerminaComSigterm) {
   ServidorHttpTeste http(servidor.caminho());
-  inst.escreve("renovador.ini", "[SERVIDOR1]\r\nNome=Teste\r\nHTTP=" + http.base() + "web/\r\n");
+  inst.escreve("renovador.ini", "[SERVIDOR1]\r\nNome=Teste\r\nHTTP=" + http.base() + "__lento/web/\r\n");
   inst.escreve("KOVA.INI",
                PastaTemp::le(inst / "KOVA.INI") + "[COFIG]\r\nDownload_Semana=SEG;\r\nDownload_Hora=08:30;\r\n");
   ::setenv("KOVA_RELOGIO_INICIO", "2024-02-05 08:30", 1);  // a Monday
   const fs::path programa = inst / "renovador";
   bool terminado = false;
   const auto r = platform::ExecutaCapturando({programa.string(), "--servico"}, inst.caminho().string(), [&] {
-    if (terminado || Historicos().empty()) return;
+    if (terminado || (Historicos().empty() && !fs::exists(inst / "modulo.exe_old"))) return;
     for (const auto& p : platform::ListaProcessos())
       if (p.programa == programa.string()) ::kill(p.pid, SIGTERM);
     terminado = true;
@@ -141,6 +143,7 @@ TEST_F(Agendado, ServicoExecutaNoHorarioMarcadoEGravaOHistoricoETerminaComSigter
   EXPECT_EQ(r.saida.find("Fim da Atualização!\n", fim + 1), std::string::npos) << r.saida;
   EXPECT_NE(r.saida.find("finalizado.\n"), std::string::npos) << r.saida;
   EXPECT_EQ(PastaTemp::le(inst / "modulo.exe"), BytesDoModulo({"modulo.exe", "2.0.0.0"}));
+  EXPECT_FALSE(fs::exists(inst / "modulo.exe_old"));
   EXPECT_EQ(Historicos().size(), 1u);
 }
 
