@@ -5,7 +5,9 @@
 
 #include "app/frm_autentica_usuario.h"
 #include "app/frm_msg_service.h"
+#include "app/instancia_unica.h"
 #include "app/janela_principal.h"
+#include "app/mensagens_janela.h"
 #include "app/servicos_janela.h"
 #include "app/traducao.h"
 #include "config/caminho_por_tipo.h"
@@ -15,6 +17,7 @@
 #include "errors/erro.h"
 #include "install/atualizador.h"
 #include "install/estado_atualizador.h"
+#include "integration/qts_modulo.h"
 #include "platform/arquivos.h"
 #include "platform/locale.h"
 #include "schedule/agendador.h"
@@ -51,13 +54,17 @@ class AplicacaoQt : public QApplication {
 class Aplicacao {
  public:
   Aplicacao(std::vector<std::string> argumentos, errors::TratadorAplicacao& tratador)
-      : tratador_(tratador), local_(config::LocalDoSistema()), renovador_(config::CarregaRenovador(ambiente_)) {
+      : tratador_(tratador),
+        local_(config::LocalDoSistema()),
+        renovador_(config::CarregaRenovador(ambiente_)),
+        argumentos_(std::move(argumentos)) {
     local_.ambiente = &ambiente_;
     // Every lookup of the configuration folder puts the application's handler in force.
     local_.instalaTratador = [&tratador] { tratador.instala(errors::Tratamento::AppException); };
     estado_.pastaPrograma = local_.pastaPrograma;
     estado_.servidores = {renovador_.SERVIDOR1, renovador_.SERVIDOR2};
-    janela_ = std::make_unique<TFKOVADownload>(estado_, dependencias(std::move(argumentos)), acoes());
+    janela_ = std::make_unique<TFKOVADownload>(estado_, dependencias(argumentos_), acoes());
+    abreMensagens();
     servicos_ = std::make_unique<ServicosComJanelas>(janela_.get(), *janela_, tratador_, renovador_, opcoesServicos());
     banco_ = std::make_unique<store::Tdm>(store::ContextoDoSistema(local_, renovador_, *janela_, segundoArgumento_));
     atualizador_ =
@@ -79,7 +86,27 @@ class Aplicacao {
     install::OpcoesServicos o;
     o.transferencia = transfer::OpcoesDe(renovador_);
     o.comandoWine = renovador_.TRANSFERENCIA.ComandoWine;
+    if (mensagens_) o.janela = mensagens_->handle();
     return o;
+  }
+
+  schedule::ChavesMensagens chaves() const { return {renovador_.CHAVES.CripAutentica, renovador_.CHAVES.Handshake}; }
+
+  // The main window's messages; without them the window still works (the
+  // server program's query then fails in the run that needs it).
+  void abreMensagens() {
+    try {
+      mensagens_ = std::make_unique<MensagensJanela>(*janela_, tratador_, chaves(), [this] {
+        return sessao_.StatusT || integration::ModoDesenvolvimento(argumentos_);
+      });
+    } catch (const std::exception& e) {
+      tratador_.AppException(e);
+    }
+  }
+
+  bool moduloLiberado(platform::PortaUI& ui) {
+    integration::TfrmQTSModulo frm(sessao_, ui, chaves(), argumentos_, platform::ExecutavelAtual().string());
+    return frm.MODULO_LIBERADO();
   }
 
   Dependencias dependencias(std::vector<std::string> argumentos) {
@@ -97,6 +124,7 @@ class Aplicacao {
     d.detectaAgenda = [this](platform::PortaUI& ui) {
       return static_cast<int>(schedule::DetectaAgenda(Autostart(ui)));
     };
+    d.moduloLiberado = [this](platform::PortaUI& ui) { return moduloLiberado(ui); };
     return d;
   }
 
@@ -156,9 +184,12 @@ class Aplicacao {
   config::Local local_;
   config::Renovador renovador_;
   install::EstadoAtualizador estado_;
+  std::vector<std::string> argumentos_;
+  integration::SessaoModulo sessao_;
   std::string segundoArgumento_;
   std::unique_ptr<store::Tdm> banco_;
   std::unique_ptr<TFKOVADownload> janela_;
+  std::unique_ptr<MensagensJanela> mensagens_;
   std::unique_ptr<ServicosComJanelas> servicos_;
   std::unique_ptr<install::Atualizador> atualizador_;
   std::unique_ptr<TfrmMsgService> msgService_;
@@ -179,6 +210,7 @@ int ExecutaJanela(int& argc, char** argv) {
   tratador.conecta([](const platform::Mensagem& m) { MostraCaixa(m, nullptr); });
   std::vector<std::string> argumentos;
   for (int i = 1; i < argc; ++i) argumentos.emplace_back(argv[i]);
+  if (OutraInstanciaAberta(argumentos, [](const platform::Mensagem& m) { MostraCaixa(m, nullptr); })) return 0;
   try {
     Aplicacao a(std::move(argumentos), tratador);
     return a.executa();

@@ -519,7 +519,7 @@ void TFKOVADownload::FormCreate() {
     SetMensagem_e_Balloon(*this, kMinimizado, false);
   } else {
     TimerAg->stop();
-    if (!ehServidor() && dep_.moduloLiberado && !dep_.moduloLiberado()) recusada_ = true;
+    if (!ehServidor() && dep_.moduloLiberado && !dep_.moduloLiberado(*this)) recusada_ = true;
   }
 }
 

@@ -53,8 +53,8 @@ struct Dependencias {
   // Installed schedule found at start (autostart detection); none when not given.
   // Gets the window for the messages of a migrated entry.
   std::function<int(platform::PortaUI&)> detectaAgenda;  // 0 none, 1 service, 2 application
-  // Launch authorization on a terminal; allowed when not given.
-  std::function<bool()> moduloLiberado;
+  // Launch authorization on a terminal (its messages go to the given UI); allowed when not given.
+  std::function<bool(platform::PortaUI&)> moduloLiberado;
 };
 
 // Long operations the buttons start; each runs between HabilitaControles(false/true).

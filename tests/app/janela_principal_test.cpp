@@ -461,7 +461,7 @@ TEST_F(JanelaTeste, SoOTerminalSemAgendaPedeAutorizacao) {
   auto cria = [&](const std::string& tipo, int agenda) {
     platform::IniFile(config / "KOVA.INI").WriteString("KOVA", "Tipo", tipo);
     Dependencias d = Deps();
-    d.moduloLiberado = [&] { return ++pedidos, false; };
+    d.moduloLiberado = [&](platform::PortaUI&) { return ++pedidos, false; };
     d.detectaAgenda = [agenda](platform::PortaUI&) { return agenda; };
     return TFKOVADownload(estado, d).inicioRecusado();
   };
