@@ -232,14 +232,20 @@ Endpoint::Endpoint(std::string classe, Tratador tratador, TratadorErro aoErro)
     throw errors::Erro("Classe de janela inválida: " + classe_);
   handle_ = NovoHandle();
   caminho_ = PastaEndpoints() / (classe_ + "." + std::to_string(handle_));
-  const auto a = Endereco(caminho_);
+  // Bound and listening under a name FindWindow ignores, then renamed: a probe
+  // that came between bind and listen would take the socket for a dead one.
+  const fs::path provisorio = caminho_.string() + ".novo";
+  const auto a = Endereco(provisorio);
   if (!a) throw errors::Erro("Caminho longo demais para a janela de mensagens: " + caminho_.string());
   Descritor s(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  // A socket of the same name was left by a dead process that had our pid.
-  ::unlink(caminho_.c_str());
+  ::unlink(provisorio.c_str());
+  // rename replaces a socket of the same name left by a dead process that had our pid.
   if (!s.valido() || ::bind(s.get(), reinterpret_cast<const sockaddr*>(&*a), sizeof *a) != 0 ||
-      ::listen(s.get(), 16) != 0)
-    throw errors::Erro(Falha("Não foi possível abrir a janela de mensagens " + caminho_.string()));
+      ::listen(s.get(), 16) != 0 || ::rename(provisorio.c_str(), caminho_.c_str()) != 0) {
+    const std::string erro = Falha("Não foi possível abrir a janela de mensagens " + caminho_.string());
+    ::unlink(provisorio.c_str());
+    throw errors::Erro(erro);
+  }
   fd_ = s.solta();
   Endpoints().push_back(this);
 }

@@ -18,15 +18,17 @@ ParMensagens::ParMensagens(const std::string& programa, const std::vector<std::s
   argv.insert(argv.end(), argumentos.begin(), argumentos.end());
   processo_ = platform::IniciaProcesso(argv);
   if (!processo_.iniciado()) throw std::runtime_error("não foi possível iniciar " + argv[0]);
-  // Ready when its window answers; a peer that ended before has failed.
-  while (!processo_.Terminou()) {
+  // Ready when its window answers; a peer that ended before, or never opens it, has failed.
+  const auto prazo = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!processo_.Terminou() && std::chrono::steady_clock::now() < prazo) {
     if (auto j = platform::FindWindow(classe)) {
       janela_ = *j;
       return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  throw std::runtime_error(argv[0] + " terminou antes de abrir sua janela");
+  if (processo_.iniciado()) ::kill(processo_.pid(), SIGKILL);
+  throw std::runtime_error(argv[0] + " não abriu sua janela");
 }
 
 ParMensagens::~ParMensagens() {
