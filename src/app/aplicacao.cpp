@@ -169,8 +169,10 @@ class Aplicacao {
   void BuscaCatalogoNovamente() {
     if (!servicos_->EstaConectado(estado_.ServidorHTTP)) throw errors::Erro(install::kSemConexao);
     const std::string zip = estado_.CAMINHO_ESQUEMA + "versao.zip";
-    servicos_->BaixaHTTP(platform::Minusculas(estado_.ServidorHTTP + "contabilidade/kova8zip/versao.zip"), "versao.zip",
-                         zip, estado_.proxy);
+    const std::string erro =
+        servicos_->BaixaHTTP(platform::Minusculas(estado_.ServidorHTTP + "contabilidade/kova8zip/versao.zip"),
+                             "versao.zip", zip, estado_.proxy);
+    if (!erro.empty()) throw errors::Erro(erro);
     try {
       servicos_->DescompactaArquivo(estado_.CAMINHO_ESQUEMA, zip);
     } catch (const std::exception&) {

@@ -4,25 +4,29 @@
 
 namespace kova::app {
 
-void ServicosComJanelas::BaixaHTTP(const std::string& url, const std::string& nome, const std::string& destino,
-                                   const config::ConfiguracaoProxy& proxy) {
+std::string ServicosComJanelas::BaixaHTTP(const std::string& url, const std::string& nome, const std::string& destino,
+                                          const config::ConfiguracaoProxy& proxy) {
   FrmDownload janela(dono_);
-  transfer::TFrmDownload frm(janela, ui_, tratador_, opcoes_.transferencia);
+  errors::GuardaErro erro;
+  transfer::TFrmDownload frm(janela, ui_, erro, opcoes_.transferencia);
   PreencheHTTP(frm, url, nome, destino, proxy);
   // Showing the window activates it, and the activation performs the transfer.
   janela.show();
   janela.repaint();
   frm.FormActivate();
   janela.close();
+  return erro.texto;
 }
 
-void ServicosComJanelas::BaixaFTP(const std::string& pasta, const std::string& arquivo, const std::string& servidorFTP,
-                                  const std::string& servidorHTTP, const config::ConfiguracaoProxy& proxy,
-                                  bool passivo) {
+std::string ServicosComJanelas::BaixaFTP(const std::string& pasta, const std::string& arquivo,
+                                         const std::string& servidorFTP, const std::string& servidorHTTP,
+                                         const config::ConfiguracaoProxy& proxy, bool passivo) {
   FrmDownloadFTP janela(dono_);
-  transfer::TFrmDownloadFTP frm(janela, ui_, tratador_, servidores_, opcoes_.transferencia);
+  errors::GuardaErro erro;
+  transfer::TFrmDownloadFTP frm(janela, ui_, erro, servidores_, opcoes_.transferencia);
   PreencheFTP(frm, pasta, arquivo, servidorFTP, servidorHTTP, proxy, passivo);
   janela.executa(frm);
+  return erro.texto;
 }
 
 }  // namespace kova::app

@@ -12,10 +12,10 @@ class ServicosComJanelas : public install::ServicosReais {
                      const config::Renovador& renovador, install::OpcoesServicos opcoes = {})
       : ServicosReais(ui, tratador, renovador, std::move(opcoes)), dono_(dono) {}
 
-  void BaixaHTTP(const std::string& url, const std::string& nome, const std::string& destino,
-                 const config::ConfiguracaoProxy& proxy) override;
-  void BaixaFTP(const std::string& pasta, const std::string& arquivo, const std::string& servidorFTP,
-                const std::string& servidorHTTP, const config::ConfiguracaoProxy& proxy, bool passivo) override;
+  std::string BaixaHTTP(const std::string& url, const std::string& nome, const std::string& destino,
+                        const config::ConfiguracaoProxy& proxy) override;
+  std::string BaixaFTP(const std::string& pasta, const std::string& arquivo, const std::string& servidorFTP,
+                       const std::string& servidorHTTP, const config::ConfiguracaoProxy& proxy, bool passivo) override;
 
  private:
   QWidget* dono_;

@@ -213,7 +213,7 @@ void Extrai(const fs::path& pasta, const fs::path& arquivo, EventosDescompactaca
 
 bool DescompactaArquivo(const fs::path& pasta, const fs::path& arquivo, EventosDescompactacao* eventos) {
   platform::GaranteLocaleUtf8();
-  const std::string prefixo = "Ocorreram problemas!!!\rErro: ";
+  const std::string prefixo = kErroDescompacta;
   try {
     Extrai(pasta, arquivo, eventos);
   } catch (const errors::Erro& e) {

@@ -38,6 +38,8 @@ class ProgressoDescompactacao : public EventosDescompactacao {
   std::int64_t tamanho_ = 0;  // the entry's size, kept with the bar
 };
 
+inline constexpr const char* kErroDescompacta = "Ocorreram problemas!!!\rErro: ";
+
 // Unpacked bytes allowed: the archive's size times kRazaoMaxima plus kFolgaDescompactacao.
 inline constexpr std::uint64_t kRazaoMaxima = 100;
 inline constexpr std::uint64_t kFolgaDescompactacao = 16ull << 20;
@@ -50,7 +52,7 @@ inline constexpr std::uint64_t kFolgaDescompactacao = 16ull << 20;
 // (platform::ArquivoNovo). Only when every entry came out whole (checksums right,
 // nothing cut, within the unpacked bound) do they take their names: a failed
 // archive installs nothing.
-// Throws errors::Erro("Ocorreram problemas!!!\rErro: " + reason) on failure.
+// Throws errors::Erro(kErroDescompacta + reason) on failure.
 bool DescompactaArquivo(const std::filesystem::path& pasta, const std::filesystem::path& arquivo,
                         EventosDescompactacao* eventos = nullptr);
 

@@ -2,6 +2,7 @@
 // Port of the application exception handler: errors that no operation catches
 // (and the transfer windows' own errors) are handed to it.
 #include <exception>
+#include <string>
 #include <utility>
 
 namespace kova::errors {
@@ -26,5 +27,12 @@ void Protegido(TratadorExcecao& t, F&& f) noexcept {
     TrataExcecaoAtual(t);
   }
 }
+
+// Keeps the error's text for a caller that reports the failure itself.
+class GuardaErro : public TratadorExcecao {
+ public:
+  std::string texto;
+  void AppException(const std::exception& e) override { texto = *e.what() ? e.what() : "erro desconhecido"; }
+};
 
 }  // namespace kova::errors

@@ -6,6 +6,7 @@
 #include "config/nomes_protegidos.h"
 #include "install/atualizador.h"
 #include "platform/arquivos.h"
+#include "platform/escrita_segura.h"
 
 namespace kova::install {
 
@@ -38,26 +39,86 @@ void Apaga(const std::string& pasta, const std::string& nome) {
   }
 }
 
-void SeparaUm(const std::string& pasta, const std::string& nome) {
-  auto atual = platform::ProcuraSemCaixa(pasta, nome);
-  if (!atual) return;
-  // An older "_old" copy stays; the current file is then left where it is.
-  if (Existe(pasta, nome + "_old")) return;
-  RenomeiaSemSubstituir(atual->string(), atual->string() + "_old");
+bool Termina(const std::string& s, const std::string& fim) {
+  return s.size() > fim.size() && s.compare(s.size() - fim.size(), fim.size(), fim) == 0;
 }
 
-void LimpaUm(const std::string& pasta, const std::string& nome) {
-  if (Existe(pasta, nome)) {
-    Apaga(pasta, nome + "_old");
-    return;
-  }
-  if (auto velho = platform::ProcuraSemCaixa(pasta, nome + "_old")) {
-    std::string s = velho->string();
-    RenomeiaSemSubstituir(s, s.substr(0, s.size() - 4));
-  }
+// Left by an interrupted unpacking or transfer.
+bool Parcial(const std::string& nome) {
+  return Termina(nome, ".kova-parcial") || (nome[0] == '.' && Termina(nome, ".parcial"));
 }
 
 }  // namespace
+
+std::string PreparaPastaParcial(const std::string& pasta) {
+  RemovePastaParcial(pasta);
+  return platform::Pasta(pasta).Sub(kPastaParcial, true).caminho().string() + "/";
+}
+
+void RemovePastaParcial(const std::string& pasta) {
+  if (pasta.empty()) return;
+  std::error_code ec;
+  fs::remove_all(fs::path(pasta) / kPastaParcial, ec);
+}
+
+void ReparaInterrompido(const std::string& pasta) {
+  if (pasta.empty()) return;
+  RemovePastaParcial(pasta);
+  try {
+    platform::ApagaTemporarios(platform::Pasta(pasta));
+  } catch (const std::exception&) {
+    return;  // no folder: nothing was left there
+  }
+  std::vector<fs::path> copias;
+  std::error_code ec;
+  for (fs::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec)) {
+    if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+    const std::string nome = it->path().filename().string();
+    if (Parcial(nome)) {
+      fs::remove(it->path(), ec);
+      ec.clear();
+    } else if (Termina(nome, "_old")) {
+      copias.push_back(it->path());
+    }
+  }
+  for (const auto& velho : copias) {
+    const std::string s = velho.string();
+    const std::string atual = s.substr(0, s.size() - 4);
+    if (fs::exists(fs::symlink_status(atual, ec)))
+      fs::remove(velho, ec);
+    else
+      RenomeiaSemSubstituir(s, atual);
+  }
+}
+
+Separacao::Separacao(std::string pasta, const std::vector<std::string>& nomes) : pasta_(std::move(pasta)) {
+  for (const auto& n : nomes) {
+    auto atual = platform::ProcuraSemCaixa(pasta_, n);
+    if (!atual) {
+      copias_.emplace_back(n, "");
+      continue;
+    }
+    const std::string velho = atual->string() + "_old";
+    if (!RenomeiaSemSubstituir(atual->string(), velho)) {
+      Desfaz();
+      throw FalhaArquivo("a cópia atual de " + n + " não pôde ser separada como " + n + "_old");
+    }
+    copias_.emplace_back(n, velho);
+  }
+}
+
+Separacao::~Separacao() {
+  if (!confirmada_) Desfaz();
+}
+
+void Separacao::Desfaz() {
+  for (const auto& [nome, velho] : copias_) {
+    std::error_code ec;
+    if (auto novo = platform::ProcuraSemCaixa(pasta_, nome)) fs::remove(*novo, ec);
+    if (!velho.empty()) RenomeiaSemSubstituir(velho, velho.substr(0, velho.size() - 4));
+  }
+  copias_.clear();
+}
 
 bool NomeSeguro(const std::string& nome) {
   if (platform::Trim(nome).empty() || nome.find("..") != std::string::npos) return false;
@@ -88,16 +149,33 @@ bool RenomeiaSemSubstituir(const std::string& de, const std::string& para) {
   return !ec;
 }
 
-void SeparaCopia(const std::string& pasta, const std::string& nomeListado) {
-  const std::string nome = platform::Trim(nomeListado);
-  SeparaUm(pasta, nome);
-  if (EhBeta(nome)) SeparaUm(pasta, NomePlano(nome));
+bool EhArquivoCompactado(const std::string& nomeRemoto) {
+  const std::string m = platform::Maiusculas(nomeRemoto);
+  return m.find(".ZIP") != std::string::npos || m.find(".RAR") != std::string::npos ||
+         m.find(".7Z") != std::string::npos;
 }
 
-void LimpaCopias(const std::string& pasta, const std::string& nomeListado) {
-  const std::string nome = platform::Trim(nomeListado);
-  LimpaUm(pasta, nome);
-  if (EhBeta(nome)) LimpaUm(pasta, NomePlano(nome));
+std::vector<std::string> NomesDoArquivo(const std::string& nomeListado, const std::string& nomeRemoto) {
+  std::vector<std::string> nomes = {platform::Trim(nomeListado)};
+  auto junta = [&nomes](const std::string& n) {
+    for (const auto& x : nomes)
+      if (platform::IguaisSemCaixa(x, n)) return;
+    nomes.push_back(n);
+  };
+  if (EhBeta(nomes[0])) junta(NomePlano(nomes[0]));
+  if (EhArquivoCompactado(nomeRemoto)) junta(NomePlano(nomeRemoto));
+  return nomes;
+}
+
+void LimpaCopia(const std::string& pasta, const std::string& nome) {
+  if (Existe(pasta, nome)) {
+    Apaga(pasta, nome + "_old");
+    return;
+  }
+  if (auto velho = platform::ProcuraSemCaixa(pasta, nome + "_old")) {
+    std::string s = velho->string();
+    RenomeiaSemSubstituir(s, s.substr(0, s.size() - 4));
+  }
 }
 
 void Instaladores::Anota(const std::string& nomeListado) {

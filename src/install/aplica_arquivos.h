@@ -4,9 +4,50 @@
 // own name or under its "_old" name at every moment.
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "errors/erro.h"
+
 namespace kova::install {
+
+// A file of the run that could not be brought to its new version; the run
+// reports it and goes on with the others.
+class FalhaArquivo : public errors::Erro {
+ public:
+  using Erro::Erro;
+};
+
+// The folder inside `pasta` where files are fetched before anything is replaced.
+inline constexpr const char* kPastaParcial = ".renovador-parcial";
+// The partial folder, emptied and created: pasta + kPastaParcial + "/".
+std::string PreparaPastaParcial(const std::string& pasta);
+void RemovePastaParcial(const std::string& pasta);
+
+// Repairs what a killed run left in `pasta`, before anything else touches it:
+// the partial folder and unpacking leftovers go; a set-aside copy comes back
+// when its file is missing and goes when its file is in place.
+void ReparaInterrompido(const std::string& pasta);
+
+// The set-aside copies of one entry (NomesDoArquivo) while its new files are
+// put in place. Without Confirma() the new files
+// go and the copies come back. Raises FalhaArquivo when a present file cannot
+// be set aside.
+class Separacao {
+ public:
+  Separacao(std::string pasta, const std::vector<std::string>& nomes);
+  ~Separacao();
+  Separacao(const Separacao&) = delete;
+  Separacao& operator=(const Separacao&) = delete;
+  void Confirma() { confirmada_ = true; }
+
+ private:
+  void Desfaz();
+
+  std::string pasta_;
+  std::vector<std::pair<std::string, std::string>> copias_;  // name, its "_old" path (empty: it was absent)
+  bool confirmada_ = false;
+};
 
 // A catalog name that may be used to build a path: not empty, no path
 // separator, no "..", no drive or absolute form, no control character.
@@ -25,11 +66,15 @@ std::string NomePlano(const std::string& nome);
 // target exists or the rename fails.
 bool RenomeiaSemSubstituir(const std::string& de, const std::string& para);
 
-// Sets the current copy aside before the fetch: `pasta` + name -> name + "_old",
-// and for a beta name the plain name too. Names are found without regard to case.
-void SeparaCopia(const std::string& pasta, const std::string& nomeListado);
-// After the run: deletes each "_old" copy whose file is in place, puts it back otherwise.
-void LimpaCopias(const std::string& pasta, const std::string& nomeListado);
+// An archive by its remote name: ".ZIP", ".RAR" or ".7Z" in its upper-case form.
+bool EhArquivoCompactado(const std::string& nomeRemoto);
+// The names an entry replaces in `pasta`: the listed name, for a beta its plain
+// name, and for an archive the archive's plain name (kept after unpacking).
+std::vector<std::string> NomesDoArquivo(const std::string& nomeListado, const std::string& nomeRemoto);
+
+// After the run: deletes the "_old" copy of `nome` when its file is in place,
+// puts it back otherwise. Names are found without regard to case.
+void LimpaCopia(const std::string& pasta, const std::string& nome);
 
 // The installer flags of one run, in their start order.
 class Instaladores {

@@ -33,8 +33,9 @@ void Atualizador::AtualizaBiblioteca(const std::string& nome) {
     std::filesystem::remove(*velho, ec);
   }
   ExigeConexao();
-  s_.BaixaHTTP(Url(nome), nome, local, e_.proxy);
-  if (s_.VersaoArquivo(local) == "0") throw errors::Erro(kProblemaPlugin);
+  const std::string motivo = s_.BaixaHTTP(Url(nome), nome, local, e_.proxy);
+  if (s_.VersaoArquivo(local) == "0")
+    throw errors::Erro(motivo.empty() ? kProblemaPlugin : kProblemaPlugin + std::string("\r\n") + motivo);
   if (platform::Maiusculas(platform::Trim(e_.pastaPrograma)) != platform::Maiusculas(platform::Trim(e_.pasta)) &&
       platform::ArquivoExiste(local)) {
     try {

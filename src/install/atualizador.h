@@ -5,6 +5,7 @@
 // lines with balloons when unattended (Agendado).
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "install/aplica_arquivos.h"
@@ -29,6 +30,9 @@ class Atualizador {
 
   // The store's loop; without one the run only opens the store.
   void defineArmazenamento(ArmazenaCatalogo a) { armazena_ = std::move(a); }
+  // Called at the named steps of the download run ("baixado", "separado",
+  // "instalado", "armazenando"); the end-to-end tests stop the process there.
+  void defineAoPasso(std::function<void(const char*)> f) { aoPasso_ = std::move(f); }
 
   // The check; starts the download run when files were counted (unattended, or
   // interactive with the user's yes). False when it, or the run it started,
@@ -46,8 +50,10 @@ class Atualizador {
   std::string Agora() const;
 
   // Check steps.
+  void ReparaPastas();
   void RodaCatalogo();
-  void BuscaCatalogo(bool agendado);
+  std::string BuscaCatalogo(bool agendado);
+  void DescompactaCatalogo(const std::string& falhaBusca);
   bool VersaoDoAtualizadorConfere(bool agendado);
   void MontaLista();
   void ComparaItem(catalog::LinhaModulo& item);
@@ -60,10 +66,18 @@ class Atualizador {
   void CaminhoAcelerado(bool agendado, const std::vector<const catalog::LinhaModulo*>& elegiveis, Instaladores& inst);
   void CaminhoSimples(bool agendado, const std::vector<const catalog::LinhaModulo*>& elegiveis, Instaladores& inst);
   bool BaixaPeloAcelerador(const std::string& url, const std::string& pasta, const std::string& nome, bool agendado);
-  void BaixaSemAcelerador(const std::string& nomeRemoto);
-  void Descompacta(const std::string& nomeRemoto);
+  std::string BaixaSemAcelerador(const std::string& nomeRemoto, const std::string& pasta);
+  std::string BaixaParcial(const std::string& nomeRemoto, bool agendado);
+  void AtualizaArquivo(const catalog::LinhaModulo& item, bool agendado, Instaladores& inst);
+  void Instala(const catalog::LinhaModulo& item, const std::string& nomeRemoto, const std::string& baixado);
+  void RenomeiaExecutavelBeta(const std::string& nomeRemoto);
+  void ConfereInstalado(const std::string& nome, const std::string& listado);
+  void Falhou(const std::string& listado, const std::string& motivo, bool agendado);
+  bool FalhouNestaCorrida(const std::string& nomePlano) const;
+  void IndexaCatalogo();
   void RodaInstaladores(const Instaladores& inst, bool agendado);
   void ArmazenaNoBanco(bool agendado);
+  void Passo(const char* nome);
 
   // Shared by both runs.
   void ExigeConexao();
@@ -80,13 +94,21 @@ class Atualizador {
   const platform::Relogio& relogio_;
   std::string versao_;
   ArmazenaCatalogo armazena_;
+  std::function<void(const char*)> aoPasso_;
   bool aceleradorFalhou_ = false;  // the accelerator could not be started in this run
+  // Of one download run: files that failed (listed names), names set aside for
+  // files now in place, catalog rows by lower-case name.
+  std::vector<std::string> falhas_;
+  std::vector<std::string> separados_;
+  std::unordered_map<std::string, const catalog::RegistroCatalogo*> catalogo_;
 };
 
 // Texts the runs show; used by the front ends and the tests.
 extern const char* const kSemConexao;
 extern const char* const kNenhumaAtualizacao;
 extern const char* const kFimAtualizacao;
+extern const char* const kFimComFalhas;          // + the failed files, ", " between them
+extern const char* const kArquivoNaoAtualizado;  // + name + " - " + reason
 extern const char* const kProblemaPlugin;
 extern const std::string kNomeInvalido;            // + name + "\"": a catalog name skipped
 extern const std::string kInstaladorNaoExecutado;  // + program: an installer that could not be started

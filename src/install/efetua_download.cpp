@@ -1,12 +1,15 @@
 // The download run.
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
+#include "catalog/descompacta.h"
 #include "catalog/nome_remoto.h"
 #include "errors/erro.h"
 #include "install/atualizador.h"
 #include "install/formatos.h"
 #include "platform/arquivos.h"
+#include "platform/escrita_segura.h"
 
 namespace kova::install {
 
@@ -14,6 +17,8 @@ using platform::Icone;
 namespace fs = std::filesystem;
 
 const char* const kFimAtualizacao = "Fim da Atualização!";
+const char* const kFimComFalhas = "Fim da Atualização, com falhas. Arquivos não atualizados: ";
+const char* const kArquivoNaoAtualizado = "Arquivo não atualizado: ";
 const char* const kProblemaPlugin = "Ocorreram Problemas ao Fazer Download do Plugin, Tente Novamente!";
 const std::string kInstaladorNaoExecutado = "Instalador não executado: ";
 
@@ -21,6 +26,25 @@ namespace {
 
 const char* const kAceleradorIndisponivel =
     "O acelerador não pôde ser iniciado neste computador; o download continua sem ele.";
+const char* const kNaoRecebido = "o arquivo não foi recebido do servidor";
+const std::string kAceleradorNaoBaixado = "O acelerador não pôde ser baixado; o download continua sem ele: ";
+
+// The unpacking's own prefix says nothing in a history line about one file.
+std::string SemPrefixoDescompacta(const std::string& erro) {
+  return erro.rfind(catalog::kErroDescompacta, 0) == 0 ? erro.substr(std::strlen(catalog::kErroDescompacta)) : erro;
+}
+
+// The partial folder goes however the handling of a file ends.
+struct FimParcial {
+  const std::string& pasta;
+  ~FimParcial() { RemovePastaParcial(pasta); }
+};
+
+std::string Junta(const std::vector<std::string>& nomes) {
+  std::string r;
+  for (const auto& n : nomes) r += (r.empty() ? "" : ", ") + n;
+  return r;
+}
 
 bool ArquivoDoAtualizador(const std::string& nome) {
   static const char* const kProprios[] = {"renovador.exe", "betarenovador.exe", "7z.dll",
@@ -29,12 +53,6 @@ bool ArquivoDoAtualizador(const std::string& nome) {
 }
 
 bool ProgramaServidor(const std::string& nome) { return nome == "kovaservidor.exe" || nome == "betakovaservidor.exe"; }
-
-bool EhArquivoCompactado(const std::string& nomeRemoto) {
-  const std::string m = platform::Maiusculas(nomeRemoto);
-  return m.find(".ZIP") != std::string::npos || m.find(".RAR") != std::string::npos ||
-         m.find(".7Z") != std::string::npos;
-}
 
 std::string Aspas(const std::string& s) { return "\"" + s + "\""; }
 
@@ -83,8 +101,12 @@ void Atualizador::AtualizaAcelerador() {
   if (!buscar) return;
   Apaga(e_.pastaPrograma, "turbo_baixador.exe");
   ExigeConexao();
-  s_.BaixaHTTP(Url("turbo_baixador.exe"), "turbo_baixador.exe", Acelerador(), e_.proxy);
-  if (s_.VersaoArquivo(Acelerador()) == "0") throw errors::Erro(kProblemaPlugin);
+  const std::string motivo = s_.BaixaHTTP(Url("turbo_baixador.exe"), "turbo_baixador.exe", Acelerador(), e_.proxy);
+  if (s_.VersaoArquivo(Acelerador()) != "0") return;
+  // The files can still come without it.
+  Apaga(e_.pastaPrograma, "turbo_baixador.exe");
+  aceleradorFalhou_ = true;
+  platform::SetMensagem(ui_, kAceleradorNaoBaixado + (motivo.empty() ? std::string(kNaoRecebido) : motivo), true);
 }
 
 // Step 8: refuse while users are connected to the server program.
@@ -111,43 +133,105 @@ bool Atualizador::BaixaPeloAcelerador(const std::string& url, const std::string&
   return false;
 }
 
-void Atualizador::BaixaSemAcelerador(const std::string& nomeRemoto) {
+// `pasta` + the remote name by FTP or HTTP; why it failed, empty when it came.
+std::string Atualizador::BaixaSemAcelerador(const std::string& nomeRemoto, const std::string& pasta) {
   ExigeConexao();
-  if (e_.proxy.ftp) {
-    s_.BaixaFTP(e_.pasta, nomeRemoto, platform::Minusculas(e_.ServidorFTP), platform::Minusculas(e_.ServidorHTTP),
-                e_.proxy, e_.configuracao.passivo);
-    return;
-  }
-  s_.BaixaHTTP(Url(nomeRemoto), nomeRemoto, e_.pasta + nomeRemoto, e_.proxy);
+  if (e_.proxy.ftp)
+    return s_.BaixaFTP(pasta, nomeRemoto, platform::Minusculas(e_.ServidorFTP), platform::Minusculas(e_.ServidorHTTP),
+                       e_.proxy, e_.configuracao.passivo);
+  return s_.BaixaHTTP(Url(nomeRemoto), nomeRemoto, pasta + nomeRemoto, e_.proxy);
 }
 
-// Unpacks a fetched archive; a beta build takes the plain names. An error gets a
-// history line and installs nothing: the clean-up then puts the set-aside copy back.
-void Atualizador::Descompacta(const std::string& nomeRemoto) {
-  if (!EhArquivoCompactado(nomeRemoto) || !platform::ProcuraSemCaixa(e_.pasta, nomeRemoto)) return;
-  try {
-    if (EhBeta(nomeRemoto)) {
-      const std::string plano = NomePlano(nomeRemoto);
-      Apaga(e_.pasta, plano);
-      RenomeiaSemSubstituir(e_.pasta + nomeRemoto, e_.pasta + plano);
-      s_.DescompactaArquivo(e_.pasta, e_.pasta + plano);
-    } else {
-      s_.DescompactaArquivo(e_.pasta, e_.pasta + nomeRemoto);
+// Fetches into the partial folder, where nothing of the installation is touched.
+// A lost connection ends the run; any other failure is the file's.
+std::string Atualizador::BaixaParcial(const std::string& nomeRemoto, bool agendado) {
+  const std::string pasta = PreparaPastaParcial(e_.pasta);
+  std::string motivo;
+  if (!UsaAcelerador() || !BaixaPeloAcelerador(Url(nomeRemoto), pasta, platform::Trim(nomeRemoto), agendado))
+    motivo = BaixaSemAcelerador(nomeRemoto, pasta);
+  const auto baixado = platform::ProcuraSemCaixa(pasta, nomeRemoto);
+  if (!motivo.empty() || !baixado || !platform::ArquivoExiste(*baixado))
+    throw FalhaArquivo(motivo.empty() ? kNaoRecebido : motivo);
+  return baixado->string();
+}
+
+// Puts a fetched file in place: the current copies are set aside, the archive is
+// unpacked (a beta build takes the plain names) and kept under its plain name,
+// and the file must then be there with the catalog's version. On any failure
+// the new files go and the set-aside copies come back.
+void Atualizador::Instala(const catalog::LinhaModulo& item, const std::string& nomeRemoto, const std::string& baixado) {
+  const bool compactado = EhArquivoCompactado(nomeRemoto);
+  Separacao separacao(e_.pasta, NomesDoArquivo(item.caption, nomeRemoto));
+  Passo("separado");
+  if (compactado) {
+    try {
+      s_.DescompactaArquivo(e_.pasta, baixado);
+    } catch (const std::exception& erro) {
+      throw FalhaArquivo("o arquivo baixado não pôde ser descompactado: " + SemPrefixoDescompacta(erro.what()));
     }
     ui_.defineProgresso(platform::Barra::ProgressBar, 0, 0);
     ui_.processMessages();
-    if (EhBeta(nomeRemoto)) {
-      std::string executavel = platform::Minusculas(platform::Trim(nomeRemoto));
-      if (auto p = executavel.find(".zip"); p != std::string::npos) executavel.replace(p, 4, ".exe");
-      const std::string plano = NomePlano(executavel);
-      if (auto beta = platform::ProcuraSemCaixa(e_.pasta, executavel)) {
-        Apaga(e_.pasta, plano);
-        RenomeiaSemSubstituir(beta->string(), e_.pasta + plano);
-      }
-    }
-  } catch (const std::exception& erro) {
-    platform::SetMensagem(ui_, "Não foi possível descompactar \"" + nomeRemoto + "\": " + erro.what(), true);
+    if (EhBeta(nomeRemoto)) RenomeiaExecutavelBeta(nomeRemoto);
   }
+  platform::ColocaNoLugar(baixado, e_.pasta + (compactado ? NomePlano(nomeRemoto) : platform::Trim(nomeRemoto)));
+  ConfereInstalado(compactado ? NomePlano(item.caption) : platform::Trim(item.caption), item.caption);
+  separacao.Confirma();
+  for (const auto& nome : NomesDoArquivo(item.caption, nomeRemoto)) separados_.push_back(nome);
+}
+
+// The unpacked beta executable takes the plain name.
+void Atualizador::RenomeiaExecutavelBeta(const std::string& nomeRemoto) {
+  std::string executavel = platform::Minusculas(platform::Trim(nomeRemoto));
+  if (auto p = executavel.find(".zip"); p != std::string::npos) executavel.replace(p, 4, ".exe");
+  const std::string plano = NomePlano(executavel);
+  if (auto beta = platform::ProcuraSemCaixa(e_.pasta, executavel)) {
+    Apaga(e_.pasta, plano);
+    RenomeiaSemSubstituir(beta->string(), e_.pasta + plano);
+  }
+}
+
+// The installed file is there and, in version mode, has the catalog's version.
+void Atualizador::ConfereInstalado(const std::string& nome, const std::string& listado) {
+  const auto caminho = platform::ProcuraSemCaixa(e_.pasta, nome);
+  if (!caminho) throw FalhaArquivo("o arquivo " + nome + " não veio no arquivo baixado");
+  const auto r = catalogo_.find(platform::Minusculas(platform::Trim(listado)));
+  if (r == catalogo_.end() || r->second->VERSAO <= 0) return;
+  const std::string versao = s_.VersaoArquivo(caminho->string());
+  if (NumeroVersao(versao) != r->second->VERSAO)
+    throw FalhaArquivo("o arquivo recebido tem a versão " + versao + " e o catálogo, a versão " +
+                       platform::Trim(r->second->VERSAOSTR));
+}
+
+// One eligible entry, fetched and put in place; a failure is reported and the
+// run goes on with the next entry. A lost connection ends the run.
+void Atualizador::AtualizaArquivo(const catalog::LinhaModulo& item, bool agendado, Instaladores& inst) {
+  const std::string remoto = catalog::NomeRemoto(item.caption);
+  inst.Anota(item.caption);
+  FimParcial fim{e_.pasta};
+  try {
+    const std::string baixado = BaixaParcial(remoto, agendado);
+    Passo("baixado");
+    // A verification of the fetched file belongs here, before anything is replaced.
+    try {
+      Instala(item, remoto, baixado);
+    } catch (const FalhaArquivo&) {
+      throw;
+    } catch (const std::exception& erro) {
+      throw FalhaArquivo(erro.what());
+    }
+  } catch (const FalhaArquivo& falha) {
+    Falhou(item.caption, falha.what(), agendado);
+  }
+}
+
+void Atualizador::Falhou(const std::string& listado, const std::string& motivo, bool agendado) {
+  const std::string nome = platform::Trim(listado);
+  falhas_.push_back(nome);
+  const std::string texto = kArquivoNaoAtualizado + platform::Minusculas(nome) + " - " + motivo;
+  if (agendado)
+    platform::SetMensagem_e_Balloon(ui_, texto, true);
+  else
+    platform::SetMensagem(ui_, texto, true);
 }
 
 // Step 10.
@@ -163,15 +247,10 @@ void Atualizador::CaminhoAcelerado(bool agendado, const std::vector<const catalo
     if (agendado) platform::SetMensagem_e_Balloon(ui_, texto, true);
     ExigeConexao();
     if (UsaAcelerador()) s_.TerminateProcesso(Acelerador());
-    SeparaCopia(e_.pasta, item->caption);
-    const std::string remoto = catalog::NomeRemoto(item->caption);
     ui_.processMessages();
-    if (!UsaAcelerador() || !BaixaPeloAcelerador(Url(remoto), e_.pasta, platform::Trim(remoto), agendado))
-      BaixaSemAcelerador(remoto);
+    AtualizaArquivo(*item, agendado, inst);
     ui_.processMessages();
     ui_.defineProgresso(platform::Barra::Pro, ++feitos, n);
-    inst.Anota(item->caption);
-    Descompacta(remoto);
   }
   ui_.defineProgresso(platform::Barra::Pro, 0, 0);
   ui_.defineBaixando("");
@@ -183,11 +262,7 @@ void Atualizador::CaminhoSimples(bool agendado, const std::vector<const catalog:
   for (const catalog::LinhaModulo* item : elegiveis) {
     const std::string texto = "Baixando: " + platform::Minusculas(platform::Trim(item->caption));
     if (agendado) platform::SetMensagem_e_Balloon(ui_, texto, true);
-    SeparaCopia(e_.pasta, item->caption);
-    const std::string remoto = catalog::NomeRemoto(item->caption);
-    BaixaSemAcelerador(remoto);
-    inst.Anota(item->caption);
-    Descompacta(remoto);
+    AtualizaArquivo(*item, agendado, inst);
   }
 }
 
@@ -204,7 +279,10 @@ bool Atualizador::EfetuaDownload(bool Agendado) {
   Separador(Agendado);
   if (Agendado) platform::SetMensagem_e_Balloon(ui_, "Download iniciado: " + Agora(), true);
   aceleradorFalhou_ = false;
+  falhas_.clear();
+  separados_.clear();
   try {
+    ReparaPastas();
     EscolheServidor(Agendado);
     bool algum = false, servidor = false;
     for (const auto& item : e_.lista.Linhas()) {
@@ -218,20 +296,25 @@ bool Atualizador::EfetuaDownload(bool Agendado) {
     VerificaUsuarios(servidor);
     Instaladores inst;
     const auto elegiveis = Elegiveis();
+    IndexaCatalogo();
     if (UsaAcelerador())
       CaminhoAcelerado(Agendado, elegiveis, inst);
     else
       CaminhoSimples(Agendado, elegiveis, inst);
+    Passo("instalado");
     RodaInstaladores(inst, Agendado);
-    for (const catalog::LinhaModulo* item : elegiveis) LimpaCopias(e_.pasta, item->caption);
+    for (const auto& nome : separados_) LimpaCopia(e_.pasta, nome);
     if (servidor)
       if (auto p = platform::ProcuraSemCaixa(e_.pasta, "kovaservidor.exe"))
         s_.ExecutaPrograma(p->string(), "", false, false);
     ArmazenaNoBanco(Agendado);
     ui_.mostraAguarde(false);
-    Reporta(kFimAtualizacao, Agendado, Icone::Informacao);
+    if (falhas_.empty())
+      Reporta(kFimAtualizacao, Agendado, Icone::Informacao);
+    else
+      Reporta(kFimComFalhas + Junta(falhas_), Agendado, Icone::Erro);
     Separador(Agendado);
-    return true;
+    return falhas_.empty();
   } catch (const std::exception& erro) {
     ui_.mostraAguarde(false);
     ui_.defineBaixando("");
@@ -241,6 +324,25 @@ bool Atualizador::EfetuaDownload(bool Agendado) {
     Separador(Agendado);
     return false;
   }
+}
+
+// Catalog rows by lower-case name, for the version check of installed files.
+void Atualizador::IndexaCatalogo() {
+  catalogo_.clear();
+  if (!e_.cdsXML.Aberta()) return;
+  const bool filtrado = e_.cdsXML.Filtrado();
+  e_.cdsXML.DefineFiltrado(false);
+  for (const auto* r : e_.cdsXML.Linhas()) catalogo_.emplace(platform::Minusculas(platform::Trim(r->ARQUIVO)), r);
+  e_.cdsXML.DefineFiltrado(filtrado);
+}
+
+bool Atualizador::FalhouNestaCorrida(const std::string& nomePlano) const {
+  return std::any_of(falhas_.begin(), falhas_.end(),
+                     [&](const std::string& f) { return platform::IguaisSemCaixa(NomePlano(f), nomePlano); });
+}
+
+void Atualizador::Passo(const char* nome) {
+  if (aoPasso_) aoPasso_(nome);
 }
 
 // Step 15: every catalog record, not only the ticked ones, is offered to the
@@ -259,6 +361,7 @@ void Atualizador::ArmazenaNoBanco(bool agendado) {
   for (const auto* r : e_.cdsXML.Linhas()) registros.push_back(*r);
   e_.cdsXML.DefineFiltrado(filtrado);
   armazena_(banco_, registros, e_.pasta, ui_, agendado, [this](const catalog::RegistroCatalogo& r) {
+    if (FalhouNestaCorrida(NomePlano(r.ARQUIVO))) return true;  // its stored row stays as it was
     const std::string recusa = RecusaLinha(e_.pasta, r.ARQUIVO);
     if (recusa.empty()) return false;
     platform::SetMensagem(ui_, recusa, true);

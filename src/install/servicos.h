@@ -15,13 +15,15 @@ class Servicos {
 
   // EstaConectado towards the chosen server's web base address.
   virtual bool EstaConectado(const std::string& servidorHTTP) = 0;
-  // The HTTP window: one file. Failures go to the application error handler;
-  // callers judge the transfer by the file left at `destino`.
-  virtual void BaixaHTTP(const std::string& url, const std::string& nome, const std::string& destino,
-                         const config::ConfiguracaoProxy& proxy) = 0;
+  // The HTTP window: one file. Returns why it failed, empty when `destino` was
+  // written whole.
+  virtual std::string BaixaHTTP(const std::string& url, const std::string& nome, const std::string& destino,
+                                const config::ConfiguracaoProxy& proxy) = 0;
   // The FTP window: `pasta` + `arquivo` from the server's published folder.
-  virtual void BaixaFTP(const std::string& pasta, const std::string& arquivo, const std::string& servidorFTP,
-                        const std::string& servidorHTTP, const config::ConfiguracaoProxy& proxy, bool passivo) = 0;
+  // Returns why it failed, empty when the file was written whole.
+  virtual std::string BaixaFTP(const std::string& pasta, const std::string& arquivo, const std::string& servidorFTP,
+                               const std::string& servidorHTTP, const config::ConfiguracaoProxy& proxy,
+                               bool passivo) = 0;
   // ExecutaPrograma: true when the process was created.
   virtual bool ExecutaPrograma(const std::string& arquivo, const std::string& parametros, bool oculto,
                                bool aguardar) = 0;

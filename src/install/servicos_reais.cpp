@@ -32,12 +32,14 @@ bool ServicosReais::EstaConectado(const std::string& servidorHTTP) {
   return transfer::EstaConectado(servidorHTTP, opcoes_.conectividade);
 }
 
-void ServicosReais::BaixaHTTP(const std::string& url, const std::string& nome, const std::string& destino,
-                              const config::ConfiguracaoProxy& proxy) {
+std::string ServicosReais::BaixaHTTP(const std::string& url, const std::string& nome, const std::string& destino,
+                                     const config::ConfiguracaoProxy& proxy) {
   transfer::JanelaDownload janela;  // no window: the logic alone
-  transfer::TFrmDownload frm(janela, ui_, tratador_, opcoes_.transferencia);
+  errors::GuardaErro erro;
+  transfer::TFrmDownload frm(janela, ui_, erro, opcoes_.transferencia);
   PreencheHTTP(frm, url, nome, destino, proxy);
   frm.FormActivate();
+  return erro.texto;
 }
 
 void ServicosReais::PreencheHTTP(transfer::TFrmDownload& frm, const std::string& url, const std::string& nome,
@@ -51,12 +53,15 @@ void ServicosReais::PreencheHTTP(transfer::TFrmDownload& frm, const std::string&
   frm.tLocalArquivo = destino;
 }
 
-void ServicosReais::BaixaFTP(const std::string& pasta, const std::string& arquivo, const std::string& servidorFTP,
-                             const std::string& servidorHTTP, const config::ConfiguracaoProxy& proxy, bool passivo) {
+std::string ServicosReais::BaixaFTP(const std::string& pasta, const std::string& arquivo,
+                                    const std::string& servidorFTP, const std::string& servidorHTTP,
+                                    const config::ConfiguracaoProxy& proxy, bool passivo) {
   transfer::JanelaDownloadFTP janela;
-  transfer::TFrmDownloadFTP frm(janela, ui_, tratador_, servidores_, opcoes_.transferencia);
+  errors::GuardaErro erro;
+  transfer::TFrmDownloadFTP frm(janela, ui_, erro, servidores_, opcoes_.transferencia);
   PreencheFTP(frm, pasta, arquivo, servidorFTP, servidorHTTP, proxy, passivo);
   frm.Executa();
+  return erro.texto;
 }
 
 void ServicosReais::PreencheFTP(transfer::TFrmDownloadFTP& frm, const std::string& pasta, const std::string& arquivo,

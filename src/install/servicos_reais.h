@@ -31,10 +31,10 @@ class ServicosReais : public Servicos {
                 OpcoesServicos opcoes = {});
 
   bool EstaConectado(const std::string& servidorHTTP) override;
-  void BaixaHTTP(const std::string& url, const std::string& nome, const std::string& destino,
-                 const config::ConfiguracaoProxy& proxy) override;
-  void BaixaFTP(const std::string& pasta, const std::string& arquivo, const std::string& servidorFTP,
-                const std::string& servidorHTTP, const config::ConfiguracaoProxy& proxy, bool passivo) override;
+  std::string BaixaHTTP(const std::string& url, const std::string& nome, const std::string& destino,
+                        const config::ConfiguracaoProxy& proxy) override;
+  std::string BaixaFTP(const std::string& pasta, const std::string& arquivo, const std::string& servidorFTP,
+                       const std::string& servidorHTTP, const config::ConfiguracaoProxy& proxy, bool passivo) override;
   bool ExecutaPrograma(const std::string& arquivo, const std::string& parametros, bool oculto, bool aguardar) override;
   bool TerminateProcesso(const std::string& arquivo) override;
   bool DescompactaArquivo(const std::string& pasta, const std::string& arquivo) override;

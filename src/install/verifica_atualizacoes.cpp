@@ -24,6 +24,7 @@ namespace {
 const char* const kSemCatalogo = "Não foi possível descompactar o arquivo verificador de versões, contate o suporte!";
 const char* const kCatalogoSumiu = "O Sistema Não Localizou o Arquivo para fazer a Verificação das Atualizações";
 const char* const kCaminhoCatalogo = "contabilidade/kova8zip/versao.zip";
+const std::string kCatalogoNaoBaixado = "Não foi possível baixar o arquivo verificador de versões: ";
 
 bool ArquivoDeAjuda(const std::string& nome) {
   static const char* const kAjuda[] = {"kova9.chm",     "kova8_2007.chm",     "kova_help_ensino.chm",
@@ -74,6 +75,12 @@ void Atualizador::EscolheServidor(bool agendado) {
   if (agendado) platform::SetMensagem_e_Balloon(ui_, "Servidor para Download: " + platform::Trim(s.Nome), true);
 }
 
+// Before any network step: what a killed run left in the working folders.
+void Atualizador::ReparaPastas() {
+  ReparaInterrompido(e_.pasta);
+  if (e_.CAMINHO_ESQUEMA != e_.pasta) ReparaInterrompido(e_.CAMINHO_ESQUEMA);
+}
+
 void Atualizador::ExigeConexao() {
   if (!s_.EstaConectado(e_.ServidorHTTP)) throw errors::Erro(kSemConexao);
 }
@@ -99,22 +106,49 @@ void Atualizador::RodaCatalogo() {
     RenomeiaSemSubstituir(atual->string(), pasta + "versao.xml_old");
 }
 
-// Step 6: FTP, the accelerator or HTTP.
-void Atualizador::BuscaCatalogo(bool agendado) {
+// Step 6: FTP, the accelerator or HTTP, into a folder without the previous
+// archive (a fetch that writes nothing never leaves a stale one to unpack).
+// Why it failed; empty when it came.
+std::string Atualizador::BuscaCatalogo(bool agendado) {
   const std::string& pasta = e_.CAMINHO_ESQUEMA;
+  if (auto velho = platform::ProcuraSemCaixa(pasta, "versao.zip")) {
+    std::error_code ec;
+    if (!fs::remove(*velho, ec) || ec)
+      throw errors::Erro("Não foi possível apagar o arquivo " + velho->string() + ": " + ec.message());
+  }
   if (e_.proxy.ftp) {
     ExigeConexao();
-    s_.BaixaFTP(pasta, "versao.zip", e_.ServidorFTP, e_.ServidorHTTP, e_.proxy, e_.configuracao.passivo);
-    return;
+    return s_.BaixaFTP(pasta, "versao.zip", e_.ServidorFTP, e_.ServidorHTTP, e_.proxy, e_.configuracao.passivo);
   }
   if (UsaAcelerador()) {
     ExigeConexao();
     s_.TerminateProcesso(Acelerador());
     if (BaixaPeloAcelerador(platform::Minusculas(e_.ServidorHTTP + kCaminhoCatalogo), pasta, "versao.zip", agendado))
-      return;
+      return "";
   }
   ExigeConexao();
-  s_.BaixaHTTP(platform::Minusculas(e_.ServidorHTTP + kCaminhoCatalogo), "versao.zip", pasta + "versao.zip", e_.proxy);
+  return s_.BaixaHTTP(platform::Minusculas(e_.ServidorHTTP + kCaminhoCatalogo), "versao.zip", pasta + "versao.zip",
+                      e_.proxy);
+}
+
+// Unpacks the fetched catalog. Without a new catalog the previous one comes
+// back, and the error says why: the fetch or the unpacking.
+void Atualizador::DescompactaCatalogo(const std::string& falhaBusca) {
+  const std::string& pasta = e_.CAMINHO_ESQUEMA;
+  if (auto zip = platform::ProcuraSemCaixa(pasta, "versao.zip")) {
+    try {
+      s_.DescompactaArquivo(pasta, zip->string());
+    } catch (const std::exception&) {
+      // A broken archive shows up as the missing catalog below.
+    }
+    ui_.defineProgresso(platform::Barra::ProgressBar, 0, 0);
+    ui_.processMessages();
+  }
+  if (Existe(pasta, "versao.xml")) return;
+  if (auto velho = platform::ProcuraSemCaixa(pasta, "versao.xml_old"))
+    RenomeiaSemSubstituir(velho->string(), pasta + "versao.xml");
+  if (!falhaBusca.empty()) throw errors::Erro(kCatalogoNaoBaixado + falhaBusca);
+  throw errors::Erro(kSemCatalogo);
 }
 
 // Step 10: the catalog's row for the updater must carry the running version.
@@ -153,22 +187,13 @@ bool Atualizador::VerificaAtualizacoes(bool Agendado) {
   Separador(Agendado);
   if (Agendado) platform::SetMensagem_e_Balloon(ui_, inicio, true);
   try {
+    ReparaPastas();
     EscolheServidor(Agendado);
     platform::IniFile ini(e_.pastaPrograma + "downloadftp.ini");
     config::GravaEstado(ini, e_.configuracao.estado);
     AtualizaDLLs7Zip();
     RodaCatalogo();
-    BuscaCatalogo(Agendado);
-    if (auto zip = platform::ProcuraSemCaixa(e_.CAMINHO_ESQUEMA, "versao.zip")) {
-      try {
-        s_.DescompactaArquivo(e_.CAMINHO_ESQUEMA, zip->string());
-      } catch (const std::exception&) {
-        // A broken archive shows up as the missing catalog below.
-      }
-      ui_.defineProgresso(platform::Barra::ProgressBar, 0, 0);
-      ui_.processMessages();
-    }
-    if (!Existe(e_.CAMINHO_ESQUEMA, "versao.xml")) throw errors::Erro(kSemCatalogo);
+    DescompactaCatalogo(BuscaCatalogo(Agendado));
     if (!VersaoDoAtualizadorConfere(Agendado)) return false;
     MontaLista();
     if (!Existe(e_.CAMINHO_ESQUEMA, "versao.xml")) throw errors::Erro(kCatalogoSumiu);

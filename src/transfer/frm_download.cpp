@@ -30,7 +30,7 @@ void TFrmDownload::FormActivate() {
     Transfere();
   } catch (const std::exception& e) {
     ui_.cursorOcupado(false);
-    tratador_.AppException(errors::Erro(kErroHttp + std::string(e.what())));
+    tratador_.AppException(e);
     return;
   }
   ui_.cursorOcupado(false);

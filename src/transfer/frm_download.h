@@ -28,9 +28,6 @@ inline constexpr const char* kTituloDownloadHttp = "[HTTP] - Download";
 inline constexpr const char* kAguardeInicial = "Aguarde...";
 inline constexpr const char* kStatusInicial = "Verificando versão do atualizador...";
 inline constexpr const char* kStatusConcluido = "Download Concluído";
-inline constexpr const char* kErroHttp =
-    "Um erro ocorreu ao tentar atualizar o módulo de Atualizador.\rVerifique se o módulo de Atualizador já está "
-    "sendo executado !\rERRO : ";
 
 class TFrmDownload : private EventosTrabalho {
  public:
@@ -42,7 +39,7 @@ class TFrmDownload : private EventosTrabalho {
   std::string tLinkArquivo, tLocalArquivo, tNomeArquivo;
 
   // Performs the transfer on the first activation; later activations do
-  // nothing. Failures go to the exception handler wrapped in kErroHttp.
+  // nothing. Failures go to the exception handler as they are.
   void FormActivate();
 
  private:

@@ -105,14 +105,10 @@ void TFrmDownloadFTP::DOWNLOAD_ARQUIVO() {
   cliente.ExecutaSemCorpo();  // connect, log in, change folder
   janela_.definePainel("Conectado.");
 
-  const std::string old = local + "_old";
-  try {
-    ApagaSeExiste(old);
-    RenomeiaSemSobrescrever(local, old);
-    Transfere(cliente, UrlFtp(FTP_SERVER, conta.porta, pasta + Minusculas(ARQUIVO)), local);
-  } catch (const std::exception&) {
-    RenomeiaSemSobrescrever(old, local);
-  }
+  // The local file stays as it is until a whole new one replaces it; a failed
+  // or cancelled transfer is an error of the window.
+  Transfere(cliente, UrlFtp(FTP_SERVER, conta.porta, pasta + Minusculas(ARQUIVO)), local);
+  if (cancelar_) throw errors::Erro("Download Cancelado!");
 }
 
 void TFrmDownloadFTP::Transfere(ClienteCurl& cliente, const std::string& url, const std::string& local) {
@@ -122,7 +118,6 @@ void TFrmDownloadFTP::Transfere(ClienteCurl& cliente, const std::string& url, co
   cronometro_.dorme(1000);
   janela_.defineConexao("Fazendo o download da atualização...");
   janela_.repinta();
-  ApagaSeExiste(local);
 
   const std::string nome = Minusculas(ARQUIVO);
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
@@ -155,7 +150,6 @@ void TFrmDownloadFTP::Transfere(ClienteCurl& cliente, const std::string& url, co
     m.titulo = "Concluído";
     m.icone = platform::Icone::Nenhum;
     ui_.caixaMensagem(m);
-    RenomeiaSemSobrescrever(local + "_old", local);
   }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The logic of the FTP progress window "[FTP - Download]": one file from the
-// chosen server's published folder into a local folder, the previous copy set
-// aside as "_old" and put back when the transfer fails or is cancelled.
+// chosen server's published folder into a local folder. The previous copy is
+// replaced only by a whole new file.
 #include <cstdint>
 #include <string>
 
@@ -53,8 +53,8 @@ class TFrmDownloadFTP : private EventosTrabalho {
   // FormShow and Timer1Timer in a row: the whole display without a window.
   void Executa();
 
-  // The transfer. Errors of connecting and changing folder leave it; errors
-  // of the transfer put the previous copy back and are dropped.
+  // The transfer. Every error leaves it (the previous copy untouched), a
+  // cancelled transfer too.
   void DOWNLOAD_ARQUIVO();
 
  private:

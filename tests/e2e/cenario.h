@@ -38,10 +38,11 @@ class ServicosTeste : public install::ServicosReais {
     if (antesDeTerminar) antesDeTerminar();
     return ServicosReais::TerminateProcesso(arquivo);
   }
-  void BaixaHTTP(const std::string& url, const std::string& nome, const std::string& destino,
-                 const config::ConfiguracaoProxy& proxy) override {
-    ServicosReais::BaixaHTTP(url, nome, destino, proxy);
+  std::string BaixaHTTP(const std::string& url, const std::string& nome, const std::string& destino,
+                        const config::ConfiguracaoProxy& proxy) override {
+    std::string erro = ServicosReais::BaixaHTTP(url, nome, destino, proxy);
     if (aposBaixar) aposBaixar(url);
+    return erro;
   }
 };
 

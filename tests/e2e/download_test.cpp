@@ -1,6 +1,7 @@
 // End-to-end: the download run after a check, against a real HTTP server.
+#include "catalog/nome_remoto.h"
 #include "cenario.h"
-#include "transfer/frm_download.h"
+#include "install/aplica_arquivos.h"
 
 namespace kova::testes {
 namespace {
@@ -117,16 +118,64 @@ TEST_F(Cenario, BetaSubstituiNormal) {
   SemCopiasVelhas(inst.caminho());
 }
 
-TEST_F(Cenario, ArquivoQueNaoVemVoltaDoOld) {
+TEST_F(Cenario, ArquivoQueNaoVemFicaAntigoEARodadaFalha) {
   Publica({{"falta.exe", "2.0.0.0", "", {2024, 1, 31}, "XX", false}, {"vem.exe", "2.0.0.0"}});
   Local({"falta.exe", "1.0.0.0"});
   Local({"vem.exe", "1.0.0.0"});
-  EXPECT_TRUE(at->VerificaAtualizacoes(true));
-  EXPECT_EQ(VersaoLocal("falta.exe"), "1.0.0.0");  // put back
+  EXPECT_FALSE(at->VerificaAtualizacoes(true));
+  EXPECT_EQ(VersaoLocal("falta.exe"), "1.0.0.0");
   EXPECT_EQ(VersaoLocal("vem.exe"), "2.0.0.0");
   SemCopiasVelhas(inst.caminho());
-  ASSERT_EQ(tratador.erros.size(), 1u);  // the HTTP window reported the 404 itself
-  EXPECT_EQ(tratador.erros[0].rfind(transfer::kErroHttp, 0), 0u);
+  EXPECT_FALSE(fs::exists(inst / install::kPastaParcial));
+  const auto falhas = ComPrefixo(ui.historico, install::kArquivoNaoAtualizado);
+  ASSERT_EQ(falhas.size(), 1u);
+  EXPECT_EQ(falhas[0].rfind("Arquivo não atualizado: falta.exe - ", 0), 0u) << falhas[0];
+  EXPECT_NE(falhas[0].find("404"), std::string::npos) << falhas[0];
+  EXPECT_EQ(ui.historico.at(ui.historico.size() - 2), std::string(install::kFimComFalhas) + "falta.exe");
+  EXPECT_TRUE(tratador.erros.empty());
+}
+
+// Each way a fetched archive can be wrong: the module stays at its old version,
+// one history line names it with the reason, the run ends as failed, and
+// nothing of the bad archive is left or stored.
+TEST_F(Cenario, ArquivoRuimFicaAntigoComMotivo) {
+  struct Caso {
+    std::string nome, motivo;
+  };
+  const std::vector<Caso> casos = {{"html.exe", "não pôde ser descompactado"},
+                                   {"corrompido.exe", "não pôde ser descompactado"},
+                                   {"recusado.exe", "recusada"},
+                                   {"outraversao.exe", "versão 3.0.0.0"}};
+  std::vector<ModuloPublicado> mods = {{"bom.exe", "2.0.0.0"}};
+  for (const auto& c : casos) mods.push_back({c.nome, "2.0.0.0"});
+  Publica(mods);
+  for (const auto& m : mods) Local({m.nome, "1.0.0.0"});
+  const std::string pub = "web/contabilidade/kova8zip/";
+  servidor.escreve(pub + "html.zip", "<html><body>Manutenção</body></html>");
+  const std::string zip = PastaTemp::le(publicada / "corrompido.zip");
+  servidor.escreve(pub + "corrompido.zip", zip.substr(0, zip.size() / 2));
+  GravaZip(publicada / "recusado.zip", "../recusado.exe", BytesDoModulo({"recusado.exe", "2.0.0.0"}), false);
+  GravaZip(publicada / "outraversao.zip", "outraversao.exe", BytesDoModulo({"outraversao.exe", "3.0.0.0"}), false);
+
+  EXPECT_FALSE(at->VerificaAtualizacoes(true));
+
+  EXPECT_EQ(VersaoLocal("bom.exe"), "2.0.0.0");
+  const auto falhas = ComPrefixo(ui.historico, install::kArquivoNaoAtualizado);
+  ASSERT_EQ(falhas.size(), casos.size());
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    EXPECT_EQ(VersaoLocal(c.nome), "1.0.0.0");
+    EXPECT_FALSE(Existe(catalog::NomeRemoto(c.nome)));
+    const auto linha = std::find_if(falhas.begin(), falhas.end(), [&](const std::string& l) {
+      return l.rfind(install::kArquivoNaoAtualizado + c.nome + " - ", 0) == 0;
+    });
+    ASSERT_NE(linha, falhas.end());
+    EXPECT_NE(linha->find(c.motivo), std::string::npos) << *linha;
+  }
+  EXPECT_EQ(ui.historico.at(ui.historico.size() - 2).rfind(install::kFimComFalhas, 0), 0u);
+  EXPECT_FALSE(fs::exists(inst.caminho().parent_path() / "recusado.exe"));
+  EXPECT_FALSE(fs::exists(inst / install::kPastaParcial));
+  SemCopiasVelhas(inst.caminho());
 }
 
 TEST_F(Cenario, ConexaoPerdidaEntreDoisArquivos) {
@@ -142,8 +191,8 @@ TEST_F(Cenario, ConexaoPerdidaEntreDoisArquivos) {
                 "Problemas encontrados com a conexão de internet. Por favor, verifique! ...ou tente novamente mais "
                 "tarde!");
   EXPECT_EQ(VersaoLocal("a.exe"), "2.0.0.0");
-  EXPECT_FALSE(Existe("b.exe"));  // set aside before the connection test, as the run does
-  EXPECT_EQ(servicos->VersaoArquivo((inst / "b.exe_old").string()), "1.0.0.0");
+  EXPECT_EQ(VersaoLocal("b.exe"), "1.0.0.0");  // nothing is set aside before its fetch
+  EXPECT_FALSE(Existe("b.exe_old"));
 
   // A later run handles the same file and drops the set-aside copy.
   servicos->aposBaixar = nullptr;
@@ -152,8 +201,7 @@ TEST_F(Cenario, ConexaoPerdidaEntreDoisArquivos) {
   RecriaServicos();
   EXPECT_TRUE(at->VerificaAtualizacoes(true));
   EXPECT_EQ(VersaoLocal("b.exe"), "2.0.0.0");
-  EXPECT_FALSE(Existe("b.exe_old"));
-  EXPECT_TRUE(Existe("a.exe_old"));  // a.exe is current: nothing handles its copy this time
+  SemCopiasVelhas(inst.caminho());  // a.exe's copy went at the start of the run
 }
 
 TEST_F(Cenario, UsuariosConectadosAoServidor) {
@@ -212,8 +260,9 @@ TEST_F(Cenario, CaminhoAcelerado) {
   EXPECT_EQ(VersaoLocal("a.exe"), "2.0.0.0");
   EXPECT_EQ(VersaoLocal("b.exe"), "2.0.0.0");
   const std::string url = http->base() + "web/contabilidade/kova8zip/";
-  EXPECT_EQ(Executados(), (std::vector<std::string>{"turbo_baixador.exe " + url + "a.zip " + e.pasta + " a.zip    ",
-                                                    "turbo_baixador.exe " + url + "b.zip " + e.pasta + " b.zip    "}));
+  const std::string parcial = e.pasta + install::kPastaParcial + "/";
+  EXPECT_EQ(Executados(), (std::vector<std::string>{"turbo_baixador.exe " + url + "a.zip " + parcial + " a.zip    ",
+                                                    "turbo_baixador.exe " + url + "b.zip " + parcial + " b.zip    "}));
   EXPECT_EQ(ComPrefixo(ui.historico, "Baixando "),
             (std::vector<std::string>{"Baixando 1 de 2  -  a.exe", "Baixando 2 de 2  -  b.exe"}));
 
@@ -246,7 +295,10 @@ TEST_F(Cenario, AceleradorQueNaoIniciaUsaOCaminhoSimples) {
 
 TEST_F(Cenario, PorFtpPassivoEAtivo) {
   // The FTP window takes the primary server's files from "/web/contabilidade/kova8zip/".
-  Publica({{"a.exe", "2.0.0.0"}, {"falta.exe", "2.0.0.0", "", {2024, 1, 31}, "XX", false}});
+  // falta.exe and dados.txt are in the catalog only; dados.txt is fetched under its own name.
+  Publica({{"a.exe", "2.0.0.0"},
+           {"falta.exe", "2.0.0.0", "", {2024, 1, 31}, "XX", false},
+           {"dados.txt", "", "novos", {2024, 1, 31}, "XX", false}});
   ServidorFtpTeste ftp(servidor.caminho(), "kova", "senha");
   renovador.SERVIDOR1.FTPPorta = ftp.porta();
   renovador.SERVIDOR1.FTPUsuario = "kova";
@@ -257,11 +309,14 @@ TEST_F(Cenario, PorFtpPassivoEAtivo) {
     e.configuracao.passivo = passivo;
     Local({"a.exe", "1.0.0.0"});
     Local({"falta.exe", "1.0.0.0"});
-    EXPECT_TRUE(at->VerificaAtualizacoes(true)) << passivo << " " << ui.historico.back();
+    Local({"dados.txt", "", "velhos"}, 2020);
+    EXPECT_FALSE(at->VerificaAtualizacoes(true)) << passivo;
+    EXPECT_EQ(ComPrefixo(ui.historico, install::kFimComFalhas).size(), 1u);
+    ui.historico.clear();
     EXPECT_EQ(VersaoLocal("a.exe"), "2.0.0.0") << passivo;
-    EXPECT_EQ(VersaoLocal("falta.exe"), "1.0.0.0") << passivo;  // put back
-    EXPECT_FALSE(Existe("a.exe_old"));
-    EXPECT_FALSE(Existe("falta.exe_old"));
+    EXPECT_EQ(VersaoLocal("falta.exe"), "1.0.0.0") << passivo;
+    EXPECT_EQ(Le("dados.txt"), "velhos");
+    SemCopiasVelhas(inst.caminho());
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "temp_dir.h"
+#include "transfer_fakes.h"
 
 namespace kova::install {
 namespace {
@@ -26,54 +27,68 @@ TEST(AplicaArquivos, NomePlanoDeBeta) {
   EXPECT_FALSE(EhBeta("bet"));
 }
 
-TEST(AplicaArquivos, SeparaELimpaCopias) {
-  PastaTemp t;
-  const std::string p = t.comBarra();
-  t.escreve("novo.exe", "velho");
-  t.escreve("falhou.exe", "velho");
-  t.escreve("MAIUSC.EXE", "velho");
-  for (const char* n : {"novo.exe", "falhou.exe", "maiusc.exe", "ausente.exe"}) SeparaCopia(p, n);
-  EXPECT_EQ(PastaTemp::le(t / "novo.exe_old"), "velho");
-  EXPECT_EQ(PastaTemp::le(t / "MAIUSC.EXE_old"), "velho");
-  EXPECT_FALSE(fs::exists(t / "novo.exe"));
-  EXPECT_FALSE(fs::exists(t / "ausente.exe_old"));
-
-  t.escreve("novo.exe", "novo");    // fetched
-  t.escreve("maiusc.exe", "novo");  // unpacked under the catalog's case
-  for (const char* n : {"novo.exe", "falhou.exe", "maiusc.exe", "ausente.exe"}) LimpaCopias(p, n);
-  EXPECT_EQ(PastaTemp::le(t / "novo.exe"), "novo");
-  EXPECT_FALSE(fs::exists(t / "novo.exe_old"));
-  EXPECT_EQ(PastaTemp::le(t / "falhou.exe"), "velho");  // put back
-  EXPECT_FALSE(fs::exists(t / "falhou.exe_old"));
-  EXPECT_EQ(PastaTemp::le(t / "maiusc.exe"), "novo");
-  EXPECT_FALSE(fs::exists(t / "MAIUSC.EXE_old"));
+TEST(AplicaArquivos, NomesQueUmArquivoSubstitui) {
+  EXPECT_EQ(NomesDoArquivo(" modulo.exe", "modulo.zip"), (std::vector<std::string>{"modulo.exe", "modulo.zip"}));
+  EXPECT_EQ(NomesDoArquivo("betamodulo.exe", "betamodulo.zip"),
+            (std::vector<std::string>{"betamodulo.exe", "modulo.exe", "modulo.zip"}));
+  EXPECT_EQ(NomesDoArquivo("leiame.txt", "leiame.txt"), std::vector<std::string>{"leiame.txt"});
+  EXPECT_EQ(NomesDoArquivo("DADOS.ZIP", "dados.zip"), std::vector<std::string>{"DADOS.ZIP"});
 }
 
-TEST(AplicaArquivos, CopiaAntigaPermaneceERenomeNaoSubstitui) {
+// Confirmed, the new files stay and the clean-up drops the copies; otherwise
+// the new files go and the copies come back, also for a name that was absent.
+TEST(AplicaArquivos, SeparacaoConfirmadaOuDesfeita) {
+  for (bool confirma : {true, false}) {
+    SCOPED_TRACE(confirma);
+    PastaTemp t;
+    const std::string p = t.comBarra();
+    t.escreve("MODULO.EXE", "velho");
+    {
+      Separacao s(p, {"modulo.exe", "modulo.zip"});
+      EXPECT_EQ(PastaTemp::le(t / "MODULO.EXE_old"), "velho");
+      EXPECT_FALSE(fs::exists(t / "MODULO.EXE"));
+      t.escreve("modulo.exe", "novo");
+      t.escreve("modulo.zip", "arquivo novo");
+      if (confirma) s.Confirma();
+    }
+    if (confirma) {
+      for (const char* n : {"modulo.exe", "modulo.zip"}) LimpaCopia(p, n);
+      EXPECT_EQ(testes::NomesNaPasta(t.caminho()), (std::vector<std::string>{"modulo.exe", "modulo.zip"}));
+    } else {
+      EXPECT_EQ(testes::NomesNaPasta(t.caminho()), std::vector<std::string>{"MODULO.EXE"});
+      EXPECT_EQ(PastaTemp::le(t / "MODULO.EXE"), "velho");
+    }
+  }
+}
+
+TEST(AplicaArquivos, SeparacaoRecusaQuandoACopiaNaoPodeSerFeita) {
   PastaTemp t;
   const std::string p = t.comBarra();
+  t.escreve("a.exe", "a atual");
   t.escreve("m.exe", "atual");
-  t.escreve("m.exe_old", "de uma corrida interrompida");
-  SeparaCopia(p, "m.exe");
-  // The rename onto an existing "_old" fails: both files stay.
+  fs::create_directories(t / "m.exe_old");  // the rename cannot take this name
+  EXPECT_THROW(Separacao(p, {"a.exe", "m.exe"}), FalhaArquivo);
+  EXPECT_EQ(PastaTemp::le(t / "a.exe"), "a atual");  // what was set aside came back
   EXPECT_EQ(PastaTemp::le(t / "m.exe"), "atual");
-  EXPECT_EQ(PastaTemp::le(t / "m.exe_old"), "de uma corrida interrompida");
-  LimpaCopias(p, "m.exe");
-  EXPECT_EQ(PastaTemp::le(t / "m.exe"), "atual");
-  EXPECT_FALSE(fs::exists(t / "m.exe_old"));
   EXPECT_FALSE(RenomeiaSemSubstituir((t / "nada").string(), (t / "outro").string()));
 }
 
-TEST(AplicaArquivos, BetaSeparaONomePlano) {
+// A killed run left: a fetch in the partial folder, an unpacking's partial
+// file, a set-aside module whose file is missing, a set-aside copy of an
+// installed one. Other files stay as they are.
+TEST(AplicaArquivos, ReparaOQueUmaCorridaInterrompidaDeixou) {
   PastaTemp t;
-  const std::string p = t.comBarra();
-  t.escreve("modulo.exe", "normal");
-  SeparaCopia(p, "betamodulo.exe");
-  EXPECT_EQ(PastaTemp::le(t / "modulo.exe_old"), "normal");
-  t.escreve("modulo.exe", "beta");
-  LimpaCopias(p, "betamodulo.exe");
-  EXPECT_EQ(PastaTemp::le(t / "modulo.exe"), "beta");
-  EXPECT_FALSE(fs::exists(t / "modulo.exe_old"));
+  t.escreve(std::string(kPastaParcial) + "/modulo.zip", "meio");
+  t.escreve("modulo.exe.kova-parcial", "meio");
+  t.escreve(".leiame.txt.parcial", "meio");
+  t.escreve("a.exe_old", "a velho");
+  t.escreve("b.exe", "b novo");
+  t.escreve("b.exe_old", "b velho");
+  t.escreve("outro.txt", "fica");
+  ReparaInterrompido(t.comBarra());
+  EXPECT_EQ(testes::NomesNaPasta(t.caminho()), (std::vector<std::string>{"a.exe", "b.exe", "outro.txt"}));
+  EXPECT_EQ(PastaTemp::le(t / "a.exe"), "a velho");
+  EXPECT_EQ(PastaTemp::le(t / "b.exe"), "b novo");
 }
 
 TEST(AplicaArquivos, InstaladoresNaOrdem) {

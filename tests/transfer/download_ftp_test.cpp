@@ -68,9 +68,7 @@ TEST_F(DownloadFtp, PassivoEAtivoComNomesEmMinusculas) {
     Baixa(servidor, "MODULO.ZIP", passivo);
     EXPECT_THAT(tratador.erros, IsEmpty());
     EXPECT_EQ(PastaTemp::le(local / "modulo.zip"), conteudo);
-    // the previous copy stays set aside for the caller's clean-up
-    EXPECT_EQ(PastaTemp::le(local / "modulo.zip_old"), "antigo");
-    EXPECT_EQ(Arquivos(), (std::vector<std::string>{"modulo.zip", "modulo.zip_old"}));
+    EXPECT_EQ(Arquivos(), (std::vector<std::string>{"modulo.zip"}));
     EXPECT_THAT(janela.arquivo, Contains("Tamanho do arquivo modulo.zip 204803 byte(s)"));
     EXPECT_EQ(janela.arquivo.front(), "...");
     EXPECT_EQ(janela.conexao.front(), "Conectando ao Servidor FTP");
@@ -79,7 +77,6 @@ TEST_F(DownloadFtp, PassivoEAtivoComNomesEmMinusculas) {
     EXPECT_THAT(janela.painel, Contains("Transferência Completada."));
     EXPECT_EQ(janela.painel.back(), "Desconectado.");
     EXPECT_EQ(janela.fechamentos, 1);
-    fs::remove(local / "modulo.zip_old");
   }
   auto cmds = servidor.comandos();
   EXPECT_TRUE(Tem(cmds, "CWD /web/contabilidade/kova8zip"));
@@ -110,14 +107,15 @@ TEST_F(DownloadFtp, ServidorSecundarioUsaSuaPasta) {
   EXPECT_EQ(PastaTemp::le(local / "modulo.zip"), "do secundario");
 }
 
-TEST_F(DownloadFtp, FalhaNaTransferenciaDevolveOAntigoEmSilencio) {
+TEST_F(DownloadFtp, FalhaNaTransferenciaDeixaOsArquivosEAvisa) {
   testes::ServidorFtpTeste servidor(raiz.caminho(), "kova", "senha1");
   local.escreve("sumido.zip", "antigo");
-  local.escreve("sumido.zip_old", "mais antigo");
+  local.escreve("sumido.zip_old", "mais antigo");  // not the window's: never touched
   Baixa(servidor, "sumido.zip", true);
-  EXPECT_THAT(tratador.erros, IsEmpty());
-  EXPECT_EQ(Arquivos(), std::vector<std::string>{"sumido.zip"});
+  ASSERT_EQ(tratador.erros.size(), 1u);
+  EXPECT_EQ(Arquivos(), (std::vector<std::string>{"sumido.zip", "sumido.zip_old"}));
   EXPECT_EQ(PastaTemp::le(local / "sumido.zip"), "antigo");
+  EXPECT_EQ(PastaTemp::le(local / "sumido.zip_old"), "mais antigo");
   EXPECT_EQ(janela.fechamentos, 1);
 }
 
@@ -156,7 +154,7 @@ class UIQueCancela : public testes::FakeUI {
   }
 };
 
-TEST_F(DownloadFtp, CancelarDevolveOArquivoAnterior) {
+TEST_F(DownloadFtp, CancelarDeixaOArquivoAnterior) {
   raiz.escreve("web/contabilidade/kova8zip/grande.zip", std::string(400 * 1024, 'g'));
   testes::ServidorFtpTeste servidor(raiz.caminho(), "kova", "senha1", 0.05);
   local.escreve("grande.zip", "antigo");
@@ -169,7 +167,7 @@ TEST_F(DownloadFtp, CancelarDevolveOArquivoAnterior) {
   frm.FormShow();
   cancela.frm = &frm;
   frm.Timer1Timer();
-  EXPECT_THAT(tratador.erros, IsEmpty());
+  EXPECT_EQ(tratador.erros, std::vector<std::string>{"Download Cancelado!"});
   ASSERT_EQ(cancela.caixas.size(), 1u);
   EXPECT_EQ(cancela.caixas[0].texto, "Download Cancelado!");
   EXPECT_EQ(cancela.caixas[0].titulo, "Concluído");

@@ -139,7 +139,6 @@ TEST_F(DownloadHttp, FalhasNaoDeixamArquivoNemOAntigo) {
     tratador.erros.clear();
     auto arq = Baixa(c.caminho);
     ASSERT_EQ(tratador.erros.size(), 1u);
-    EXPECT_EQ(tratador.erros[0].rfind(kErroHttp, 0), 0u) << tratador.erros[0];
     EXPECT_NE(tratador.erros[0].find(c.trecho), std::string::npos) << tratador.erros[0];
     EXPECT_TRUE(Arquivos().empty());
     EXPECT_FALSE(ui.ocupado);
@@ -158,8 +157,7 @@ TEST_F(DownloadHttp, DestinoQueNaoPodeSerApagado) {
   destino.escreve("modulo.zip/dentro", "x");  // a folder that is not empty
   Baixa("modulo.zip");
   ASSERT_EQ(tratador.erros.size(), 1u);
-  EXPECT_EQ(tratador.erros[0],
-            std::string(kErroHttp) + "O download não será iniciado enquanto o Programa estiver sendo Utilizado");
+  EXPECT_EQ(tratador.erros[0], "O download não será iniciado enquanto o Programa estiver sendo Utilizado");
   EXPECT_TRUE(servidor.requisicoes().empty());
 }
 
@@ -193,7 +191,7 @@ TEST_F(DownloadHttp, ValoresDoProxy) {
   // A port that is not a number is a conversion error, before any request.
   Baixa("modulo.zip", "127.0.0.1", "80a");
   ASSERT_EQ(tratador.erros.size(), 1u);
-  EXPECT_EQ(tratador.erros[0], std::string(kErroHttp) + "'80a' não é um valor inteiro válido");
+  EXPECT_EQ(tratador.erros[0], "'80a' não é um valor inteiro válido");
 
   // A blank port is 80 (nothing listens there on this machine's loopback in the tests).
   tratador.erros.clear();
