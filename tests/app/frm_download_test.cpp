@@ -60,7 +60,7 @@ TEST_F(JanelasDeTransferencia, JanelaHttpMostraOQueATransferenciaRelata) {
   EXPECT_EQ(PastaTemp::le(local / "modulo.zip"), corpo);
 }
 
-TEST_F(JanelasDeTransferencia, CancelarDownloadNaJanelaFtpDevolveOArquivoAnterior) {
+TEST_F(JanelasDeTransferencia, CancelarDownloadNaJanelaFtpDeixaOArquivoAnterior) {
   raiz.escreve("web/contabilidade/kova8zip/grande.zip", std::string(400 * 1024, 'g'));
   testes::ServidorFtpTeste servidor(raiz.caminho(), "kova", "senha1", 0.05);
   local.escreve("grande.zip", "antigo");
@@ -88,7 +88,7 @@ TEST_F(JanelasDeTransferencia, CancelarDownloadNaJanelaFtpDevolveOArquivoAnterio
 
   EXPECT_FALSE(janela.isVisible());
   EXPECT_FALSE(janela.BitParar->isEnabled());
-  EXPECT_TRUE(tratador.erros.empty());
+  EXPECT_EQ(tratador.erros, std::vector<std::string>{"Download Cancelado!"});  // the caller's failure reason
   ASSERT_EQ(ui.textos(), std::vector<std::string>{"Download Cancelado!"});
   EXPECT_EQ(PastaTemp::le(local / "grande.zip"), "antigo");
   EXPECT_FALSE(std::filesystem::exists(local / "grande.zip_old"));
