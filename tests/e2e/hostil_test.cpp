@@ -64,11 +64,12 @@ TEST_F(Cenario, ArquivosCompactadosHostisNaoInstalamNada) {
     inst.escreve("KOVA.INI", "local");
     ui.historico.clear();
 
-    EXPECT_TRUE(at->VerificaAtualizacoes(true));
+    EXPECT_FALSE(at->VerificaAtualizacoes(true));  // the file failed
 
     EXPECT_EQ(VersaoLocal("modulo.exe"), "1.0.0.0");
     EXPECT_EQ(Le("KOVA.INI"), "local");
-    EXPECT_TRUE(TemLinha(ui.historico, "Não foi possível descompactar \"modulo.zip\""));
+    EXPECT_TRUE(
+        TemLinha(ui.historico, "Arquivo não atualizado: modulo.exe - o arquivo baixado não pôde ser descompactado"));
     for (const char* n :
          {"renovador", "renovador.ini", "proxi.txt", "outra", "bomba.dat", "kova_8", "DownloadLog", "modulo.exe_old"})
       EXPECT_FALSE(Existe(n)) << n;
