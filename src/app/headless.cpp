@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/aplicacao.h"
@@ -105,6 +107,20 @@ void ConectaTratador(errors::TratadorAplicacao& tratador, UiTerminal& ui) {
 }
 
 // One unattended check and the download run it starts. True when it ended without an error.
+// Test hook: KOVA_TESTE_PAUSA="<step>:<file>" stops the run at the named step of
+// the download run, after writing the file, until the process is killed.
+void PausaDeTeste(install::Atualizador& atualizador) {
+  const char* v = std::getenv("KOVA_TESTE_PAUSA");
+  const std::string pausa = v ? v : "";
+  const auto dois = pausa.find(':');
+  if (dois == std::string::npos) return;
+  atualizador.defineAoPasso([passo = pausa.substr(0, dois), marca = pausa.substr(dois + 1)](const char* nome) {
+    if (passo != nome) return;
+    if (std::FILE* f = std::fopen(marca.c_str(), "w")) std::fclose(f);
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+  });
+}
+
 bool RodaAgendado(UiTerminal& ui, errors::TratadorAplicacao& tratador, const config::Local& local,
                   const platform::Relogio& relogio) {
   try {
@@ -118,6 +134,7 @@ bool RodaAgendado(UiTerminal& ui, errors::TratadorAplicacao& tratador, const con
     store::Tdm banco(store::ContextoDoSistema(local, renovador, ui, ""));
     install::Atualizador atualizador(estado, ui, servicos, banco, relogio, kVersaoProjeto);
     atualizador.defineArmazenamento(store::SalvaArquivosNoBanco);
+    PausaDeTeste(atualizador);
     estado.EmUso = true;
     return atualizador.VerificaAtualizacoes(true);
   } catch (...) {

@@ -77,6 +77,7 @@ class Atualizador {
   void IndexaCatalogo();
   void RodaInstaladores(const Instaladores& inst, bool agendado);
   void ArmazenaNoBanco(bool agendado);
+  void Armazena(bool agendado);
   void Passo(const char* nome);
 
   // Shared by both runs.
@@ -106,6 +107,7 @@ class Atualizador {
 // Texts the runs show; used by the front ends and the tests.
 extern const char* const kSemConexao;
 extern const char* const kNenhumaAtualizacao;
+extern const char* const kArmazenamentoPendente;
 extern const char* const kFimAtualizacao;
 extern const char* const kFimComFalhas;          // + the failed files, ", " between them
 extern const char* const kArquivoNaoAtualizado;  // + name + " - " + reason

@@ -7,6 +7,7 @@
 #include "catalog/nome_remoto.h"
 #include "errors/erro.h"
 #include "install/atualizador.h"
+#include "install/estado_instalacao.h"
 #include "install/formatos.h"
 #include "platform/arquivos.h"
 #include "platform/escrita_segura.h"
@@ -297,6 +298,8 @@ bool Atualizador::EfetuaDownload(bool Agendado) {
     Instaladores inst;
     const auto elegiveis = Elegiveis();
     IndexaCatalogo();
+    // From the first file put in place the store is behind the folder until its step completes.
+    MarcaArmazenamento(e_.pastaPrograma, true);
     if (UsaAcelerador())
       CaminhoAcelerado(Agendado, elegiveis, inst);
     else
@@ -348,7 +351,16 @@ void Atualizador::Passo(const char* nome) {
 // Step 15: every catalog record, not only the ticked ones, is offered to the
 // store, when the catalog table is open; the table's filter is kept. A name that
 // could leave `pasta` keeps its number and gets a history line.
+// The step is remembered in the installation's state until it completes, so
+// that a run that was killed or failed here is completed by the next one.
 void Atualizador::ArmazenaNoBanco(bool agendado) {
+  MarcaArmazenamento(e_.pastaPrograma, true);
+  Passo("armazenando");
+  Armazena(agendado);
+  MarcaArmazenamento(e_.pastaPrograma, false);
+}
+
+void Atualizador::Armazena(bool agendado) {
   if (!e_.cdsXML.Aberta() || !armazena_) {
     ui_.mostraAguarde(true);
     banco_.conexaoTabEXE();

@@ -4,6 +4,7 @@
 
 #include "errors/erro.h"
 #include "install/atualizador.h"
+#include "install/estado_instalacao.h"
 #include "install/formatos.h"
 #include "install/periodo.h"
 #include "platform/arquivos.h"
@@ -17,6 +18,8 @@ namespace fs = std::filesystem;
 const char* const kSemConexao =
     "Problemas encontrados com a conexão de internet. Por favor, verifique! ...ou tente novamente mais tarde!";
 const char* const kNenhumaAtualizacao = "Nenhuma Atualização no Momento...";
+const char* const kArmazenamentoPendente =
+    "O armazenamento dos arquivos no banco de atualizações não terminou na última atualização: refazendo.";
 const std::string kNomeInvalido = "Arquivo ignorado, nome inválido no catálogo: \"";
 
 namespace {
@@ -291,6 +294,10 @@ void Atualizador::ApresentaResultado(bool agendado, bool& semErro) {
     }
   } else {
     Reporta(kNenhumaAtualizacao, agendado, Icone::Informacao);
+    if (ArmazenamentoPendente(e_.pastaPrograma)) {
+      platform::SetMensagem(ui_, kArmazenamentoPendente, true);
+      ArmazenaNoBanco(agendado);
+    }
     Separador(agendado);
   }
   ui_.mostraAguarde(false);

@@ -1,9 +1,12 @@
 // End-to-end: "renovador --agendado" as a process over a demo installation.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <thread>
 
 #include "pe/gera_pe.h"
 #include "platform/codificacao.h"
@@ -68,6 +71,49 @@ TEST_F(Agendado, AtualizaEscreveOHistoricoETerminaComZero) {
   EXPECT_EQ(historicos[0].filename().string().rfind("LOG_", 0), 0u);
   // Windows-1252 with CR LF, as the suite reads it.
   EXPECT_NE(PastaTemp::le(historicos[0]).find("Fim da Atualiza\xe7\xe3o!\r\n"), std::string::npos);
+}
+
+// Killed at each step of the download run, then run again with the server
+// stopped and with it running: the module is at its old or new version at every
+// moment, nothing stale stays, and the store step is completed.
+TEST_F(Agendado, MortoEmCadaPassoFicaAntigoOuNovoESeRepara) {
+  const std::string velho = BytesDoModulo({"modulo.exe", "1.0.0.0"}), novo = BytesDoModulo({"modulo.exe", "2.0.0.0"});
+  for (const char* passo : {"baixado", "separado", "instalado", "armazenando"}) {
+    SCOPED_TRACE(passo);
+    inst.escreve("modulo.exe", velho);
+    auto http = std::make_unique<ServidorHttpTeste>(servidor.caminho());
+    inst.escreve("renovador.ini", "[SERVIDOR1]\r\nNome=Teste\r\nHTTP=" + http->base() + "web/\r\n");
+    const fs::path marca = inst / "pausou";
+    fs::remove(marca);
+    setenv("KOVA_TESTE_PAUSA", (std::string(passo) + ":" + marca.string()).c_str(), 1);
+    platform::Processo p = platform::IniciaProcesso({(inst / "renovador").string(), "--agendado"}, inst.comBarra());
+    unsetenv("KOVA_TESTE_PAUSA");
+    ASSERT_TRUE(p.iniciado());
+    for (int i = 0; i < 600 && !fs::exists(marca); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(fs::exists(marca));
+    ::kill(p.pid(), SIGKILL);
+    p.Espera();
+    fs::remove(marca);
+
+    http.reset();
+    const auto semServidor = Executa("http://127.0.0.1:1/web/");
+    const std::string agora = PastaTemp::le(inst / "modulo.exe");
+    EXPECT_TRUE(agora == velho || agora == novo);
+    for (const char* resto : {"modulo.exe_old", "modulo.zip_old", ".renovador-parcial"})
+      EXPECT_FALSE(fs::exists(inst / resto)) << resto;
+
+    ServidorHttpTeste denovo(servidor.caminho());
+    const auto r = Executa(denovo.base() + "web/");
+    EXPECT_EQ(r.termino.codigo, 0) << r.saida;
+    EXPECT_EQ(PastaTemp::le(inst / "modulo.exe"), novo);
+    // Killed after a file was put in place: one of the two runs completes the store step.
+    EXPECT_EQ(std::string(passo) == "armazenando" || std::string(passo) == "instalado",
+              (semServidor.saida + r.saida).find("refazendo") != std::string::npos)
+        << semServidor.saida << r.saida;
+    EXPECT_EQ(PastaTemp::le(inst / "renovador.estado").find("Pendente"), std::string::npos);
+    for (const auto& f : fs::directory_iterator(inst.caminho()))
+      EXPECT_EQ(f.path().filename().string().find("_old"), std::string::npos) << f.path();
+  }
 }
 
 TEST_F(Agendado, ServidorForaDoArTerminaComUm) {
