@@ -7,6 +7,7 @@
 #include "errors/erro.h"
 #include "platform/arquivos.h"
 #include "platform/codificacao.h"
+#include "platform/escrita_segura.h"
 
 namespace kova::schedule {
 
@@ -24,12 +25,20 @@ std::string NomeArquivoHistorico(const platform::DataHora& d) {
   return b;
 }
 
-void GravaLinhas(const std::filesystem::path& arquivo, const std::vector<std::string>& linhas) {
+namespace {
+
+std::string Texto(const std::vector<std::string>& linhas) {
   std::string texto;
   for (const auto& l : linhas) texto += platform::Utf8ParaWin1252(l) + "\r\n";
-  std::ofstream f(arquivo, std::ios::binary | std::ios::trunc);
-  if (f) f.write(texto.data(), static_cast<std::streamsize>(texto.size()));
-  if (!f) throw errors::Erro("Não foi possível gravar o arquivo: " + arquivo.string());
+  return texto;
+}
+
+constexpr std::uint64_t kLimiteHistorico = 64ull << 20;
+
+}  // namespace
+
+void GravaLinhas(const std::filesystem::path& arquivo, const std::vector<std::string>& linhas) {
+  platform::GravaArquivo(arquivo, Texto(linhas), platform::kModoHistorico);
 }
 
 std::filesystem::path SalvaHistorico(const std::vector<std::string>& linhas, const std::string& pastaConfiguracao,
@@ -39,7 +48,10 @@ std::filesystem::path SalvaHistorico(const std::vector<std::string>& linhas, con
     if (!platform::Trim(l).empty()) vazio = false;
   if (vazio) return {};
   const std::filesystem::path arquivo = PastaDownloadLog(pastaConfiguracao) + NomeArquivoHistorico(agora);
-  GravaLinhas(arquivo, linhas);
+  // A second history in the same minute follows the first in that minute's file.
+  const std::string anterior =
+      platform::ArquivoExiste(arquivo) ? platform::LeArquivo(arquivo, kLimiteHistorico) : std::string();
+  platform::GravaArquivo(arquivo, anterior + Texto(linhas), platform::kModoHistorico);
   return arquivo;
 }
 

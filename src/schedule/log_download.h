@@ -17,12 +17,14 @@ std::string NomeArquivoHistorico(const platform::DataHora& agora);
 
 // Saves a history whose text, trimmed, is not empty as
 // PastaDownloadLog(pastaConfiguracao) + NomeArquivoHistorico(agora), in
-// Windows-1252 with CR LF. Returns the file written, or empty when the history
-// is empty. Raises errors::Erro when the file cannot be written.
+// Windows-1252 with CR LF, after what that minute's file already holds. The
+// file is replaced whole (temporary name, rename). Returns the file written, or
+// empty when the history is empty. Raises errors::Erro when the file cannot be
+// written.
 std::filesystem::path SalvaHistorico(const std::vector<std::string>& linhas, const std::string& pastaConfiguracao,
                                      const platform::DataHora& agora);
 
-// Writes the lines to a file (Windows-1252, CR LF), replacing it.
+// Writes the lines to a file (Windows-1252, CR LF), replacing it whole.
 void GravaLinhas(const std::filesystem::path& arquivo, const std::vector<std::string>& linhas);
 
 }  // namespace kova::schedule

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "errors/erro.h"
 #include "temp_dir.h"
+#include "transfer_fakes.h"
 
 namespace kova::schedule {
 namespace {
@@ -36,6 +38,21 @@ TEST(SalvaHistorico, NomePeloRelogioEConteudoEmWin1252) {
   auto arq = SalvaHistorico({"Verificação", "", "fim"}, pasta.comBarra(), agora);
   EXPECT_EQ(arq, pasta.caminho() / "DownloadLog" / "LOG_20240131_1745.TXT");
   EXPECT_EQ(PastaTemp::le(arq), "Verifica\xE7\xE3o\r\n\r\nfim\r\n");
+}
+
+TEST(SalvaHistorico, DuasNoMesmoMinutoFicamNoMesmoArquivo) {
+  PastaTemp pasta;
+  const platform::DataHora agora{2024, 1, 31, 17, 45, 12, 0};
+  SalvaHistorico({"primeira"}, pasta.comBarra(), agora);
+  auto arq = SalvaHistorico({"segunda"}, pasta.comBarra(), {2024, 1, 31, 17, 45, 50, 0});
+  EXPECT_EQ(PastaTemp::le(arq), "primeira\r\nsegunda\r\n");
+  EXPECT_EQ(testes::NomesNaPasta(pasta / "DownloadLog"), std::vector<std::string>{"LOG_20240131_1745.TXT"});
+}
+
+TEST(SalvaHistorico, FalhaAoGravarEErro) {
+  PastaTemp pasta;
+  pasta.escreve("DownloadLog/LOG_20240131_1745.TXT/x", "uma pasta no lugar do arquivo");
+  EXPECT_THROW(SalvaHistorico({"linha"}, pasta.comBarra(), {2024, 1, 31, 17, 45}), errors::Erro);
 }
 
 TEST(SalvaHistorico, HistoricoVazioNaoGravaNada) {
