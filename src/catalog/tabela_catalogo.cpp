@@ -59,6 +59,7 @@ void TabelaCatalogo::Fecha() {
   chaves_.clear();
   faixas_.clear();
   visiveis_.clear();
+  porArquivo_.clear();
 }
 
 void TabelaCatalogo::DefineFiltro(const std::string& texto) {
@@ -72,10 +73,8 @@ void TabelaCatalogo::DefineFiltrado(bool filtrado) {
 }
 
 const RegistroCatalogo* TabelaCatalogo::Localiza(const std::string& arquivo) const {
-  for (const auto* r : visiveis_) {
-    if (r->ARQUIVO == arquivo) return r;
-  }
-  return nullptr;
+  const auto r = porArquivo_.find(arquivo);
+  return r == porArquivo_.end() ? nullptr : r->second;
 }
 
 // Folded keys live in one buffer: a sort key per row without an allocation each.
@@ -105,6 +104,9 @@ void TabelaCatalogo::Atualiza() {
   visiveis_.clear();
   visiveis_.reserve(indices.size());
   for (auto i : indices) visiveis_.push_back(&registros_[i]);
+  // The check looks every listed file up: one pass here instead of a scan per row.
+  porArquivo_.clear();
+  for (const auto* r : visiveis_) porArquivo_.emplace(r->ARQUIVO, r);
 }
 
 }  // namespace kova::catalog
