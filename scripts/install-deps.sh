@@ -9,6 +9,7 @@ PACKAGES=(
   libcurl4-openssl-dev curl ca-certificates
   libarchive-dev libarchive-tools 7zip
   libpugixml-dev
+  libsodium-dev libssl-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-common
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev

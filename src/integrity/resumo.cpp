@@ -1,0 +1,69 @@
+#include "integrity/resumo.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <fstream>
+#include <vector>
+
+#include "errors/erro.h"
+
+// libcrypto's SHA-256 uses the processor's SHA instructions where present: a
+// transfer is hashed while it streams without slowing it down.
+namespace kova::integrity {
+
+struct ResumoSha256::Contexto {
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  ~Contexto() { EVP_MD_CTX_free(ctx); }
+  void Inicia() {
+    if (!ctx || EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) != 1)
+      throw errors::Erro("Não foi possível iniciar o cálculo do resumo SHA-256");
+  }
+};
+
+ResumoSha256::ResumoSha256() : c_(std::make_unique<Contexto>()) { c_->Inicia(); }
+ResumoSha256::~ResumoSha256() = default;
+ResumoSha256::ResumoSha256(ResumoSha256&&) noexcept = default;
+ResumoSha256& ResumoSha256::operator=(ResumoSha256&&) noexcept = default;
+
+void ResumoSha256::Atualiza(const void* dados, std::size_t n) { EVP_DigestUpdate(c_->ctx, dados, n); }
+
+std::string ResumoSha256::FinalHex() {
+  unsigned char d[EVP_MAX_MD_SIZE];
+  unsigned int n = 0;
+  EVP_DigestFinal_ex(c_->ctx, d, &n);
+  c_->Inicia();
+  static const char* hex = "0123456789abcdef";
+  std::string r;
+  for (unsigned int i = 0; i < n; ++i) {
+    r += hex[d[i] >> 4];
+    r += hex[d[i] & 0xF];
+  }
+  return r;
+}
+
+std::string Sha256Hex(std::string_view dados) {
+  ResumoSha256 r;
+  r.Atualiza(dados);
+  return r.FinalHex();
+}
+
+std::string Sha256Arquivo(const std::filesystem::path& arquivo) {
+  std::ifstream f(arquivo, std::ios::binary);
+  if (!f) throw errors::Erro("Não foi possível ler o arquivo " + arquivo.string());
+  ResumoSha256 r;
+  std::vector<char> bloco(1 << 20);
+  while (f) {
+    f.read(bloco.data(), static_cast<std::streamsize>(bloco.size()));
+    r.Atualiza(bloco.data(), static_cast<std::size_t>(f.gcount()));
+  }
+  if (f.bad()) throw errors::Erro("Não foi possível ler o arquivo " + arquivo.string());
+  return r.FinalHex();
+}
+
+bool ResumoValido(std::string_view hex) {
+  return hex.size() == 64 &&
+         std::all_of(hex.begin(), hex.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+}  // namespace kova::integrity
