@@ -14,6 +14,7 @@
 #include <pugixml.hpp>
 
 #include "errors/erro.h"
+#include "platform/arquivos.h"
 #include "platform/codificacao.h"
 
 namespace kova::catalog {
@@ -22,7 +23,20 @@ using platform::DataHora;
 
 namespace {
 
-enum class Campo { ARQUIVO, DESCRICAO, VERSAO, VERSAOSTR, DATA, HORA, TAMANHO, ESTADO, USUARIO, DATAHORAUPLOAD, Outro };
+enum class Campo {
+  ARQUIVO,
+  DESCRICAO,
+  VERSAO,
+  VERSAOSTR,
+  DATA,
+  HORA,
+  TAMANHO,
+  ESTADO,
+  USUARIO,
+  DATAHORAUPLOAD,
+  SHA256,
+  Outro
+};
 
 struct DefCampo {
   std::string_view nome;
@@ -31,7 +45,8 @@ struct DefCampo {
   int largura;       // WIDTH of text fields, 0 otherwise
 };
 
-constexpr std::array<DefCampo, 10> kCampos = {{
+// SHA256 came later; readers that do not know a field skip it.
+constexpr std::array<DefCampo, 11> kCampos = {{
     {"ARQUIVO", Campo::ARQUIVO, "string", 60},
     {"DESCRICAO", Campo::DESCRICAO, "string", 80},
     {"VERSAO", Campo::VERSAO, "r8", 0},
@@ -42,6 +57,7 @@ constexpr std::array<DefCampo, 10> kCampos = {{
     {"ESTADO", Campo::ESTADO, "string", 2},
     {"USUARIO", Campo::USUARIO, "string", 60},
     {"DATAHORAUPLOAD", Campo::DATAHORAUPLOAD, "dateTime", 0},
+    {"SHA256", Campo::SHA256, "string", 64},
 }};
 
 // Field names are matched without regard to case, as the dataset does.
@@ -263,6 +279,9 @@ class LeitorLinhas {
       case Campo::DATAHORAUPLOAD:
         r.DATAHORAUPLOAD = Data(v, campo, a.name(), numero);
         break;
+      case Campo::SHA256:
+        r.SHA256 = platform::Minusculas(Texto(v, a.name(), numero));
+        break;
       case Campo::Outro:
         break;  // RowState and fields of other tools
     }
@@ -341,6 +360,7 @@ void AnexaLinha(std::string& out, const RegistroCatalogo& r) {
   AnexaAtributo(out, "ESTADO", r.ESTADO);
   AnexaAtributo(out, "USUARIO", r.USUARIO);
   if (!r.DATAHORAUPLOAD.vazia()) AnexaAtributo(out, "DATAHORAUPLOAD", FormataDataHoraPacote(r.DATAHORAUPLOAD));
+  if (!r.SHA256.empty()) AnexaAtributo(out, "SHA256", r.SHA256);
   out += "/>\r\n";
 }
 

@@ -17,6 +17,7 @@ struct RegistroCatalogo {
   std::string ESTADO;       // two-letter state, "XX" = every state
   std::string USUARIO;
   platform::DataHora DATAHORAUPLOAD;  // empty when unknown
+  std::string SHA256;                 // of the published remote file, lower-case hex; empty when not published
 
   bool operator==(const RegistroCatalogo&) const = default;
 };

@@ -7,7 +7,11 @@
 #include "catalog/pacote_dados.h"
 #include "catalog/tabela_catalogo.h"
 #include "catalog/versao_local.h"
+#include "integrity/assinatura.h"
+#include "integrity/catalogo_assinado.h"
+#include "integrity/resumo.h"
 #include "pe/gera_pe.h"
+#include "platform/arquivos.h"
 #include "platform/locale.h"
 #include "publica.h"
 #include "temp_dir.h"
@@ -111,6 +115,43 @@ TEST_F(KovaPublica, PublicaEOCatalogoLidoDeVoltaConfere) {
   EXPECT_EQ(catalog::DataArquivo((cliente / "kova8.exe").string()),
             platform::FormataData(k->DATA) + " " + platform::FormataHora(k->HORA));
   EXPECT_EQ(catalog::VersaoArquivo(Publicado("7z.dll").string()), "22.1.0.0");
+
+  // Every row carries the hash of what the updater fetches for it; unsigned, no VERSAO.SIG.
+  EXPECT_EQ(k->SHA256, integrity::Sha256Arquivo(Publicado("kova8.zip")));
+  EXPECT_EQ(t.Localiza("leiame.txt")->SHA256, integrity::Sha256Arquivo(Publicado("leiame.txt")));
+  EXPECT_EQ(t.Localiza("turbo_baixador.exe")->SHA256, integrity::Sha256Arquivo(Publicado("turbo_baixador.exe")));
+  EXPECT_FALSE(fs::exists(cliente / "VERSAO.SIG"));
+}
+
+TEST_F(KovaPublica, GeraChaveEAssinaOCatalogo) {
+  const std::string chaves = (base / "chaves").string();
+  auto gera = Executa({"--gera-chave", chaves});
+  ASSERT_EQ(gera.status, 0) << gera.err;
+  const std::string publica = platform::Trim(PastaTemp::le(base / "chaves" / integrity::kArquivoChavePublica));
+  EXPECT_NE(gera.out.find("ChavePublica=" + publica), std::string::npos);
+  EXPECT_EQ(gera.out.find(PastaTemp::le(base / "chaves" / integrity::kArquivoChaveSecreta)), std::string::npos);
+  EXPECT_NE(Executa({"--gera-chave", chaves}).status, 0);  // never replaces a key
+
+  const std::string secreta = (base / "chaves" / integrity::kArquivoChaveSecreta).string();
+  auto r =
+      Executa({"--chave", secreta, "--validade", "10", "--serie", "42", origem.string(), saida.caminho().string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  PastaTemp cliente;
+  catalog::DescompactaArquivo(cliente.caminho(), Publicado("versao.zip"));
+  const auto c = integrity::ConfereCatalogo(PastaTemp::le(cliente / "VERSAO.SIG"),
+                                            PastaTemp::le(cliente / "VERSAO.XML"), publica, 42, 0);
+  EXPECT_TRUE(c.aceito());
+  EXPECT_EQ(c.dados.serie, 42);
+  const auto agora =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  EXPECT_NEAR(static_cast<double>(c.dados.validade), static_cast<double>(agora + 10 * 86400), 600);
+
+  for (const std::vector<std::string>& ruins :
+       {std::vector<std::string>{"--chave", (base / "nao-existe").string(), origem.string(), saida.caminho().string()},
+        {"--chave", secreta, "--validade", "0", origem.string(), saida.caminho().string()},
+        {"--chave", secreta, "--serie", "x", origem.string(), saida.caminho().string()}}) {
+    EXPECT_NE(Executa(ruins).status, 0) << ruins[1] << ruins[2];
+  }
 }
 
 TEST_F(KovaPublica, AjudaEEntradasRuins) {

@@ -33,7 +33,7 @@ TEST(PacoteDados, LeCamposEToleraOQueOsPacotesTrazem) {
              "VERSAOSTR=\"8.21.14.418\" DATA=\"20240131\" HORA=\"17:45:00000\" TAMANHO=\"1234.56\" ESTADO=\"XX\" "
              "USUARIO=\"maria\" DATAHORAUPLOAD=\"20240201T08:05:07123\" OBS=\"x\"/>"
              "<ROW ARQUIVO=\"ajuda.chm\" DATAHORAUPLOAD=\"0\"/>"
-             "<ROW ARQUIVO=\"a.dll\" DATAHORAUPLOAD=\"\" VERSAO=\"\"/>"),
+             "<ROW ARQUIVO=\"a.dll\" DATAHORAUPLOAD=\"\" VERSAO=\"\" SHA256=\"AB12\"/>"),
       "versao.xml");
   ASSERT_EQ(regs.size(), 3u);
   const auto& r = regs[0];
@@ -45,6 +45,8 @@ TEST(PacoteDados, LeCamposEToleraOQueOsPacotesTrazem) {
   EXPECT_DOUBLE_EQ(r.TAMANHO, 1234.56);
   EXPECT_EQ(r.USUARIO, "maria");
   EXPECT_EQ(r.DATAHORAUPLOAD, (DataHora{2024, 2, 1, 8, 5, 7, 123}));
+  EXPECT_EQ(r.SHA256, "");  // a packet without the field
+  EXPECT_EQ(regs[2].SHA256, "ab12");
   for (std::size_t i = 1; i < 3; ++i) {  // missing attributes, 0 and empty dates: empty values
     EXPECT_TRUE(regs[i].DATAHORAUPLOAD.vazia());
     EXPECT_TRUE(regs[i].DATA.vazia());
@@ -88,7 +90,8 @@ TEST(PacoteDados, EscreveELeDeVolta) {
   a.ESTADO = "SP";
   a.USUARIO = "joão";
   a.DATAHORAUPLOAD = {2024, 2, 29, 23, 59, 59, 999};
-  RegistroCatalogo b;  // nulls and zeros
+  a.SHA256 = std::string(64, 'e');
+  RegistroCatalogo b;  // nulls and zeros, no hash
   b.ARQUIVO = "ajuda.chm";
   testes::PastaTemp pasta;
   EscrevePacote(pasta / "versao.xml", {a, b});

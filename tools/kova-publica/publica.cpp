@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <ostream>
@@ -13,6 +14,9 @@
 #include "catalog/pacote_dados.h"
 #include "catalog/versao_local.h"
 #include "errors/erro.h"
+#include "integrity/assinatura.h"
+#include "integrity/catalogo_assinado.h"
+#include "integrity/resumo.h"
 #include "platform/arquivos.h"
 #include "platform/codificacao.h"
 #include "platform/versao_pe.h"
@@ -26,7 +30,7 @@ namespace {
 
 // Published unpacked too: the updater fetches them by their own names.
 const std::set<std::string> kTambemSoltos = {"7z.dll", "7za.dll", "turbo_baixador.exe"};
-const std::set<std::string> kReservados = {"versao.xml", "versao.zip", "versao.xml_old"};
+const std::set<std::string> kReservados = {"versao.xml", "versao.zip", "versao.xml_old", "versao.sig"};
 
 struct Descricao {
   std::string descricao;
@@ -146,14 +150,37 @@ void CopiaComData(const fs::path& de, const fs::path& para) {
   fs::last_write_time(para, fs::last_write_time(de));
 }
 
-void PublicaArquivo(const fs::path& arquivo, const std::string& nome, const fs::path& destino) {
+// Returns the published file that the updater fetches for the row: the loose
+// copy of its own support files, the remote name of every other.
+fs::path PublicaArquivo(const fs::path& arquivo, const std::string& nome, const fs::path& destino) {
   const std::string remoto = catalog::NomeRemoto(nome);
   if (remoto == nome) {
     CopiaComData(arquivo, destino / nome);
-    return;
+    return destino / nome;
   }
   catalog::CompactaZip(destino / remoto, {{nome, arquivo}});
-  if (kTambemSoltos.count(nome)) CopiaComData(arquivo, destino / nome);
+  if (!kTambemSoltos.count(nome)) return destino / remoto;
+  CopiaComData(arquivo, destino / nome);
+  return destino / nome;
+}
+
+long long Agora() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// "versao.sig" beside "versao.xml": the signed serial, expiry and hash of the catalog.
+fs::path AssinaCatalogo(const Opcoes& o, const std::string& chaveSecreta, const fs::path& destino) {
+  const long long publicacao = o.publicacao ? o.publicacao : Agora();
+  integrity::DadosAssinatura d;
+  d.serie = o.serie.value_or(publicacao);
+  d.validade = publicacao + static_cast<long long>(o.validadeDias) * 86400;
+  d.sha256 = integrity::Sha256Arquivo(destino / "versao.xml");
+  const fs::path sig = destino / "versao.sig";
+  std::ofstream f(sig, std::ios::binary | std::ios::trunc);
+  f << integrity::GeraAssinatura(d, chaveSecreta);
+  f.close();
+  if (!f) throw errors::Erro("Não foi possível gravar o arquivo \"" + sig.string() + "\".");
+  return sig;
 }
 
 }  // namespace
@@ -163,18 +190,25 @@ std::vector<RegistroCatalogo> Publica(const Opcoes& o) {
   VerificaNomes(arquivos);
   if (Largura(o.usuario) > 60) throw errors::Erro("O usuário tem mais de 60 caracteres.");
   const auto descricoes = o.descricoes ? LeDescricoes(*o.descricoes) : std::map<std::string, Descricao>{};
+  const std::string chaveSecreta = o.chave ? integrity::LeChaveSecreta(*o.chave) : "";
+  if (o.validadeDias < 1) throw errors::Erro("A validade deve ser de pelo menos 1 dia.");
   std::vector<RegistroCatalogo> linhas;
   for (const auto& a : arquivos) linhas.push_back(Linha(a, o, descricoes));
 
   const fs::path destino = o.saida / kPastaPublicada;
   try {
     fs::create_directories(destino);
-    for (std::size_t i = 0; i < arquivos.size(); ++i) PublicaArquivo(arquivos[i], linhas[i].ARQUIVO, destino);
+    for (std::size_t i = 0; i < arquivos.size(); ++i)
+      linhas[i].SHA256 = integrity::Sha256Arquivo(PublicaArquivo(arquivos[i], linhas[i].ARQUIVO, destino));
   } catch (const fs::filesystem_error& e) {
     throw errors::Erro("Não foi possível gravar em \"" + destino.string() + "\": " + e.code().message());
   }
   catalog::EscrevePacote(destino / "versao.xml", linhas);
-  catalog::CompactaZip(destino / "versao.zip", {{"VERSAO.XML", destino / "versao.xml"}});
+  std::vector<catalog::EntradaZip> catalogo = {{"VERSAO.XML", destino / "versao.xml"}};
+  std::error_code ec;
+  fs::remove(destino / "versao.sig", ec);
+  if (o.chave) catalogo.push_back({integrity::kArquivoAssinatura, AssinaCatalogo(o, chaveSecreta, destino)});
+  catalog::CompactaZip(destino / "versao.zip", catalogo);
   return linhas;
 }
 
@@ -191,13 +225,22 @@ const char* const kAjuda =
     "  7z.dll, 7za.dll, turbo_baixador.exe        também sem compactar\n"
     "Nomes em minúsculas. Versão (VERSAOSTR, VERSAO) lida do recurso de versão do\n"
     "executável; sem ele, VERSAO 0 (comparado pela data). DATA/HORA: data do arquivo.\n"
-    "TAMANHO em Kb.\n"
+    "TAMANHO em Kb. SHA256: resumo do arquivo publicado que o atualizador baixa.\n"
+    "\n"
+    "Uso: kova-publica --gera-chave PASTA\n"
+    "Cria um par de chaves Ed25519 em PASTA: kova-catalogo.chave (secreta, só o dono\n"
+    "lê; guarde-a fora do servidor) e kova-catalogo.pub (a linha que vai no\n"
+    "renovador.ini das instalações, [CHAVES] ChavePublica). Nunca substitui chaves.\n"
     "\n"
     "Opções:\n"
     "  --descricoes ARQ   linhas nome;descrição;estado (estado \"XX\" = todos, o padrão);\n"
     "                     sem descrição, o nome do arquivo\n"
     "  --usuario NOME     USUARIO de todas as linhas\n"
     "  --upload DATA      DATAHORAUPLOAD, \"DD/MM/AAAA\" ou \"DD/MM/AAAA HH:MM[:SS]\"\n"
+    "  --chave SECRETA    assina o catálogo: VERSAO.SIG dentro do versao.zip\n"
+    "  --validade DIAS    validade da assinatura (padrão 30 dias)\n"
+    "  --serie N          número de série do catálogo (padrão: a hora da publicação em\n"
+    "                     segundos); nunca menor que o da publicação anterior\n"
     "  -h, --help         esta ajuda\n";
 
 bool LeInteiro(const std::string& s, std::size_t pos, std::size_t n, int& v) {
@@ -220,6 +263,25 @@ platform::DataHora LeUpload(const std::string& s) {
   return d;
 }
 
+long long LeNumero(const std::string& opcao, const std::string& s) {
+  long long v = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || p != s.data() + s.size() || s.empty() || v < 0 || v > (1LL << 40))
+    throw errors::ErroConversao("Valor de " + opcao + " inválido: \"" + s + "\".");
+  return v;
+}
+
+int GeraChave(const std::vector<std::string>& args, std::ostream& out) {
+  if (args.size() != 2) throw errors::Erro("Use: kova-publica --gera-chave PASTA");
+  const fs::path pasta = args[1];
+  const auto par = integrity::GeraParDeChaves();
+  integrity::GravaParDeChaves(pasta, par);
+  out << "Chave secreta: " << (pasta / integrity::kArquivoChaveSecreta).string() << " (guarde-a em lugar seguro)\n"
+      << "Chave pública, para o renovador.ini das instalações:\n[CHAVES]\nChavePublica="
+      << integrity::ParaBase64(par.publica) << "\n";
+  return 0;
+}
+
 Opcoes LeOpcoes(const std::vector<std::string>& args) {
   Opcoes o;
   std::vector<std::string> posicionais;
@@ -235,6 +297,12 @@ Opcoes LeOpcoes(const std::vector<std::string>& args) {
       o.usuario = valor();
     } else if (a == "--upload") {
       o.upload = LeUpload(valor());
+    } else if (a == "--chave") {
+      o.chave = valor();
+    } else if (a == "--validade") {
+      o.validadeDias = static_cast<int>(LeNumero(a, valor()));
+    } else if (a == "--serie") {
+      o.serie = LeNumero(a, valor());
     } else if (a.size() > 1 && a[0] == '-') {
       throw errors::Erro("Opção desconhecida: " + a + ".");
     } else {
@@ -256,9 +324,11 @@ int ExecutaPublica(const std::vector<std::string>& args, std::ostream& out, std:
     return 0;
   }
   try {
+    if (!args.empty() && args[0] == "--gera-chave") return GeraChave(args, out);
     const Opcoes o = LeOpcoes(args);
     const auto linhas = Publica(o);
-    out << linhas.size() << " arquivo(s) publicado(s) em " << (o.saida / kPastaPublicada).string() << "\n";
+    out << linhas.size() << " arquivo(s) publicado(s) em " << (o.saida / kPastaPublicada).string()
+        << (o.chave ? " (catálogo assinado)" : "") << "\n";
     return 0;
   } catch (const errors::Erro& e) {
     err << "kova-publica: " << e.what() << "\n(kova-publica --help mostra o uso)\n";

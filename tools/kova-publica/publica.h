@@ -21,6 +21,11 @@ struct Opcoes {
   std::optional<std::filesystem::path> descricoes;
   std::string usuario;
   platform::DataHora upload;  // empty: unknown
+  // Signing: the maker's secret key file; without it "versao.zip" holds no "VERSAO.SIG".
+  std::optional<std::filesystem::path> chave;
+  int validadeDias = 30;
+  std::optional<long long> serie;  // default: the publication time
+  long long publicacao = 0;        // seconds since 1970, UTC; 0: now
 };
 
 // Publishes; returns the catalog rows written. Throws errors::Erro on bad input.
