@@ -48,16 +48,20 @@ std::string Sha256Hex(std::string_view dados) {
   return r.FinalHex();
 }
 
-std::string Sha256Arquivo(const std::filesystem::path& arquivo) {
+void ResumoSha256::AtualizaArquivo(const std::filesystem::path& arquivo) {
   std::ifstream f(arquivo, std::ios::binary);
   if (!f) throw errors::Erro("Não foi possível ler o arquivo " + arquivo.string());
-  ResumoSha256 r;
   std::vector<char> bloco(1 << 20);
   while (f) {
     f.read(bloco.data(), static_cast<std::streamsize>(bloco.size()));
-    r.Atualiza(bloco.data(), static_cast<std::size_t>(f.gcount()));
+    Atualiza(bloco.data(), static_cast<std::size_t>(f.gcount()));
   }
   if (f.bad()) throw errors::Erro("Não foi possível ler o arquivo " + arquivo.string());
+}
+
+std::string Sha256Arquivo(const std::filesystem::path& arquivo) {
+  ResumoSha256 r;
+  r.AtualizaArquivo(arquivo);
   return r.FinalHex();
 }
 

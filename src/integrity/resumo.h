@@ -18,6 +18,8 @@ class ResumoSha256 {
 
   void Atualiza(const void* dados, std::size_t n);
   void Atualiza(std::string_view s) { Atualiza(s.data(), s.size()); }
+  // The bytes of a file; raises errors::Erro when it cannot be read.
+  void AtualizaArquivo(const std::filesystem::path& arquivo);
   // The digest of everything given; the object starts over afterwards.
   std::string FinalHex();
 

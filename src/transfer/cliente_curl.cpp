@@ -1,12 +1,14 @@
 #include "transfer/cliente_curl.h"
 
 #include <curl/curl.h>
+#include <strings.h>
 
 #include <chrono>
 #include <cstdio>
 #include <mutex>
 
 #include "errors/erro.h"
+#include "integrity/resumo.h"
 
 namespace kova::transfer {
 
@@ -16,7 +18,10 @@ using Relogio = std::chrono::steady_clock;
 struct ClienteCurl::Estado {
   CURL* h = nullptr;
   std::FILE* arquivo = nullptr;  // null: the body is dropped
+  fs::path destino;
   EventosTrabalho* eventos = nullptr;
+  Recepcao recepcao;
+  std::int64_t inicioRange = -1;  // start of the last Content-Range header
   bool exigeHttp2xx = false;
   bool iniciou = false;
   std::int64_t recebidos = 0;
@@ -51,8 +56,33 @@ std::size_t AoCabecalho(char* dados, std::size_t tam, std::size_t n, void* p) {
   std::size_t total = tam * n;
   e.ultimoDado = Relogio::now();
   std::string linha(dados, total);
-  if (linha.rfind("HTTP/", 0) == 0) e.linhaStatus = SemFimDeLinha(linha);
+  if (linha.rfind("HTTP/", 0) == 0) {
+    e.linhaStatus = SemFimDeLinha(linha);
+    e.inicioRange = -1;
+  }
+  long long inicio = 0;
+  if (strncasecmp(linha.c_str(), "Content-Range:", 14) == 0 &&
+      std::sscanf(linha.c_str() + 14, " bytes %lld-", &inicio) == 1)
+    e.inicioRange = inicio;
   return total;
+}
+
+// A resumed request: append on a 206 from the offset asked for, start over on
+// a whole answer. False when the answer cannot be used.
+bool DecideContinuacao(ClienteCurl::Estado& e) {
+  if (e.recepcao.inicio <= 0) return true;
+  if (CodigoHttp(e.h) == 206) {
+    if (e.inicioRange != e.recepcao.inicio) return false;
+    e.recebidos = e.recepcao.inicio;
+    return true;
+  }
+  std::error_code ec;
+  if (std::fflush(e.arquivo) != 0 || std::fseek(e.arquivo, 0, SEEK_SET) != 0) return false;
+  fs::resize_file(e.destino, 0, ec);
+  if (ec) return false;
+  if (e.recepcao.resumo) e.recepcao.resumo->FinalHex();  // starts over
+  e.recepcao.inicio = 0;
+  return true;
 }
 
 std::size_t AoReceber(char* dados, std::size_t tam, std::size_t n, void* p) {
@@ -62,7 +92,7 @@ std::size_t AoReceber(char* dados, std::size_t tam, std::size_t n, void* p) {
   if (!e.iniciou) {
     if (e.exigeHttp2xx) {
       long c = CodigoHttp(e.h);
-      if (c < 200 || c >= 300) {
+      if (c < 200 || c >= 300 || !DecideContinuacao(e)) {
         e.statusRecusado = true;
         return 0;
       }
@@ -70,12 +100,14 @@ std::size_t AoReceber(char* dados, std::size_t tam, std::size_t n, void* p) {
     e.iniciou = true;
     curl_off_t anunciado = -1;
     curl_easy_getinfo(e.h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &anunciado);
+    if (anunciado > 0) anunciado += e.recepcao.inicio;
     if (e.eventos) e.eventos->WorkBegin(anunciado > 0 ? anunciado : 0);
   }
   if (e.arquivo && std::fwrite(dados, 1, total, e.arquivo) != total) {
     e.erroEscrita = true;
     return 0;
   }
+  if (e.recepcao.resumo) e.recepcao.resumo->Atualiza(dados, total);
   e.recebidos += static_cast<std::int64_t>(total);
   if (e.eventos) {
     e.eventos->Work(e.recebidos);
@@ -191,11 +223,14 @@ void ClienteCurl::Falha(int codigo, const Estado& e) const {
   throw errors::Erro(std::string(TextoDoCodigo(c)) + ": " + SemFimDeLinha(detalhe));
 }
 
-FimTransferencia ClienteCurl::RecebeEm(const fs::path& destino, EventosTrabalho* eventos, bool exigeHttp2xx) {
-  std::unique_ptr<std::FILE, FechaArquivo> f(std::fopen(destino.c_str(), "wb"));
+FimTransferencia ClienteCurl::RecebeEm(const fs::path& destino, EventosTrabalho* eventos, bool exigeHttp2xx,
+                                       const Recepcao& recepcao) {
+  std::unique_ptr<std::FILE, FechaArquivo> f(std::fopen(destino.c_str(), recepcao.inicio > 0 ? "ab" : "wb"));
   if (!f) throw errors::Erro("Não foi possível criar o arquivo " + destino.string());
   Estado e;
   e.arquivo = f.get();
+  e.destino = destino;
+  e.recepcao = recepcao;
   e.eventos = eventos;
   e.exigeHttp2xx = exigeHttp2xx;
   Prepara(e);
@@ -225,6 +260,8 @@ void ClienteCurl::ExecutaSemCorpo() {
   curl_easy_setopt(h, CURLOPT_NOBODY, 0L);
   if (rc != CURLE_OK || e.esgotado) Falha(rc, e);
 }
+
+long ClienteCurl::codigoHttp() const { return CodigoHttp(Easy(h_)); }
 
 std::int64_t ClienteCurl::tamanho() const {
   curl_off_t t = -1;

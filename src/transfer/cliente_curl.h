@@ -7,6 +7,10 @@
 #include <memory>
 #include <string>
 
+namespace kova::integrity {
+class ResumoSha256;
+}
+
 namespace kova::transfer {
 
 // Work events of the client (WorkBegin/Work/WorkEnd) and the cancel request.
@@ -31,6 +35,16 @@ struct OpcoesTransferencia {
 // How a transfer into a file ended.
 enum class FimTransferencia { Completa, Cancelada, Falhou };
 
+// Options of one transfer into a file.
+struct Recepcao {
+  // Fed with every byte of the file, also those already in it when resuming.
+  integrity::ResumoSha256* resumo = nullptr;
+  // > 0: the file already holds this many bytes and the request asked for the
+  // rest (a Range). A 206 answer from that offset is appended; any other 2xx
+  // answer replaces the file from its start (and restarts the hash).
+  std::int64_t inicio = 0;
+};
+
 class ClienteCurl {
  public:
   explicit ClienteCurl(const OpcoesTransferencia& op);
@@ -44,7 +58,10 @@ class ClienteCurl {
   // (created or replaced). With `exigeHttp2xx`, any status outside 200-299 is
   // an error and nothing of its body is kept. Raises errors::Erro on failure;
   // returns Cancelada when `eventos` asked for it.
-  FimTransferencia RecebeEm(const std::filesystem::path& destino, EventosTrabalho* eventos, bool exigeHttp2xx);
+  FimTransferencia RecebeEm(const std::filesystem::path& destino, EventosTrabalho* eventos, bool exigeHttp2xx,
+                            const Recepcao& recepcao = {});
+  // The last HTTP status received; 0 before any.
+  long codigoHttp() const;
   // Performs a request without a body (NOBODY). Raises errors::Erro.
   void ExecutaSemCorpo();
   // Content length after ExecutaSemCorpo; -1 when unknown.

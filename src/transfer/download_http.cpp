@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "errors/erro.h"
+#include "integrity/resumo.h"
 #include "platform/arquivos.h"
 #include "platform/conversao.h"
 
@@ -27,13 +28,28 @@ struct ListaCabecalhos {
   void adiciona(const char* c) { l = curl_slist_append(l, c); }
 };
 
-// The temporary file goes in every case but success.
+// The temporary file goes in every case but success, and for a resumable
+// transfer when it holds nothing to continue from.
 struct Parcial {
   fs::path p;
   bool manter = false;
   ~Parcial() {
-    if (!manter) ApagaSeExiste(p);
+    std::error_code ec;
+    if (!manter || fs::file_size(p, ec) == 0 || ec) ApagaSeExiste(p);
   }
+};
+
+std::int64_t TamanhoParcial(const fs::path& p) {
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::symlink_status(p, ec))) return 0;
+  const auto n = fs::file_size(p, ec);
+  return ec ? 0 : static_cast<std::int64_t>(n);
+}
+
+// The Range header is for one request only.
+struct SemRange {
+  CURL* h;
+  ~SemRange() { curl_easy_setopt(h, CURLOPT_RANGE, nullptr); }
 };
 
 }  // namespace
@@ -60,7 +76,7 @@ void TdmDownload::AplicaProxy(const std::string& vServidorProxy, const std::stri
   curl_easy_setopt(h, CURLOPT_PROXYAUTH, CURLAUTH_BASIC);
 }
 
-bool TdmDownload::DownloadHTTP(const std::string& url, const std::string& arq) {
+bool TdmDownload::DownloadHTTP(const std::string& url, const std::string& arq, const std::string& resumo) {
   fs::path destino(arq);
   if (!ApagaSeExiste(destino))
     throw errors::Erro("O download não será iniciado enquanto o Programa estiver sendo Utilizado");
@@ -73,12 +89,44 @@ bool TdmDownload::DownloadHTTP(const std::string& url, const std::string& arq) {
   curl_easy_setopt(h, CURLOPT_URL, codificada.c_str());
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, cab.l);
   Parcial parcial{NomeParcial(destino)};
-  cliente_.RecebeEm(parcial.p, eventos_, true);
+  resumoRecebido_.clear();
+  if (resumo.empty()) {
+    ApagaSeExiste(parcial.p);
+    cliente_.RecebeEm(parcial.p, eventos_, true);
+  } else {
+    parcial.manter = true;  // an interruption is continued next time
+    const bool continuado = TamanhoParcial(parcial.p) > 0;
+    RecebeContinuando(parcial.p, true);
+    if (continuado && resumoRecebido_ != resumo) RecebeContinuando(parcial.p, false);
+  }
   std::error_code ec;
   fs::rename(parcial.p, destino, ec);
   if (ec) throw errors::Erro("Não foi possível gravar o arquivo " + arq);
   parcial.manter = true;
   return true;
+}
+
+// Into `parcial`, continuing what it holds when `continuar`; resumoRecebido_
+// gets the hash of the whole file.
+FimTransferencia TdmDownload::RecebeContinuando(const fs::path& parcial, bool continuar) {
+  auto* h = static_cast<CURL*>(cliente_.handle());
+  integrity::ResumoSha256 resumo;
+  Recepcao r{&resumo, continuar ? TamanhoParcial(parcial) : 0};
+  FimTransferencia fim;
+  try {
+    SemRange semRange{h};
+    if (r.inicio > 0) {
+      resumo.AtualizaArquivo(parcial);
+      curl_easy_setopt(h, CURLOPT_RANGE, (std::to_string(r.inicio) + "-").c_str());
+    }
+    fim = cliente_.RecebeEm(parcial, eventos_, true, r);
+  } catch (const errors::Erro&) {
+    // 416: nothing left after the offset (a stale or complete file): start over.
+    if (r.inicio == 0 || cliente_.codigoHttp() != 416) throw;
+    return RecebeContinuando(parcial, false);
+  }
+  resumoRecebido_ = resumo.FinalHex();
+  return fim;
 }
 
 std::string CodificaUrl(const std::string& url) {

@@ -24,11 +24,20 @@ class TdmDownload {
   // place only when the whole body arrived. True when written; every failure
   // raises errors::Erro. Redirects are not followed: any status outside
   // 200-299 is an error.
-  bool DownloadHTTP(const std::string& url, const std::string& arq);
+  // With `resumo` (the published SHA-256 of the file) the body is hashed while
+  // it streams, an interrupted transfer keeps its temporary file, and the next
+  // call continues it with a Range request (a whole transfer when the server
+  // ignores ranges). A continued file whose hash differs is fetched once more
+  // whole. The caller judges the result by resumoRecebido().
+  bool DownloadHTTP(const std::string& url, const std::string& arq, const std::string& resumo = "");
+  // SHA-256 of the file written by the last DownloadHTTP with a `resumo`.
+  const std::string& resumoRecebido() const { return resumoRecebido_; }
 
  private:
+  FimTransferencia RecebeContinuando(const std::filesystem::path& parcial, bool continuar);
   ClienteCurl cliente_;
   EventosTrabalho* eventos_ = nullptr;
+  std::string resumoRecebido_;
 };
 
 // The request's URL with blanks, control characters and bytes above 127

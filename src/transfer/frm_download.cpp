@@ -43,7 +43,8 @@ void TFrmDownload::Transfere() {
   dm.DefineEventos(this);
   janela_.defineAguarde("Baixando - " + tNomeArquivo);
   ui_.processMessages();
-  dm.DownloadHTTP(tLinkArquivo, tLocalArquivo);
+  dm.DownloadHTTP(tLinkArquivo, tLocalArquivo, tResumo);
+  resumoRecebido_ = dm.resumoRecebido();
 }
 
 void TFrmDownload::WorkBegin(std::int64_t total) {

@@ -37,6 +37,10 @@ class TFrmDownload : private EventosTrabalho {
 
   std::string tServidorProxy, tPortaProxy, tUsuarioProxy, tSenhaProxy;
   std::string tLinkArquivo, tLocalArquivo, tNomeArquivo;
+  // The published SHA-256 of the file: hashed while it streams, resumable.
+  std::string tResumo;
+  // SHA-256 of what the transfer wrote (with tResumo); empty otherwise.
+  const std::string& resumoRecebido() const { return resumoRecebido_; }
 
   // Performs the transfer on the first activation; later activations do
   // nothing. Failures go to the exception handler as they are.
@@ -57,6 +61,7 @@ class TFrmDownload : private EventosTrabalho {
   bool ativada_ = false;
   double iniDow_ = 0;
   std::int64_t total_ = 0;
+  std::string resumoRecebido_;
 };
 
 }  // namespace kova::transfer

@@ -8,6 +8,7 @@
 
 #include "errors/erro.h"
 #include "fake_ui.h"
+#include "integrity/resumo.h"
 #include "temp_dir.h"
 #include "transfer/frm_download.h"
 #include "transfer_fakes.h"
@@ -49,9 +50,12 @@ class DownloadHttp : public ::testing::Test {
     frm.tLinkArquivo = servidor.base() + caminhoUrl;
     frm.tNomeArquivo = "modulo.zip";
     frm.tLocalArquivo = (destino / "modulo.zip").string();
+    frm.tResumo = resumo;
     frm.FormActivate();
+    recebido = frm.resumoRecebido();
     return destino / "modulo.zip";
   }
+  std::string resumo, recebido;  // published and computed SHA-256
 
   std::vector<std::string> Arquivos() const { return testes::NomesNaPasta(destino.caminho()); }
 };
@@ -143,6 +147,57 @@ TEST_F(DownloadHttp, FalhasNaoDeixamArquivoNemOAntigo) {
     EXPECT_TRUE(Arquivos().empty());
     EXPECT_FALSE(ui.ocupado);
   }
+}
+
+// With the published hash an interrupted transfer is continued from its
+// temporary file; the hash always covers the whole file.
+TEST_F(DownloadHttp, ComResumoContinuaOParcial) {
+  resumo = integrity::Sha256Hex(conteudo);
+  const fs::path parcial = destino / ".modulo.zip.parcial";
+  struct Caso {
+    const char* nome;
+    std::string parcial;      // left by an earlier try ("" : cut by the server)
+    const char* caminho;      // of the next try
+    std::string rangePedido;  // the Range header of the next try
+    std::size_t requisicoes;  // of the next try
+  };
+  const std::size_t metade = conteudo.size() / 2;
+  const Caso casos[] = {
+      {"continua com 206", "", "modulo.zip", "bytes=" + std::to_string(metade) + "-", 1},
+      {"servidor sem faixas: inteiro", "", "__semrange/modulo.zip", "bytes=" + std::to_string(metade) + "-", 1},
+      {"parcial de outro arquivo: inteiro de novo", std::string(1000, 'x'), "modulo.zip", "", 2},
+      {"parcial maior que o arquivo (416)", conteudo + "mais", "modulo.zip", "", 2},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    tratador.erros.clear();
+    if (c.parcial.empty()) {
+      Baixa("__trunca/modulo.zip");
+      ASSERT_EQ(tratador.erros.size(), 1u);
+      EXPECT_EQ(fs::file_size(parcial), metade);
+      EXPECT_FALSE(fs::exists(destino / "modulo.zip"));
+    } else {
+      destino.escreve(".modulo.zip.parcial", c.parcial);
+    }
+    const std::size_t antes = servidor.requisicoes().size();
+    tratador.erros.clear();
+    const auto arq = Baixa(c.caminho);
+    EXPECT_THAT(tratador.erros, IsEmpty());
+    EXPECT_TRUE(PastaTemp::le(arq) == conteudo);
+    EXPECT_EQ(recebido, resumo);
+    EXPECT_FALSE(fs::exists(parcial));
+    const auto reqs = servidor.requisicoes();
+    ASSERT_EQ(reqs.size() - antes, c.requisicoes);
+    EXPECT_EQ(reqs.back().cabecalho("Range"), c.requisicoes == 1 ? c.rangePedido : "");
+    fs::remove(arq);
+  }
+  // Without a hash nothing is kept nor continued.
+  resumo.clear();
+  Baixa("__trunca/modulo.zip");
+  EXPECT_TRUE(Arquivos().empty());
+  Baixa("modulo.zip");
+  EXPECT_EQ(servidor.requisicoes().back().cabecalho("Range"), "");
+  EXPECT_EQ(recebido, "");
 }
 
 TEST_F(DownloadHttp, ServidorLentoMasVivoNaoEsgotaOTempo) {

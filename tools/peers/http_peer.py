@@ -8,6 +8,9 @@ misbehaves on demand, chosen by the first path segment:
   /__para/x     sends the headers and half of x, then goes silent
   /__lento/x    sends x in blocks of ?bloco= bytes every ?atraso= seconds
   /__semtamanho/x  sends x without Content-Length (ends by closing)
+  /__semrange/x    ignores a Range header (whole file, 200)
+
+Otherwise "Range: bytes=N-" is honoured (206 from N; 416 beyond the end).
 
 Writes its port to --arquivo-porta when it accepts connections and, with
 --log, one JSON line per request (method, path, headers).
@@ -16,6 +19,7 @@ Serves HTTPS with --certificado and --chave.
 import argparse
 import json
 import os
+import re
 import socket
 import ssl
 import threading
@@ -64,13 +68,24 @@ class Handler(BaseHTTPRequestHandler):
         if not arq.startswith(os.path.realpath(OPCOES.raiz) + os.sep) or not os.path.isfile(arq):
             return self.simples(404, "Not Found")
         tam = os.path.getsize(arq)
-        self.send_response(200)
+        inicio = 0
+        faixa = re.fullmatch(r"bytes=(\d+)-", self.headers.get("Range", "").strip())
+        if faixa and modo != "semrange":
+            inicio = int(faixa.group(1))
+            if inicio >= tam:
+                return self.simples(416, "Range Not Satisfiable")
+            self.send_response(206)
+            self.send_header("Content-Range", "bytes %d-%d/%d" % (inicio, tam - 1, tam))
+        else:
+            self.send_response(200)
         self.send_header("Content-Type", "application/octet-stream")
         if modo != "semtamanho":
-            self.send_header("Content-Length", str(tam))
+            self.send_header("Content-Length", str(tam - inicio))
         self.end_headers()
         self.wfile.flush()
         with open(arq, "rb") as f:
+            f.seek(inicio)
+            tam -= inicio
             if modo in ("trunca", "para"):
                 self.wfile.write(f.read(tam // 2))
                 self.wfile.flush()
@@ -88,7 +103,7 @@ class Handler(BaseHTTPRequestHandler):
                     self.wfile.flush()
                     time.sleep(atraso)
                 return
-            self.connection.sendfile(f)
+            self.connection.sendfile(f, inicio)
 
     def simples(self, codigo, texto):
         corpo = texto.encode()
