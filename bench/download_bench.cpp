@@ -1,6 +1,7 @@
 // Fetches one large file from a loopback HTTP server with our client (the HTTP
-// window's logic, headless) and with the curl command line, in the same run;
-// reports the throughput ratio and our peak resident memory.
+// window's logic, headless), plain and checking the published SHA-256 while it
+// streams, and with the curl command line, in the same run; reports the
+// throughput ratios and our peak resident memory.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "errors/tratador.h"
+#include "integrity/resumo.h"
 #include "platform/processo.h"
 #include "temp_dir.h"
 #include "transfer/frm_download.h"
@@ -44,7 +46,8 @@ class TratadorQueAborta : public kova::errors::TratadorExcecao {
 
 double Segundos(Relogio::time_point ini) { return std::chrono::duration<double>(Relogio::now() - ini).count(); }
 
-double NossoCliente(const std::string& url, const fs::path& destino) {
+// With `resumo` the transfer hashes while it streams and the result is compared.
+double NossoCliente(const std::string& url, const fs::path& destino, const std::string& resumo = "") {
   UISemTela ui;
   TratadorQueAborta tratador;
   kova::transfer::JanelaDownload janela;
@@ -52,9 +55,15 @@ double NossoCliente(const std::string& url, const fs::path& destino) {
   frm.tLinkArquivo = url;
   frm.tLocalArquivo = destino.string();
   frm.tNomeArquivo = destino.filename().string();
+  frm.tResumo = resumo;
   auto ini = Relogio::now();
   frm.FormActivate();
-  return Segundos(ini);
+  const double s = Segundos(ini);
+  if (frm.resumoRecebido() != resumo) {
+    std::fprintf(stderr, "download_bench: resumo diferente do publicado\n");
+    std::exit(1);
+  }
+  return s;
 }
 
 double CurlLinhaDeComando(const std::string& url, const fs::path& destino) {
@@ -81,11 +90,14 @@ int main() {
   fs::resize_file(raiz / "grande.zip", tamanho);
   kova::testes::ServidorHttpTeste servidor(raiz.caminho());
   const std::string url = servidor.base() + "grande.zip";
+  const std::string resumo = kova::integrity::Sha256Arquivo(raiz / "grande.zip");
 
-  double nosso = 1e9, curl = 1e9;
+  double nosso = 1e9, conferindo = 1e9, curl = 1e9;
   for (int i = 0; i < rodadas; ++i) {
     nosso = std::min(nosso, NossoCliente(url, destino / "nosso.zip"));
     if (fs::file_size(destino / "nosso.zip") != tamanho) return 1;
+    fs::remove(destino / "nosso.zip");
+    conferindo = std::min(conferindo, NossoCliente(url, destino / "nosso.zip", resumo));
     fs::remove(destino / "nosso.zip");
     curl = std::min(curl, CurlLinhaDeComando(url, destino / "curl.zip"));
     fs::remove(destino / "curl.zip");
@@ -94,11 +106,14 @@ int main() {
   getrusage(RUSAGE_SELF, &uso);
   const double mib = static_cast<double>(tamanho) / (1024.0 * 1024.0);
   const double picoMiB = static_cast<double>(uso.ru_maxrss) / 1024.0;
-  const double razao = curl / nosso;
+  const double razao = curl / nosso, razaoConferindo = curl / conferindo;
   std::printf("download_bench: %.0f MiB, melhor de %d rodadas\n", mib, rodadas);
   std::printf("  nosso cliente: %8.1f MiB/s\n", mib / nosso);
+  std::printf("  nosso cliente conferindo o SHA-256: %8.1f MiB/s\n", mib / conferindo);
   std::printf("  curl (linha de comando): %8.1f MiB/s\n", mib / curl);
   std::printf("  razão de vazão nosso/curl: %.3f (meta >= 0,9) %s\n", razao, razao >= 0.9 ? "OK" : "ABAIXO");
+  std::printf("  razão de vazão conferindo/curl: %.3f (meta >= 0,9) %s\n", razaoConferindo,
+              razaoConferindo >= 0.9 ? "OK" : "ABAIXO");
   std::printf("  pico de memória residente: %.1f MiB (meta < 64 MiB) %s\n", picoMiB, picoMiB < 64 ? "OK" : "ACIMA");
   return 0;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The updater's main job on a demo installation: sample modules are published
-# with kova-publica and served over HTTP on 127.0.0.1; the updater checks,
-# downloads and installs what changed; a second run finds nothing.
+# with kova-publica (signed catalog, a hash per file) and served over HTTP on
+# 127.0.0.1; the installation pins the maker's public key; the updater checks,
+# verifies, downloads and installs what changed; a second run finds nothing.
 #   --usuarios N   the suite's server program (a stand-in) runs with N users
 #                  connected: a first run refuses to replace it, then it ends.
 set -euo pipefail
@@ -41,8 +42,10 @@ pacotes.exe;Instalador de Pacotes;XX
 kova9.chm;Ajuda do Sistema;XX
 leiame.txt;Leia-me;XX
 TXT
+echo "== Par de chaves do fabricante e catálogo assinado"
+"$BIN/tools/kova-publica/kova-publica" --gera-chave "$DEMO/chaves"
 "$BIN/tools/kova-publica/kova-publica" --descricoes "$DEMO/descricoes.txt" --usuario demonstracao \
-  "$FONTE" "$DEMO/servidor/web"
+  --chave "$DEMO/chaves/kova-catalogo.chave" "$FONTE" "$DEMO/servidor/web"
 
 echo "== Servidor HTTP em 127.0.0.1"
 PORTA=$($PY -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
@@ -64,6 +67,8 @@ cat >"$INST/renovador.ini" <<INI
 Nome=Servidor de demonstração
 HTTP=http://127.0.0.1:$PORTA/web/
 FTP=127.0.0.1
+[CHAVES]
+ChavePublica=$(cat "$DEMO/chaves/kova-catalogo.pub")
 INI
 printf '[LOCAL]\r\nACELERADOR=0\r\nTIPO=0\r\n' >"$INST/downloadftp.ini"
 # Older copies of some modules; tesouraria.exe and the help file stay current.
@@ -74,7 +79,7 @@ touch -d '2020-01-01' "$INST/kova9.chm"
 [ -z "$USUARIOS" ] || gera "$INST/kovaservidor.exe" 8.21.14.400
 
 retrato() { (cd "$INST" && find . -maxdepth 1 -type f ! -name '*.ini' ! -name '*.INI' ! -name proxi.txt \
-  ! -name renovador -printf '%f %s\n' | sort | while read -r n t; do echo "$n $t $(md5sum <"$n" | cut -c1-8)"; done); }
+  ! -name renovador ! -name renovador.estado -printf '%f %s\n' | sort | while read -r n t; do echo "$n $t $(md5sum <"$n" | cut -c1-8)"; done); }
 retrato >"$DEMO/antes.txt"
 
 # The window when there is a display (KOVA_DEMO_SEM_JANELA=1 forces the headless run).
@@ -112,6 +117,9 @@ echo "(código de saída: $status)"
 retrato >"$DEMO/depois.txt"
 # Both runs may fall in the same minute, the history file's name: keep the first one aside.
 mv "$INST"/DownloadLog/LOG_*.TXT "$DEMO/historico-primeira-execucao.txt" 2>/dev/null || true
+echo "== Conferência do que foi recebido"
+grep -ai "arquivos verificados" "$DEMO/historico-primeira-execucao.txt" | tr -d '\r'
+echo "Série do catálogo aceito: $(grep -a '^Serie=' "$INST/renovador.estado" | tr -d '\r' | cut -d= -f2)"
 
 echo "== O que mudou na pasta dos módulos"
 diff "$DEMO/antes.txt" "$DEMO/depois.txt" | sed -n 's/^< \([^ ]*\).*/  antes:  \1/p; s/^> \([^ ]*\) \([^ ]*\).*/  depois: \1 (\2 bytes)/p' || true

@@ -63,6 +63,7 @@ class Aplicacao {
     local_.instalaTratador = [&tratador] { tratador.instala(errors::Tratamento::AppException); };
     estado_.pastaPrograma = local_.pastaPrograma;
     estado_.servidores = {renovador_.SERVIDOR1, renovador_.SERVIDOR2};
+    estado_.chavePublica = renovador_.CHAVES.ChavePublica;
     janela_ = std::make_unique<TFKOVADownload>(estado_, dependencias(argumentos_), acoes());
     abreMensagens();
     servicos_ = std::make_unique<ServicosComJanelas>(janela_.get(), *janela_, tratador_, renovador_, opcoesServicos());
@@ -173,11 +174,8 @@ class Aplicacao {
         servicos_->BaixaHTTP(platform::Minusculas(estado_.ServidorHTTP + "contabilidade/kova8zip/versao.zip"),
                              "versao.zip", zip, estado_.proxy);
     if (!erro.empty()) throw errors::Erro(erro);
-    try {
-      servicos_->DescompactaArquivo(estado_.CAMINHO_ESQUEMA, zip);
-    } catch (const std::exception&) {
-      // As in the check: a bad archive shows up as a catalog that still does not load.
-    }
+    // As in the check (a bad archive shows up as a catalog that still does not load).
+    atualizador_->AbreCatalogoRecebido();
   }
 
   errors::TratadorAplicacao& tratador_;

@@ -3,6 +3,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -196,16 +197,22 @@ class Extracao {
   std::vector<std::unique_ptr<platform::ArquivoNovo>> novos_;
 };
 
-void Extrai(const fs::path& pasta, const fs::path& arquivo, EventosDescompactacao* eventos) {
+// f(archive, entry) for every entry of `arquivo`, in order.
+template <class F>
+void ParaCadaEntrada(const fs::path& arquivo, F&& f) {
   Leitura a = AbreArquivo(arquivo);
-  Extracao extracao(pasta, arquivo, eventos);
   for (;;) {
     archive_entry* e;
     const int r = archive_read_next_header(a.get(), &e);
     if (r == ARCHIVE_EOF) break;
     if (r < ARCHIVE_WARN) FalhaArchive(a.get(), "Erro ao ler o arquivo compactado.");
-    extracao.Entrada(a.get(), e);
+    f(a.get(), e);
   }
+}
+
+void Extrai(const fs::path& pasta, const fs::path& arquivo, EventosDescompactacao* eventos) {
+  Extracao extracao(pasta, arquivo, eventos);
+  ParaCadaEntrada(arquivo, [&](archive* a, archive_entry* e) { extracao.Entrada(a, e); });
   extracao.Conclui();
 }
 
@@ -224,6 +231,27 @@ bool DescompactaArquivo(const fs::path& pasta, const fs::path& arquivo, EventosD
     throw errors::Erro(prefixo + e.what());
   }
   return true;
+}
+
+std::map<std::string, std::string> LeEntradas(const fs::path& arquivo, const std::vector<std::string>& nomes,
+                                              std::size_t limite) {
+  std::map<std::string, std::string> lidas;
+  ParaCadaEntrada(arquivo, [&](archive* a, archive_entry* e) {
+    const std::string nome = NomeDaEntrada(e);
+    auto pedido = std::find_if(nomes.begin(), nomes.end(),
+                               [&](const std::string& n) { return platform::IguaisSemCaixa(n, nome); });
+    if (pedido == nomes.end() || archive_entry_filetype(e) != AE_IFREG) return;
+    std::string& dados = lidas[*pedido];
+    dados.clear();
+    char bloco[64 * 1024];
+    for (la_ssize_t n; (n = archive_read_data(a, bloco, sizeof bloco)) != 0;) {
+      if (n < 0) FalhaArchive(a, "Erro ao ler o arquivo compactado.");
+      if (dados.size() + static_cast<std::size_t>(n) > limite)
+        throw errors::Erro("A entrada \"" + nome + "\" de \"" + arquivo.string() + "\" é grande demais.");
+      dados.append(bloco, static_cast<std::size_t>(n));
+    }
+  });
+  return lidas;
 }
 
 }  // namespace kova::catalog

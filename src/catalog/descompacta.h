@@ -2,7 +2,9 @@
 // Unpacking of ZIP, 7z and RAR archives into a folder (the archive component).
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "platform/ui_port.h"
 
@@ -55,5 +57,15 @@ inline constexpr std::uint64_t kFolgaDescompactacao = 16ull << 20;
 // Throws errors::Erro(kErroDescompacta + reason) on failure.
 bool DescompactaArquivo(const std::filesystem::path& pasta, const std::filesystem::path& arquivo,
                         EventosDescompactacao* eventos = nullptr);
+
+}  // namespace kova::catalog
+
+namespace kova::catalog {
+
+// The entries of `arquivo` named in `nomes` (compared without regard to case),
+// read into memory, by the name asked for; absent entries are missing from the
+// result. An entry larger than `limite` bytes or a broken archive raises errors::Erro.
+std::map<std::string, std::string> LeEntradas(const std::filesystem::path& arquivo,
+                                              const std::vector<std::string>& nomes, std::size_t limite);
 
 }  // namespace kova::catalog

@@ -16,8 +16,8 @@ constexpr std::array<const char*, 11> kProtegidos = {
     "renovador", "renovador.ini", "downloadftp.ini", "proxi.txt",  "renovador.estado", "renovador.trava",
     "kova.ini",  "kova_8",        "esquema",         "tabexe.fdb", "downloadlog"};
 
-// What the catalog archive may hold.
-constexpr std::array<const char*, 1> kEntradasCatalogo = {"versao.xml"};
+// What the catalog archive may hold: the catalog and, when the maker signs it, its signature.
+constexpr std::array<const char*, 2> kEntradasCatalogo = {"versao.xml", "versao.sig"};
 
 // The name as Windows resolves it: trailing blanks and dots do not count.
 std::string Normaliza(const std::string& nome) {

@@ -41,6 +41,8 @@ struct Renovador {
     std::string Crip = "#$%&";
     std::string CripAutentica = "*@!?";
     std::string Handshake = "QTSKOVA8RENOVADOR1";
+    // The maker's catalog signing key (base64); empty: catalogs are not checked.
+    std::string ChavePublica;
   } CHAVES;
   struct {
     int TempoLimiteLeitura = 300;      // seconds without data before a transfer is abandoned
@@ -72,6 +74,7 @@ void ParaCadaChave(R& r, F&& f) {
   f("CHAVES", "Crip", r.CHAVES.Crip);
   f("CHAVES", "CripAutentica", r.CHAVES.CripAutentica);
   f("CHAVES", "Handshake", r.CHAVES.Handshake);
+  f("CHAVES", "ChavePublica", r.CHAVES.ChavePublica);
   f("TRANSFERENCIA", "TempoLimiteLeitura", r.TRANSFERENCIA.TempoLimiteLeitura);
   f("TRANSFERENCIA", "ComandoWine", r.TRANSFERENCIA.ComandoWine);
   f("SERVICO", "Gerenciador", r.SERVICO.Gerenciador);

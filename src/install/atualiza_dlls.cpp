@@ -34,6 +34,7 @@ void Atualizador::AtualizaBiblioteca(const std::string& nome) {
   }
   ExigeConexao();
   const std::string motivo = s_.BaixaHTTP(Url(nome), nome, local, e_.proxy);
+  ConfereRecebido(nome, e_.pastaPrograma, nome, false);
   if (s_.VersaoArquivo(local) == "0")
     throw errors::Erro(motivo.empty() ? kProblemaPlugin : kProblemaPlugin + std::string("\r\n") + motivo);
   if (platform::Maiusculas(platform::Trim(e_.pastaPrograma)) != platform::Maiusculas(platform::Trim(e_.pasta)) &&

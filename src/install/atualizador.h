@@ -3,6 +3,7 @@
 // run (EfetuaDownload) and the refresh of the archive libraries (AtualizaDLLs7Zip).
 // Both runs report through the UI port: message boxes when interactive, history
 // lines with balloons when unattended (Agendado).
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -42,6 +43,11 @@ class Atualizador {
   bool EfetuaDownload(bool Agendado);
   // Fetches 7z.dll and 7za.dll when missing, without version or older than the catalog's.
   void AtualizaDLLs7Zip();
+  // Unpacks the fetched "versao.zip" of the table-definition folder. With a
+  // pinned public key only a signed catalog that passes every check is taken
+  // (its VERSAO.XML alone); a refusal brings the previous catalog back and
+  // raises errors::Erro saying which check failed.
+  void AbreCatalogoRecebido();
 
  private:
   void Reporta(const std::string& texto, bool agendado, platform::Icone icone);
@@ -88,6 +94,18 @@ class Atualizador {
   void AtualizaBiblioteca(const std::string& nome);
   double VersaoNoCatalogo(const std::string& arquivo);
 
+  // Integrity of what the server sent.
+  bool ExigeAssinatura() const;
+  void AceitaCatalogoAssinado(const std::filesystem::path& zip);
+  std::string ResumoPublicado(const std::string& arquivo) const;  // "" when the row has none
+  // The file `recebido` fetched into `pasta` for the row `arquivo`. False when
+  // it differs from the published one: it is removed and named in the history.
+  bool ConfereRecebido(const std::string& arquivo, const std::string& pasta, const std::string& recebido,
+                       bool agendado);
+  void Historico(const std::string& texto, bool agendado);
+  void IniciaConferencia();
+  void ConcluiConferencia(bool agendado);
+
   EstadoAtualizador& e_;
   platform::PortaUI& ui_;
   Servicos& s_;
@@ -102,6 +120,8 @@ class Atualizador {
   std::vector<std::string> falhas_;
   std::vector<std::string> separados_;
   std::unordered_map<std::string, const catalog::RegistroCatalogo*> catalogo_;
+  int verificados_ = 0;            // fetched files checked by their hash in this run
+  bool avisouSemResumo_ = false;  // the "not verified" line is written once per run
 };
 
 // Texts the runs show; used by the front ends and the tests.
@@ -114,5 +134,8 @@ extern const char* const kArquivoNaoAtualizado;  // + name + " - " + reason
 extern const char* const kProblemaPlugin;
 extern const std::string kNomeInvalido;            // + name + "\"": a catalog name skipped
 extern const std::string kInstaladorNaoExecutado;  // + program: an installer that could not be started
+extern const char* const kSemResumo;            // once per run: a catalog without hashes
+extern const char* const kArquivosVerificados;  // + count + "."
+std::string TextoArquivoAlterado(const std::string& nome);
 
 }  // namespace kova::install

@@ -103,6 +103,7 @@ void Atualizador::AtualizaAcelerador() {
   Apaga(e_.pastaPrograma, "turbo_baixador.exe");
   ExigeConexao();
   const std::string motivo = s_.BaixaHTTP(Url("turbo_baixador.exe"), "turbo_baixador.exe", Acelerador(), e_.proxy);
+  ConfereRecebido("turbo_baixador.exe", e_.pastaPrograma, "turbo_baixador.exe", false);  // before it is ever started
   if (s_.VersaoArquivo(Acelerador()) != "0") return;
   // The files can still come without it.
   Apaga(e_.pastaPrograma, "turbo_baixador.exe");
@@ -212,7 +213,12 @@ void Atualizador::AtualizaArquivo(const catalog::LinhaModulo& item, bool agendad
   try {
     const std::string baixado = BaixaParcial(remoto, agendado);
     Passo("baixado");
-    // A verification of the fetched file belongs here, before anything is replaced.
+    // Verified before anything is replaced.
+    const fs::path recebido(baixado);
+    if (!ConfereRecebido(item.caption, recebido.parent_path().string(), recebido.filename().string(), agendado)) {
+      falhas_.push_back(platform::Trim(item.caption));
+      return;
+    }
     try {
       Instala(item, remoto, baixado);
     } catch (const FalhaArquivo&) {
@@ -282,6 +288,7 @@ bool Atualizador::EfetuaDownload(bool Agendado) {
   aceleradorFalhou_ = false;
   falhas_.clear();
   separados_.clear();
+  IniciaConferencia();
   try {
     ReparaPastas();
     EscolheServidor(Agendado);
@@ -311,6 +318,7 @@ bool Atualizador::EfetuaDownload(bool Agendado) {
       if (auto p = platform::ProcuraSemCaixa(e_.pasta, "kovaservidor.exe"))
         s_.ExecutaPrograma(p->string(), "", false, false);
     ArmazenaNoBanco(Agendado);
+    ConcluiConferencia(Agendado);
     ui_.mostraAguarde(false);
     if (falhas_.empty())
       Reporta(kFimAtualizacao, Agendado, Icone::Informacao);

@@ -8,6 +8,7 @@ namespace kova::install {
 void CarregaEstado(EstadoAtualizador& e, const config::Local& local, const config::Renovador& renovador) {
   e.pastaPrograma = local.pastaPrograma;
   e.servidores = {renovador.SERVIDOR1, renovador.SERVIDOR2};
+  e.chavePublica = renovador.CHAVES.ChavePublica;
   e.proxy = config::LeProxi(e.pastaPrograma + "proxi.txt");
   auto caminhoPorTipo = [&local](const std::string& tipo) { return config::CaminhoPorTipo(tipo, local); };
   platform::IniFile ini(e.pastaPrograma + "downloadftp.ini");

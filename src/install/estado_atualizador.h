@@ -25,6 +25,7 @@ struct EstadoAtualizador {
   std::string pastaPrograma;    // the updater's own folder (accelerator, 7-Zip libraries)
 
   std::array<config::ServidorDownload, 2> servidores;  // primary, secondary (renovador.ini)
+  std::string chavePublica;  // renovador.ini [CHAVES] ChavePublica; empty: catalogs are not checked
 
   // Left by the check for the download run.
   // The module list: caption ARQUIVO; sub-items 0 description, 1 web version or

@@ -138,15 +138,7 @@ std::string Atualizador::BuscaCatalogo(bool agendado) {
 // back, and the error says why: the fetch or the unpacking.
 void Atualizador::DescompactaCatalogo(const std::string& falhaBusca) {
   const std::string& pasta = e_.CAMINHO_ESQUEMA;
-  if (auto zip = platform::ProcuraSemCaixa(pasta, "versao.zip")) {
-    try {
-      s_.DescompactaArquivo(pasta, zip->string());
-    } catch (const std::exception&) {
-      // A broken archive shows up as the missing catalog below.
-    }
-    ui_.defineProgresso(platform::Barra::ProgressBar, 0, 0);
-    ui_.processMessages();
-  }
+  AbreCatalogoRecebido();
   if (Existe(pasta, "versao.xml")) return;
   if (auto velho = platform::ProcuraSemCaixa(pasta, "versao.xml_old"))
     RenomeiaSemSubstituir(velho->string(), pasta + "versao.xml");
@@ -189,6 +181,7 @@ bool Atualizador::VerificaAtualizacoes(bool Agendado) {
   const std::string inicio = "Verificação de Atualização iniciada: " + Agora();
   Separador(Agendado);
   if (Agendado) platform::SetMensagem_e_Balloon(ui_, inicio, true);
+  IniciaConferencia();
   try {
     ReparaPastas();
     EscolheServidor(Agendado);

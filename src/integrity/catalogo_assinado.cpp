@@ -3,12 +3,12 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <vector>
 
 #include "errors/erro.h"
 #include "integrity/assinatura.h"
 #include "integrity/resumo.h"
+#include "platform/escrita_segura.h"
 #include "platform/ini_file.h"
 
 namespace kova::integrity {
@@ -171,11 +171,8 @@ long long SerieAceita(const fs::path& estado) {
 
 void GravaSerieAceita(const fs::path& estado, long long serie) {
   std::error_code ec;
-  if (!fs::exists(fs::symlink_status(estado, ec))) {
-    // The INI writer keeps the mode of the file it replaces.
-    std::ofstream criado(estado, std::ios::app);
-    fs::permissions(estado, fs::perms::owner_read | fs::perms::owner_write, ec);
-  }
+  // The INI writer keeps the mode of the file it replaces.
+  if (!fs::exists(fs::symlink_status(estado, ec))) platform::GravaArquivo(estado, "", platform::kModoPrivado);
   platform::IniFile ini(estado);
   ini.WriteString("CATALOGO", "Serie", std::to_string(serie));
 }

@@ -64,7 +64,7 @@ void Cenario::Publica(std::vector<ModuloPublicado> modulos, const std::string& v
     modulos.push_back(m);
     if (!Existe(dll)) Local(m);
   }
-  testes::Publica(publicada, modulos);
+  testes::Publica(publicada, modulos, publicacao);
 }
 
 void Cenario::Local(const ModuloPublicado& m, int anoArquivo) {

@@ -63,7 +63,8 @@ TEST_F(Cenario, AgendadoBaixaInstalaELimpa) {
                                        "Download iniciado: 01/02/2024 as 08:30.",
                                        kServidor};
   esperado.insert(esperado.end(), baixando.begin(), baixando.end());
-  esperado.insert(esperado.end(), {"Fim da Atualização!", kSeparador});
+  esperado.insert(esperado.end(),
+                  {install::kArquivosVerificados + std::string("6."), "Fim da Atualização!", kSeparador});
   EXPECT_EQ(ui.historico, esperado);
   EXPECT_TRUE(ui.caixas.empty());
   EXPECT_TRUE(tratador.erros.empty());
@@ -83,7 +84,7 @@ TEST_F(Cenario, InterativoComSimEInstaladoresComOpcao) {
   ASSERT_EQ(ui.caixas.size(), 2u);
   EXPECT_EQ(ui.caixas[1].texto, "Fim da Atualização!");
   EXPECT_EQ(Executados(), (std::vector<std::string>{"recurso8.exe ", "instalarmodelo.exe "}));
-  EXPECT_TRUE(ui.historico.empty());
+  EXPECT_EQ(ui.historico, (std::vector<std::string>{install::kArquivosVerificados + std::string("3.")}));
 
   // Ticked by hand, with the option: silent installers.
   Local({"recurso8.exe", "0.0.0.1"});

@@ -10,6 +10,8 @@
 
 #include "catalog/nome_remoto.h"
 #include "catalog/pacote_dados.h"
+#include "integrity/catalogo_assinado.h"
+#include "integrity/resumo.h"
 #include "pe/gera_pe.h"
 #include "platform/relogio.h"
 
@@ -51,7 +53,6 @@ std::string BytesDoModulo(const ModuloPublicado& m) {
   return ferramentas::GeraPE(ferramentas::VersaoDeTexto(m.versao));
 }
 
-
 void GravaZip(const fs::path& zip, const std::string& nome, const std::string& bytes, bool executavel,
               const platform::DataHora& data) {
   std::unique_ptr<archive, decltype(&archive_write_free)> a(archive_write_new(), archive_write_free);
@@ -69,27 +70,45 @@ void GravaZip(const fs::path& zip, const std::string& nome, const std::string& b
   archive_write_close(a.get());
 }
 
-void Publica(const fs::path& pasta, const std::vector<ModuloPublicado>& modulos) {
+void Publica(const fs::path& pasta, const std::vector<ModuloPublicado>& modulos, const OpcoesPublicacao& o) {
   fs::create_directories(pasta);
   std::vector<catalog::RegistroCatalogo> registros;
   for (const auto& m : modulos) {
     registros.push_back(Registro(m));
-    if (!m.publicado) continue;
-    if (PublicadoSemCompactar(m.nome)) {
-      std::ofstream(pasta / m.nome, std::ios::binary) << BytesDoModulo(m);
-      continue;
-    }
     const std::string remoto = catalog::NomeRemoto(m.nome);
-    if (remoto == m.nome)
-      std::ofstream(pasta / m.nome, std::ios::binary) << BytesDoModulo(m);
+    const fs::path publicado = pasta / (PublicadoSemCompactar(m.nome) ? m.nome : remoto);
+    if (!m.publicado) continue;
+    if (PublicadoSemCompactar(m.nome) || remoto == m.nome)
+      std::ofstream(publicado, std::ios::binary) << BytesDoModulo(m);
     else
-      GravaZip(pasta / remoto, m.nome, BytesDoModulo(m), m.executavel, m.data);
+      GravaZip(publicado, m.nome, BytesDoModulo(m), m.executavel, m.data);
+    if (o.resumos) registros.back().SHA256 = integrity::Sha256Arquivo(publicado);
   }
-  const fs::path xml = pasta / "versao.xml";
-  catalog::EscrevePacote(xml, registros);
-  std::ifstream f(xml, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  GravaZip(pasta / "versao.zip", "VERSAO.XML", bytes, false);
+  const std::string xml = catalog::GeraPacote(registros);
+  std::ofstream(pasta / "versao.xml", std::ios::binary) << xml;
+  std::vector<std::pair<std::string, std::string>> entradas = {{"VERSAO.XML", xml}};
+  if (!o.chaveSecreta.empty())
+    entradas.emplace_back(integrity::kArquivoAssinatura,
+                          integrity::GeraAssinatura({o.serie, o.validade, integrity::Sha256Hex(xml)}, o.chaveSecreta));
+  GravaZipEntradas(pasta / "versao.zip", entradas);
+}
+
+void GravaZipEntradas(const fs::path& zip, const std::vector<std::pair<std::string, std::string>>& entradas) {
+  std::unique_ptr<archive, decltype(&archive_write_free)> a(archive_write_new(), archive_write_free);
+  archive_write_set_format_zip(a.get());
+  if (archive_write_open_filename(a.get(), zip.c_str()) != ARCHIVE_OK)
+    throw std::runtime_error(archive_error_string(a.get()));
+  for (const auto& [nome, bytes] : entradas) {
+    std::unique_ptr<archive_entry, decltype(&archive_entry_free)> e(archive_entry_new(), archive_entry_free);
+    archive_entry_set_pathname(e.get(), nome.c_str());
+    archive_entry_set_filetype(e.get(), AE_IFREG);
+    archive_entry_set_perm(e.get(), 0644);
+    archive_entry_set_size(e.get(), static_cast<la_int64_t>(bytes.size()));
+    archive_entry_set_mtime(e.get(), static_cast<time_t>(platform::SegundosLocais({2024, 1, 31, 17, 45})), 0);
+    archive_write_header(a.get(), e.get());
+    archive_write_data(a.get(), bytes.data(), bytes.size());
+  }
+  archive_write_close(a.get());
 }
 
 }  // namespace kova::testes

@@ -22,10 +22,23 @@ struct ModuloPublicado {
 
 // The file's bytes as published (and as a local copy of that version would hold).
 std::string BytesDoModulo(const ModuloPublicado& m);
+// How the catalog is published: with each row's SHA-256 (as the publishing
+// tool does), and signed when a secret key is given.
+struct OpcoesPublicacao {
+  bool resumos = true;
+  std::string chaveSecreta;  // raw Ed25519 secret key; empty: no VERSAO.SIG
+  long long serie = 1;
+  long long validade = 4102444800;  // 2100-01-01 UTC
+};
+
 // Writes catalog and archives into `pasta` (the folder "contabilidade/kova8zip/").
-void Publica(const std::filesystem::path& pasta, const std::vector<ModuloPublicado>& modulos);
+void Publica(const std::filesystem::path& pasta, const std::vector<ModuloPublicado>& modulos,
+             const OpcoesPublicacao& opcoes = {});
 // A zip holding `nome` with `bytes`, dated `data` (local time) as the publisher dates it.
 void GravaZip(const std::filesystem::path& zip, const std::string& nome, const std::string& bytes, bool executavel,
               const platform::DataHora& data = {2024, 1, 31, 17, 45});
+// A zip of several (name, bytes) entries.
+void GravaZipEntradas(const std::filesystem::path& zip,
+                      const std::vector<std::pair<std::string, std::string>>& entradas);
 
 }  // namespace kova::testes

@@ -1,0 +1,136 @@
+// What the runs check before they use what a server sent: the signed catalog
+// (with a pinned public key) and each fetched file against its row's SHA-256.
+#include <filesystem>
+#include <map>
+
+#include "catalog/descompacta.h"
+#include "catalog/pacote_dados.h"
+#include "errors/erro.h"
+#include "install/atualizador.h"
+#include "integrity/catalogo_assinado.h"
+#include "integrity/resumo.h"
+#include "platform/arquivos.h"
+#include "platform/escrita_segura.h"
+
+namespace kova::install {
+
+namespace fs = std::filesystem;
+
+const char* const kSemResumo =
+    "O catálogo de versões não traz o resumo SHA-256 dos arquivos: os arquivos recebidos não foram verificados.";
+const char* const kArquivosVerificados = "Arquivos verificados pelo resumo SHA-256 do catálogo: ";
+
+std::string TextoArquivoAlterado(const std::string& nome) {
+  return "Arquivo " + nome +
+         " recebido com conteúdo diferente do publicado; a atualização deste arquivo foi cancelada.";
+}
+
+namespace {
+
+constexpr std::size_t kLimiteCatalogo = 64u << 20;
+const std::string kXml = "VERSAO.XML";
+
+// A refused catalog leaves nothing behind; the previous one comes back.
+void RestauraCatalogo(const std::string& pasta, const fs::path& zip) {
+  std::error_code ec;
+  fs::remove(zip, ec);
+  if (auto antigo = platform::ProcuraSemCaixa(pasta, "versao.xml_old"))
+    if (!platform::ProcuraSemCaixa(pasta, "versao.xml")) fs::rename(*antigo, fs::path(pasta) / "versao.xml", ec);
+}
+
+}  // namespace
+
+bool Atualizador::ExigeAssinatura() const { return !platform::Trim(e_.chavePublica).empty(); }
+
+void Atualizador::AbreCatalogoRecebido() {
+  const std::string& pasta = e_.CAMINHO_ESQUEMA;
+  auto zip = platform::ProcuraSemCaixa(pasta, "versao.zip");
+  if (!zip) return;
+  if (ExigeAssinatura()) {
+    AceitaCatalogoAssinado(*zip);
+    return;
+  }
+  try {
+    s_.DescompactaArquivo(pasta, zip->string());
+  } catch (const std::exception&) {
+    // A broken archive shows up as the missing catalog.
+  }
+  ui_.defineProgresso(platform::Barra::ProgressBar, 0, 0);
+  ui_.processMessages();
+}
+
+// Only the signed VERSAO.XML leaves the archive, and only after every check.
+void Atualizador::AceitaCatalogoAssinado(const fs::path& zip) {
+  const std::string& pasta = e_.CAMINHO_ESQUEMA;
+  std::map<std::string, std::string> entradas;
+  try {
+    entradas = catalog::LeEntradas(zip, {kXml, integrity::kArquivoAssinatura}, kLimiteCatalogo);
+  } catch (const errors::Erro&) {
+    return;  // a broken archive shows up as the missing catalog
+  }
+  if (!entradas.count(kXml)) return;
+  const fs::path estado = fs::path(e_.pastaPrograma) / integrity::kArquivoEstado;
+  const long long ultima = integrity::SerieAceita(estado);
+  std::optional<std::string> assinatura;
+  if (auto s = entradas.find(integrity::kArquivoAssinatura); s != entradas.end()) assinatura = s->second;
+  const auto c = integrity::ConfereCatalogo(assinatura, entradas[kXml], e_.chavePublica, ultima,
+                                            platform::SegundosLocais(relogio_.agora()));
+  if (!c.aceito()) {
+    RestauraCatalogo(pasta, zip);
+    throw errors::Erro(integrity::TextoRecusa(c, ultima));
+  }
+  platform::GravaArquivo(pasta, kXml, entradas[kXml], platform::kModoArquivo);
+  if (c.dados.serie > ultima) integrity::GravaSerieAceita(estado, c.dados.serie);
+}
+
+std::string Atualizador::ResumoPublicado(const std::string& arquivo) const {
+  auto xml = platform::ProcuraSemCaixa(e_.CAMINHO_ESQUEMA, "versao.xml");
+  if (!xml) return "";
+  try {
+    const std::string nome = platform::Minusculas(platform::Trim(arquivo));
+    for (const auto& r : catalog::LePacote(*xml))
+      if (r.ARQUIVO == nome) return integrity::ResumoValido(r.SHA256) ? r.SHA256 : "";
+  } catch (const errors::Erro&) {
+  }
+  return "";
+}
+
+bool Atualizador::ConfereRecebido(const std::string& arquivo, const std::string& pasta, const std::string& recebido,
+                                  bool agendado) {
+  auto caminho = platform::ProcuraSemCaixa(pasta, recebido);
+  if (!caminho) return true;  // nothing arrived: the set-aside copy comes back
+  const std::string esperado = ResumoPublicado(arquivo);
+  if (esperado.empty()) {
+    if (!avisouSemResumo_) Historico(kSemResumo, agendado);
+    avisouSemResumo_ = true;
+    return true;
+  }
+  if (integrity::Sha256Arquivo(*caminho) == esperado) {
+    ++verificados_;
+    return true;
+  }
+  std::error_code ec;
+  fs::remove(*caminho, ec);
+  Historico(TextoArquivoAlterado(platform::Minusculas(platform::Trim(recebido))), agendado);
+  return false;
+}
+
+void Atualizador::Historico(const std::string& texto, bool agendado) {
+  if (agendado)
+    platform::SetMensagem_e_Balloon(ui_, texto, true);
+  else
+    platform::SetMensagem(ui_, texto, true);
+}
+
+void Atualizador::IniciaConferencia() {
+  verificados_ = 0;
+  avisouSemResumo_ = false;
+}
+
+// After the other files: the verified count in the history (a refused file
+// is among the run's failures).
+void Atualizador::ConcluiConferencia(bool agendado) {
+  if (verificados_ > 0) Historico(kArquivosVerificados + std::to_string(verificados_) + ".", agendado);
+}
+
+}  // namespace kova::install

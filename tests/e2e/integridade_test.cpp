@@ -1,0 +1,186 @@
+// End-to-end: what the server sends is checked before it is used, against the
+// real HTTP and FTP servers.
+#include <algorithm>
+
+#include "catalog/descompacta.h"
+#include "cenario.h"
+#include "integrity/assinatura.h"
+#include "integrity/catalogo_assinado.h"
+#include "platform/arquivos.h"
+#include "versao.h"
+
+namespace kova::testes {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kErroVerificacao =
+    "Ocorreram problemas e a Verificação de Atualização não foi Realizada!\r\n\r\nErro: ";
+
+std::size_t Conta(const std::vector<std::string>& linhas, const std::string& linha) {
+  return static_cast<std::size_t>(std::count(linhas.begin(), linhas.end(), linha));
+}
+
+class Integridade : public Cenario {
+ protected:
+  enum class Via { Http, Ftp, Acelerador };
+
+  // a.exe arrives with other bytes than published; b.exe is intact.
+  void ArquivoAlterado(Via via) {
+    std::vector<ModuloPublicado> mods = {{"a.exe", "2.0.0.0"}, {"b.exe", "2.0.0.0"}};
+    if (via == Via::Acelerador) mods.push_back({"turbo_baixador.exe", "1.2.0.15"});
+    Publica(mods);
+    GravaZip(publicada / "a.zip", "a.exe", BytesDoModulo({"a.exe", "6.6.6.6"}), false);
+    Local({"a.exe", "1.0.0.0"});
+    Local({"b.exe", "1.0.0.0"});
+    std::unique_ptr<ServidorFtpTeste> ftp;
+    if (via == Via::Ftp) {
+      ftp = std::make_unique<ServidorFtpTeste>(servidor.caminho(), "kova", "senha");
+      renovador.SERVIDOR1.FTPPorta = ftp->porta();
+      renovador.SERVIDOR1.FTPUsuario = "kova";
+      renovador.SERVIDOR1.FTPSenha = "senha";
+      RecriaServicos();
+      e.proxy.ftp = true;
+    }
+    if (via == Via::Acelerador) {
+      Local(mods.back());
+      e.configuracao.acelerador = true;
+    }
+    EXPECT_FALSE(at->VerificaAtualizacoes(true));
+    EXPECT_EQ(VersaoLocal("a.exe"), "1.0.0.0");  // the set-aside copy came back
+    EXPECT_EQ(VersaoLocal("b.exe"), "2.0.0.0");  // the other files went on
+    EXPECT_FALSE(Existe("a.zip"));
+    EXPECT_FALSE(Existe("a.exe_old"));
+    EXPECT_EQ(Conta(ui.historico, install::TextoArquivoAlterado("a.zip")), 1u);
+    EXPECT_EQ(Conta(ui.historico, install::kArquivosVerificados + std::string("1.")), 1u);
+    EXPECT_EQ(ui.historico.at(ui.historico.size() - 2).rfind(install::kFimComFalhas, 0), 0u);
+    if (via == Via::Acelerador) {
+      EXPECT_EQ(Executados().size(), 3u);  // the catalog and both files through the accelerator
+    }
+  }
+};
+
+TEST_F(Integridade, ArquivoAlteradoPorHttp) { ArquivoAlterado(Via::Http); }
+TEST_F(Integridade, ArquivoAlteradoPorFtp) { ArquivoAlterado(Via::Ftp); }
+TEST_F(Integridade, AceleradorQueEscreveOutrosBytes) { ArquivoAlterado(Via::Acelerador); }
+
+TEST_F(Integridade, CatalogoSemResumoAvisaUmaVezPorExecucao) {
+  publicacao.resumos = false;
+  Publica({{"a.exe", "2.0.0.0"}, {"b.exe", "2.0.0.0"}});
+  EXPECT_TRUE(at->VerificaAtualizacoes(true));
+  EXPECT_EQ(VersaoLocal("a.exe"), "2.0.0.0");
+  EXPECT_EQ(Conta(ui.historico, install::kSemResumo), 1u);
+  EXPECT_EQ(ui.historico.at(ui.historico.size() - 2), "Fim da Atualização!");
+}
+
+class CatalogoAssinado : public Cenario {
+ protected:
+  void SetUp() override {
+    Cenario::SetUp();
+    e.chavePublica = integrity::ParaBase64(par.publica);
+    publicacao.chaveSecreta = par.secreta;
+    publicacao.serie = 100;
+    Publica({{"a.exe", "2.0.0.0"}});
+    Local({"a.exe", "2.0.0.0"});
+    EXPECT_TRUE(at->VerificaAtualizacoes(true));
+    aceito = Catalogo();
+  }
+  std::string Catalogo() const {
+    auto p = platform::ProcuraSemCaixa(e.CAMINHO_ESQUEMA, "versao.xml");
+    return p ? PastaTemp::le(*p) : "";
+  }
+  long long Serie() const { return integrity::SerieAceita(inst / integrity::kArquivoEstado); }
+  bool BuscouModulo() const {
+    for (const auto& r : http->requisicoes())
+      if (r.caminho.find("a.zip") != std::string::npos) return true;
+    return false;
+  }
+
+  integrity::ParDeChaves par = integrity::GeraParDeChaves();
+  std::string aceito;
+};
+
+TEST_F(CatalogoAssinado, AceitoEOMesmoOutraVez) {
+  EXPECT_EQ(Serie(), 100);
+  EXPECT_NE(aceito.find("a.exe"), std::string::npos);
+  EXPECT_EQ(fs::status(inst / integrity::kArquivoEstado).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_TRUE(at->VerificaAtualizacoes(true));  // the same serial again
+  EXPECT_EQ(Serie(), 100);
+  // A newer one is accepted and its update installed.
+  publicacao.serie = 101;
+  Publica({{"a.exe", "3.0.0.0"}});
+  EXPECT_TRUE(at->VerificaAtualizacoes(true));
+  EXPECT_EQ(Serie(), 101);
+  EXPECT_EQ(VersaoLocal("a.exe"), "3.0.0.0");
+  EXPECT_FALSE(platform::ProcuraSemCaixa(e.CAMINHO_ESQUEMA, integrity::kArquivoAssinatura));
+}
+
+TEST_F(CatalogoAssinado, RecusasMantemOCatalogoAnteriorENadaEBaixado) {
+  const auto outra = integrity::GeraParDeChaves();
+  const long long agora = platform::SegundosLocais(relogio.agora());
+  struct Caso {
+    const char* nome;
+    std::function<void(OpcoesPublicacao&)> prepara;
+    std::function<void()> altera;  // after publishing
+    std::string trecho;
+  };
+  const std::vector<Caso> casos = {
+      {"sem assinatura", [](OpcoesPublicacao& o) { o.chaveSecreta.clear(); }, nullptr, "não está assinado"},
+      {"outra chave", [&](OpcoesPublicacao& o) { o.chaveSecreta = outra.secreta; }, nullptr,
+       "não confere com a chave pública"},
+      {"série repetida de um catálogo mais antigo", [](OpcoesPublicacao& o) { o.serie = 99; }, nullptr,
+       "mais antigo (série 99) que o último aceito nesta instalação (série 100)"},
+      {"vencido", [&](OpcoesPublicacao& o) { o.validade = agora - 60; }, nullptr, "validade da assinatura terminou"},
+      {"catálogo alterado", nullptr,
+       [&] {
+         auto entradas = catalog::LeEntradas(publicada / "versao.zip", {"VERSAO.XML", "VERSAO.SIG"}, 1 << 20);
+         std::string& xml = entradas["VERSAO.XML"];
+         xml.replace(xml.find("3.0.0.0"), 7, "4.0.0.0");
+         GravaZipEntradas(publicada / "versao.zip", {{"VERSAO.XML", xml}, {"VERSAO.SIG", entradas["VERSAO.SIG"]}});
+       },
+       "é diferente do que foi assinado"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    OpcoesPublicacao o = publicacao;
+    o.serie = 200;
+    if (c.prepara) c.prepara(o);
+    testes::Publica(publicada,
+                    {{"a.exe", "3.0.0.0"},
+                     {"renovador.exe", kova::kVersaoProjeto},
+                     {"7z.dll", "9.20.0.0"},
+                     {"7za.dll", "9.20.0.0"}},
+                    o);
+    if (c.altera) c.altera();
+    ui.historico.clear();
+    EXPECT_FALSE(at->VerificaAtualizacoes(true));
+    ASSERT_GE(ui.historico.size(), 2u);
+    const std::string& msg = ui.historico.at(ui.historico.size() - 2);
+    EXPECT_EQ(msg.rfind(kErroVerificacao + "Catálogo de versões recusado: ", 0), 0u) << msg;
+    EXPECT_NE(msg.find(c.trecho), std::string::npos) << msg;
+    EXPECT_NE(msg.find("O catálogo anterior foi mantido."), std::string::npos) << msg;
+    EXPECT_EQ(Catalogo(), aceito);
+    EXPECT_FALSE(Existe("versao.zip"));
+    EXPECT_EQ(Serie(), 100);
+    EXPECT_EQ(VersaoLocal("a.exe"), "2.0.0.0");
+    EXPECT_FALSE(BuscouModulo());
+  }
+  // Interactive: the same refusal in a message box.
+  testes::Publica(publicada, {{"a.exe", "3.0.0.0"}}, OpcoesPublicacao{});
+  EXPECT_FALSE(at->VerificaAtualizacoes(false));
+  ASSERT_FALSE(ui.caixas.empty());
+  EXPECT_EQ(ui.caixas.back().icone, platform::Icone::Erro);
+  EXPECT_NE(ui.caixas.back().texto.find("não está assinado"), std::string::npos);
+}
+
+TEST_F(Cenario, SemChaveConfiguradaCatalogoAssinadoOuNaoComoAntes) {
+  publicacao.chaveSecreta = integrity::GeraParDeChaves().secreta;
+  Publica({{"a.exe", "2.0.0.0"}});
+  EXPECT_TRUE(at->VerificaAtualizacoes(true));
+  EXPECT_EQ(VersaoLocal("a.exe"), "2.0.0.0");
+  EXPECT_FALSE(fs::exists(inst / integrity::kArquivoEstado));
+}
+
+}  // namespace
+}  // namespace kova::testes
