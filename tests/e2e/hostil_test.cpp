@@ -44,6 +44,7 @@ TEST_F(Cenario, LinhasProtegidasSaoRecusadas) {
 // Archives whose entries name protected files, leave the row's folder or are
 // damaged: nothing of them is installed, the history says so, the old file stays.
 TEST_F(Cenario, ArquivosCompactadosHostisNaoInstalamNada) {
+  publicacao.resumos = false;  // rows with hashes would refuse these archives before unpacking
   const ModuloPublicado novo{"modulo.exe", "2.0.0.0"};
   std::vector<std::vector<EntradaArquivo>> hostis;
   for (const char* p : {"KOVA.INI", "kova.ini", "renovador", "RENOVADOR.INI", "Proxi.txt", "downloadftp.ini",
