@@ -120,7 +120,7 @@ class Atualizador {
   std::vector<std::string> falhas_;
   std::vector<std::string> separados_;
   std::unordered_map<std::string, const catalog::RegistroCatalogo*> catalogo_;
-  int verificados_ = 0;            // fetched files checked by their hash in this run
+  int verificados_ = 0;           // fetched files checked by their hash in this run
   bool avisouSemResumo_ = false;  // the "not verified" line is written once per run
 };
 
@@ -134,8 +134,8 @@ extern const char* const kArquivoNaoAtualizado;  // + name + " - " + reason
 extern const char* const kProblemaPlugin;
 extern const std::string kNomeInvalido;            // + name + "\"": a catalog name skipped
 extern const std::string kInstaladorNaoExecutado;  // + program: an installer that could not be started
-extern const char* const kSemResumo;            // once per run: a catalog without hashes
-extern const char* const kArquivosVerificados;  // + count + "."
+extern const char* const kSemResumo;               // once per run: a catalog without hashes
+extern const char* const kArquivosVerificados;     // + count + "."
 std::string TextoArquivoAlterado(const std::string& nome);
 
 }  // namespace kova::install
