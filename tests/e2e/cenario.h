@@ -78,6 +78,7 @@ class Cenario : public ::testing::Test {
   install::EstadoAtualizador e;
   std::unique_ptr<install::Atualizador> at;
   std::filesystem::path publicada;
+  OpcoesPublicacao publicacao;  // of the next Publica
 };
 
 }  // namespace kova::testes

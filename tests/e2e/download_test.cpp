@@ -140,6 +140,7 @@ TEST_F(Cenario, ArquivoQueNaoVemFicaAntigoEARodadaFalha) {
 // one history line names it with the reason, the run ends as failed, and
 // nothing of the bad archive is left or stored.
 TEST_F(Cenario, ArquivoRuimFicaAntigoComMotivo) {
+  publicacao.resumos = false;  // rows with hashes would refuse these files before installing
   struct Caso {
     std::string nome, motivo;
   };
