@@ -42,7 +42,8 @@ class Agendado : public ::testing::Test {
   }
 
   platform::Resultado Executa(const std::string& http) {
-    inst.escreve("renovador.ini", "[SERVIDOR1]\r\nNome=Teste\r\nHTTP=" + http + "\r\n");
+    // The store on the embedded engine, whatever Firebird server runs on this machine.
+    inst.escreve("renovador.ini", "[SERVIDOR1]\r\nNome=Teste\r\nHTTP=" + http + "\r\n[BANCO]\r\nServidorLocal=\r\n");
     return platform::ExecutaCapturando({(inst / "renovador").string(), "--agendado"}, inst.caminho().string());
   }
 
