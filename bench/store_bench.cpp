@@ -57,6 +57,7 @@ store::ContextoTdm Contexto(const std::string& pastaTB, platform::PortaUI& ui, c
   c.pastaPrograma = pastaTB;
   c.ambiente = &amb;
   c.ui = &ui;
+  c.banco.ServidorLocal = "";
   return c;
 }
 

@@ -69,6 +69,8 @@ HTTP=http://127.0.0.1:$PORTA/web/
 FTP=127.0.0.1
 [CHAVES]
 ChavePublica=$(cat "$DEMO/chaves/kova-catalogo.pub")
+[BANCO]
+ServidorLocal=
 INI
 printf '[LOCAL]\r\nACELERADOR=0\r\nTIPO=0\r\n' >"$INST/downloadftp.ini"
 # Older copies of some modules; tesouraria.exe and the help file stay current.

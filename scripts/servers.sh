@@ -47,13 +47,14 @@ kova_firebird_servidor() {
 
   # Administrator password set in the security database while the server is
   # stopped; a private lock folder keeps root's lock files away from the server's.
+  # Nothing else, as on a fresh installation: the suite's account does not
+  # exist and may not create databases (a grant left by an earlier run is
+  # taken back), so the tests prove that the updater sets up what it needs.
   local lock
   lock=$(mktemp -d)
-  # The suite's account may create databases (Firebird 3 asks for this grant,
-  # which only the security database takes).
-  printf "create or alter user SYSDBA password '%s' using plugin Srp;\ncreate or alter user %s password '%s' using plugin Srp;\ngrant create database to user %s;\ncommit;\n" \
-    "${senha//\'/\'\'}" "$conta" "${senhaConta//\'/\'\'}" "$conta" \
-    | $SUDO env FIREBIRD_LOCK="$lock" isql-fb -q -user SYSDBA "$secdb" >/dev/null
+  printf "create or alter user SYSDBA password '%s' using plugin Srp;\nrevoke create database from user %s;\ncreate or alter user %s password 'x' using plugin Srp;\ndrop user %s using plugin Srp;\ncommit;\n" \
+    "${senha//\'/\'\'}" "$conta" "$conta" "$conta" \
+    | $SUDO env FIREBIRD_LOCK="$lock" isql-fb -q -user SYSDBA "$secdb" >/dev/null 2>&1
   $SUDO rm -rf "$lock"
   $SUDO chown firebird:firebird "$secdb"
 

@@ -36,6 +36,9 @@ struct Renovador {
     std::string Senha = "qtsk";
     std::string UsuarioAdministrador = "SYSDBA";
     std::string SenhaAdministrador = "masterkey";
+    // The server of this machine ("host" or "host/port") that opens a plain
+    // database path when it answers; empty: always the embedded engine.
+    std::string ServidorLocal = "localhost";
   } BANCO;
   struct {
     std::string Crip = "#$%&";
@@ -71,6 +74,7 @@ void ParaCadaChave(R& r, F&& f) {
   f("BANCO", "Senha", r.BANCO.Senha);
   f("BANCO", "UsuarioAdministrador", r.BANCO.UsuarioAdministrador);
   f("BANCO", "SenhaAdministrador", r.BANCO.SenhaAdministrador);
+  f("BANCO", "ServidorLocal", r.BANCO.ServidorLocal);
   f("CHAVES", "Crip", r.CHAVES.Crip);
   f("CHAVES", "CripAutentica", r.CHAVES.CripAutentica);
   f("CHAVES", "Handshake", r.CHAVES.Handshake);

@@ -13,6 +13,8 @@ class PortaBanco {
   // Opens the update store (creating it when needed); afterwards conexaoOK() tells whether it may be written.
   virtual void conexaoTabEXE() = 0;
   virtual bool conexaoOK() const = 0;
+  // Releases the store's connection while the updater is idle.
+  virtual void desconecta() {}
   // Stores one file; `caminhoArq` is the full path in the suite folder, `arquivo` the catalog name
   // (without "beta"). False when nothing was written.
   virtual bool salvaNoBancoEXE(const std::string& caminhoArq, const std::string& arquivo,

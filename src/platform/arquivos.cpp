@@ -1,9 +1,12 @@
 #include "platform/arquivos.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <system_error>
+#include <vector>
 
 #include "platform/relogio.h"
 
@@ -78,5 +81,16 @@ std::string Trim(const std::string& s) {
 }
 
 bool IguaisSemCaixa(const std::string& a, const std::string& b) { return Minusculas(a) == Minusculas(b); }
+
+void EntregaArquivo(const std::filesystem::path& arquivo, const std::string& conta) {
+  passwd pw{};
+  passwd* achado = nullptr;
+  std::vector<char> buf(16384);
+  if (::getpwnam_r(conta.c_str(), &pw, buf.data(), buf.size(), &achado) == 0 && achado != nullptr) {
+    const uid_t dono = ::geteuid() == 0 ? pw.pw_uid : static_cast<uid_t>(-1);
+    [[maybe_unused]] const int r = ::chown(arquivo.c_str(), dono, pw.pw_gid);
+  }
+  ::chmod(arquivo.c_str(), 0660);
+}
 
 }  // namespace kova::platform

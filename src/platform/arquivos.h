@@ -22,6 +22,9 @@ std::optional<DataHora> DataModificacao(const std::filesystem::path& p);  // loc
 std::optional<std::uintmax_t> TamanhoArquivo(const std::filesystem::path& p);
 // The running executable's path (/proc/self/exe).
 std::filesystem::path ExecutavelAtual();
+// Gives `arquivo` to the system account `conta` and its group (as root) or to
+// that group alone (a member may), with mode 0660. Does what it may, quietly.
+void EntregaArquivo(const std::filesystem::path& arquivo, const std::string& conta);
 // The running executable's folder, with the trailing separator.
 std::string PastaExecutavel();
 

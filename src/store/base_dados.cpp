@@ -11,6 +11,7 @@
 #include "errors/erro.h"
 #include "platform/arquivos.h"
 #include "platform/ini_file.h"
+#include "platform/rede.h"
 #include "store/banco_suite.h"
 #include "store/fd_scripts.h"
 #include "store/numero.h"
@@ -21,9 +22,17 @@ namespace fs = std::filesystem;
 using platform::Maiusculas;
 using platform::Trim;
 
+// The file to store: the archive of the same name with ".zip" when present,
+// else the file itself. `nome` is its name as the catalog spells it, `achado`
+// the file on the share (which may spell it in another case).
+struct ArquivoEscolhido {
+  fs::path nome, achado;
+};
+
 namespace {
 
-constexpr std::size_t kPedaco = 1048576;  // the file goes into the blob in 1 MiB pieces
+constexpr std::size_t kPedaco = 1048576;            // the file goes into the blob in 1 MiB pieces
+constexpr const char* kContaServidor = "firebird";  // the account the Firebird server runs as
 
 const char* const kSqlCamposConfig =
     "SELECT C.RDB$RELATION_NAME, C.RDB$FIELD_NAME AS FIELD_NAME FROM RDB$RELATION_FIELDS C WHERE "
@@ -59,21 +68,57 @@ std::string Texto(const fb::Valor& v) {
   return "";
 }
 
-// The file or, when present, the archive of the same name with ".zip".
-std::optional<fs::path> ArquivoAGravar(const fs::path& caminhoArq) {
+std::optional<ArquivoEscolhido> ArquivoAGravar(const fs::path& caminhoArq) {
   fs::path zip = caminhoArq;
   zip.replace_extension(".zip");
   for (const fs::path& p : {zip, caminhoArq}) {
     if (auto achado = platform::ProcuraSemCaixa(p.parent_path(), p.filename().string());
         achado && platform::ArquivoExiste(*achado))
-      return achado;
+      return ArquivoEscolhido{p, *achado};
   }
   return std::nullopt;
+}
+
+bool ServidorLocalResponde(const std::string& servidor) {
+  if (Trim(servidor).empty()) return false;
+  const LocalBanco l = DivideLocal(Trim(servidor) + ":x");
+  try {
+    return platform::ConectaTcp(l.servidor, std::stoi(l.porta), 2000);
+  } catch (const std::exception&) {
+    return false;  // not a port number
+  }
 }
 
 fb::Valor DataOuNulo(const platform::DataHora& d) {
   if (d.ano == 0) return std::monostate{};
   return fb::Data{d};
+}
+
+// A catalog row without a time has an empty one.
+fb::Valor HoraOuNulo(const platform::DataHora& h) {
+  if (h.vazia()) return std::monostate{};
+  return fb::Hora{h};
+}
+
+// Rolls back on an error path; the error being reported is the one that matters.
+void DesfazSemErro(fb::Transacao& t) {
+  try {
+    t.rollback();
+  } catch (const std::exception&) {
+    // the transaction went with its connection
+  }
+}
+
+// Streams the file into a new blob in 1 MiB pieces.
+fb::IdBlob GravaBlob(fb::Transacao& t, const fs::path& arquivo) {
+  std::ifstream arq(arquivo, std::ios::binary);
+  if (!arq) throw errors::Erro("Não é possível abrir o arquivo \"" + arquivo.string() + "\".");
+  fb::BlobEscrita b(t);
+  std::vector<char> pedaco(kPedaco);
+  while (arq.read(pedaco.data(), static_cast<std::streamsize>(pedaco.size())) || arq.gcount() > 0)
+    b.escreve(pedaco.data(), static_cast<std::size_t>(arq.gcount()));
+  if (arq.bad()) throw errors::Erro("Erro lendo o arquivo \"" + arquivo.string() + "\".");
+  return b.fecha();
 }
 
 }  // namespace
@@ -96,27 +141,18 @@ ContextoTdm ContextoDoSistema(const config::Local& local, const config::Renovado
   return c;
 }
 
-std::vector<std::string> PastasBibliotecasSistema() {
-  return {"/usr/lib/x86_64-linux-gnu/",
-          "/lib/x86_64-linux-gnu/",
-          "/usr/lib64/",
-          "/lib64/",
-          "/usr/lib/",
-          "/lib/",
-          "/usr/local/lib/"};
+namespace {
+
+std::string Cita(const std::string& s) {
+  std::string r = "'";
+  for (char c : s) r += c == '\'' ? std::string("''") : std::string(1, c);
+  return r + "'";
 }
 
-std::string ScriptCriacao(const std::string& clientLib, const std::string& banco, const std::string& usuario,
-                          const std::string& senha) {
-  auto cita = [](const std::string& s) {
-    std::string r = "'";
-    for (char c : s) r += c == '\'' ? std::string("''") : std::string(1, c);
-    return r + "'";
-  };
+}  // namespace
+
+std::string ScriptEsquema() {
   std::string s;
-  s += "SET SQL DIALECT 3; SET NAMES UTF8; SET CLIENTLIB " + cita(clientLib) + "; ";
-  s += "CREATE DATABASE " + cita(banco) + " " + "  USER " + cita(usuario) + " PASSWORD " + cita(senha) + " " +
-       "  PAGE_SIZE " + "8192" + " " + "  DEFAULT CHARACTER SET " + "WIN1252" + "; ";
   s += "SET TERM ^ ; ";
   s += " ";
   for (const char* d : {"V20 AS VARCHAR(20)", "V50 AS VARCHAR(50)", "V200 AS VARCHAR(200)", "V255 AS VARCHAR(255)"})
@@ -149,8 +185,39 @@ std::string ScriptCriacao(const std::string& clientLib, const std::string& banco
   return s;
 }
 
+std::string ScriptCriacao(const std::string& clientLib, const std::string& banco, const std::string& usuario,
+                          const std::string& senha) {
+  std::string s;
+  s += "SET SQL DIALECT 3; SET NAMES UTF8; SET CLIENTLIB " + Cita(clientLib) + "; ";
+  s += "CREATE DATABASE " + Cita(banco) + " " + "  USER " + Cita(usuario) + " PASSWORD " + Cita(senha) + " " +
+       "  PAGE_SIZE " + "8192" + " " + "  DEFAULT CHARACTER SET " + "WIN1252" + "; ";
+  return s + ScriptEsquema();
+}
+
+std::string ScriptDireitos(const std::string& usuario) {
+  std::string u = "\"";
+  for (char c : Maiusculas(Trim(usuario))) u += c == '"' ? std::string("\"\"") : std::string(1, c);
+  u += "\"";
+  return "GRANT ALL ON ATUALIZACAO TO USER " + u + "; GRANT ALL ON CONFIG TO USER " + u +
+         "; GRANT CREATE TABLE TO USER " + u + ";";
+}
+
+bool EsquemaCompleto(fb::Anexo& a) {
+  fb::Transacao t(a);
+  fb::Comando c(t,
+                "SELECT (SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME IN ('ATUALIZACAO', "
+                "'CONFIG')), (SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME IN "
+                "('PK_ATUALIZACAO', 'PK_CONFIG')) FROM RDB$DATABASE");
+  c.executa();
+  if (!c.proxima()) return false;
+  auto n = [&c](std::size_t i) {
+    auto* v = std::get_if<std::int64_t>(&c.valor(i));
+    return v ? *v : 0;
+  };
+  return n(0) >= 16 && n(1) == 2;
+}
+
 Tdm::Tdm(ContextoTdm c) : c_(std::move(c)) {
-  if (c_.pastasSistema.empty()) c_.pastasSistema = PastasBibliotecasSistema();
   fb::ParametrosConexao& p = conTabEXE_.parametros;
   p.usuario = c_.banco.Usuario;
   p.senha = c_.banco.Senha;
@@ -158,13 +225,19 @@ Tdm::Tdm(ContextoTdm c) : c_(std::move(c)) {
   p.dialeto = 3;
 }
 
-std::string Tdm::localBanco() const { return (c_.caminhoTB ? c_.caminhoTB() : std::string()) + "TABEXE.FDB"; }
+// A plain path goes through the server of this machine when one answers, so
+// that the file is the server's; only without one the embedded engine opens it.
+std::string Tdm::localBanco() const {
+  const std::string caminho = (c_.caminhoTB ? c_.caminhoTB() : std::string()) + "TABEXE.FDB";
+  if (DivideLocal(caminho).comServidor || !ServidorLocalResponde(c_.banco.ServidorLocal)) return caminho;
+  return Trim(c_.banco.ServidorLocal) + ":" + caminho;
+}
 
-// The utility class for the store's location, the suite account and the administrator.
-void Tdm::configuraScripts(TFDScripts& s) const {
+// The utility class for the store's location, the account it works as and the administrator.
+void Tdm::configuraScripts(TFDScripts& s, const std::string& usuario, const std::string& senha) const {
   s._paramsConfig.Server_Port_Database = conTabEXE_.parametros.banco;
-  s._paramsConfig.User_Name = c_.banco.Usuario;
-  s._paramsConfig.Password = c_.banco.Senha;
+  s._paramsConfig.User_Name = usuario;
+  s._paramsConfig.Password = senha;
   s._paramsConfig.Default_User_Name = c_.banco.UsuarioAdministrador;
   s._paramsConfig.Default_Password = c_.banco.SenhaAdministrador;
   s.setParamsConfig();
@@ -173,7 +246,7 @@ void Tdm::configuraScripts(TFDScripts& s) const {
 void Tdm::conTabEXEBeforeConnect() {
   conTabEXE_.parametros.banco = localBanco();
   TFDScripts s(c_.pastaPrograma);
-  configuraScripts(s);
+  configuraScripts(s, c_.banco.Usuario, c_.banco.Senha);
   // The embedded engine has no server accounts to make sure of.
   if (!s.embutido()) s.verifFD_addUsrDB();
 }
@@ -184,6 +257,9 @@ void Tdm::conTabEXEAfterConnect() {
     ExecutaIgnorandoErro(a, "CREATE TABLE CONFIG (     NOMEPARAM       V50 NOT NULL,     VALOR           VARCHAR(1) )");
     ExecutaIgnorandoErro(a, "ALTER TABLE CONFIG ADD CONSTRAINT PK_CONFIG PRIMARY KEY (NOMEPARAM)");
   }
+  // A creation cut short leaves a file without all its tables: not a store yet.
+  if (!EsquemaCompleto(a))
+    throw errors::ErroBanco("O banco de atualizações " + conTabEXE_.parametros.banco + " está incompleto.");
   FconexaoOK = true;
   if (TemLinha(a, kSqlCamposConfig) &&
       TemLinha(a,
@@ -204,13 +280,6 @@ void Tdm::conecta() {
   }
 }
 
-bool Tdm::bibliotecaClientePresente() const {
-  if (platform::ArquivoExiste(c_.pastaPrograma + kBibliotecaCliente)) return true;
-  for (const std::string& pasta : c_.pastasSistema)
-    if (platform::ArquivoExiste(fs::path(pasta) / kBibliotecaCliente)) return true;
-  return false;
-}
-
 void Tdm::aviso(const std::string& texto) {
   platform::Mensagem m;
   m.texto = texto;
@@ -220,18 +289,9 @@ void Tdm::aviso(const std::string& texto) {
   c_.ui->caixaMensagem(m);
 }
 
+// The client library is linked into the program: a process that runs has it,
+// so there is no library to look for before connecting.
 bool Tdm::Verifica_BDTabEXE() {
-  if (!bibliotecaClientePresente()) {
-    c_.ui->processMessages();
-    platform::Mensagem m;
-    m.texto = "Um arquivo DLL necessário para o correto funcionamento do sistema não foi encontrado (" +
-              c_.pastaPrograma + kBibliotecaCliente + ") !!!";
-    m.titulo = "Erro na Base de Dados";
-    m.icone = platform::Icone::Erro;
-    m.semDono = true;
-    c_.ui->caixaMensagem(m);
-    return false;
-  }
   try {
     conecta();
     return true;
@@ -245,20 +305,43 @@ bool Tdm::Verifica_BDTabEXE() {
   }
   {
     TFDScripts s(c_.pastaPrograma);
-    configuraScripts(s);
+    configuraScripts(s, c_.banco.Usuario, c_.banco.Senha);
     if (!s.embutido() && !s.verifFD_addUsrDB()) return false;
-    if (!s.testCnx(false))
-      s.execScripts(ScriptCriacao(s.bibliotecaCliente(), s.pDatabase(), c_.banco.Usuario, c_.banco.Senha), -1, false,
-                    true);
   }
+  preparaComoAdministrador();
   conecta();
   return true;
 }
 
+// The server's administrator makes the store and gives the suite's account its
+// rights: a fresh Firebird 3 server lets no other account create databases,
+// and a store made by another account is closed to the suite's. A store whose
+// creation was cut short gets its missing objects; a complete one is left as
+// it is.
+void Tdm::preparaComoAdministrador() {
+  TFDScripts adm(c_.pastaPrograma);
+  configuraScripts(adm, c_.banco.UsuarioAdministrador, c_.banco.SenhaAdministrador);
+  if (!adm.testCnx(false)) {
+    adm.execScripts(ScriptCriacao(adm.bibliotecaCliente(), adm.pDatabase(), c_.banco.UsuarioAdministrador,
+                                  c_.banco.SenhaAdministrador),
+                    -1, false, true);
+    // A file made by the embedded engine is the updater's user's: give it to
+    // the server's account, which opens it once a server runs here.
+    if (adm.embutido() && platform::ArquivoExiste(adm.pDatabase()))
+      platform::EntregaArquivo(adm.pDatabase(), kContaServidor);
+  }
+  if (!adm.testCnx(false)) return;  // the final connect reports why
+  const bool completo = EsquemaCompleto(adm.conexao().anexo());
+  adm.conexao().desconecta();
+  if (!completo) adm.execScripts(ScriptEsquema(), -1, false, true);
+  adm.execScripts(ScriptDireitos(c_.banco.Usuario), -1, false, true);
+}
+
+void Tdm::desconecta() { conTabEXE_.desconecta(); }
+
 void Tdm::conexaoTabEXE() {
   Verifica_BDTabEXE();
-  // Without the client library the driver could not connect either.
-  if (conTabEXE_.conectada() || !bibliotecaClientePresente()) return;
+  if (conTabEXE_.conectada()) return;
   try {
     conecta();
   } catch (const std::exception&) {
@@ -279,7 +362,7 @@ void Tdm::limpaTabela(std::optional<fb::Transacao>& t) {
   } catch (const std::exception&) {
     // the rows stay; storing goes on
   }
-  t.emplace(conTabEXE_.anexo());
+  t.emplace(conTabEXE_.anexo(), c_.esperaBloqueio);
 }
 
 bool Tdm::salvaNoBancoEXE(const std::string& caminhoArq, const std::string& arquivo,
@@ -288,11 +371,11 @@ bool Tdm::salvaNoBancoEXE(const std::string& caminhoArq, const std::string& arqu
   // The share may spell the name in another case than the catalog.
   const fs::path informado(Trim(caminhoArq));
   const fs::path programa = platform::CaminhoSemCaixa(informado.parent_path(), informado.filename().string());
-  const auto escolhido = ArquivoAGravar(programa);
+  const auto escolhido = ArquivoAGravar(informado);
   if (!escolhido) return false;
   if (!conTabEXE_.conectada()) conecta();
   std::optional<fb::Transacao> t;
-  t.emplace(conTabEXE_.anexo());
+  t.emplace(conTabEXE_.anexo(), c_.esperaBloqueio);
   limpaTabela(t);
 
   std::int64_t codigo = -1;
@@ -313,7 +396,13 @@ bool Tdm::salvaNoBancoEXE(const std::string& caminhoArq, const std::string& arqu
   const double versao = LeNumero(Trim(catalog::SemSeparadores(versaoStr)));
   if (versao == 0) return true;
 
-  gravaLinha(*t, escolhido->string(), codigo, arquivo, registro, versaoStr, versao);
+  try {
+    gravaLinha(*t, *escolhido, codigo, arquivo, registro, versaoStr, versao);
+  } catch (const std::exception& e) {
+    // Whatever fails while writing cancels this file only.
+    DesfazSemErro(*t);
+    aviso("Erro:" + std::string(e.what()) + "\r" + "\r" + "Operação Cancelada!");
+  }
   return true;
 }
 
@@ -323,44 +412,27 @@ bool Tdm::salvaNoBancoEXE(const std::string& caminhoArq, const std::string& arqu
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-void Tdm::gravaLinha(fb::Transacao& t, const std::string& arquivoSalvo, std::int64_t codigo, const std::string& arquivo,
+void Tdm::gravaLinha(fb::Transacao& t, const ArquivoEscolhido& salvo, std::int64_t codigo, const std::string& arquivo,
                      const catalog::RegistroCatalogo& r, const std::string& versaoStr, double versao) {
   {
     fb::Comando c(t, "SELECT CODIGO FROM ATUALIZACAO WHERE CODIGO = ?");
     c.executa({codigo});
     if (!c.proxima()) codigo = -1;
   }
-  std::ifstream arq(arquivoSalvo, std::ios::binary);
-  if (!arq) throw errors::Erro("Não é possível abrir o arquivo \"" + arquivoSalvo + "\".");
-
-  fb::IdBlob blob;
-  try {
-    fb::BlobEscrita b(t);
-    std::vector<char> pedaco(kPedaco);
-    while (arq.read(pedaco.data(), static_cast<std::streamsize>(pedaco.size())) || arq.gcount() > 0)
-      b.escreve(pedaco.data(), static_cast<std::size_t>(arq.gcount()));
-    if (arq.bad()) throw errors::Erro("Erro lendo o arquivo \"" + arquivoSalvo + "\".");
-    blob = b.fecha();
-  } catch (const std::exception& e) {
-    t.rollback();
-    aviso("Erro:" + std::string(e.what()) + "\r" + "\r" + "Operação Cancelada!");
-    return;
-  }
-
-  const fs::path salvo(arquivoSalvo);
+  const fb::IdBlob blob = GravaBlob(t, salvo.achado);
   std::vector<fb::Valor> valores = {arquivo,
                                     r.DESCRICAO,
                                     FormataNumero(versao),
                                     versaoStr,
                                     DataOuNulo(r.DATA),
-                                    fb::Hora{r.HORA},
+                                    HoraOuNulo(r.HORA),
                                     r.TAMANHO,
                                     r.ESTADO,
                                     r.USUARIO,
                                     r.DATAHORAUPLOAD.vazia() ? fb::Valor{} : fb::Valor{r.DATAHORAUPLOAD},
                                     blob,
-                                    salvo.stem().string(),
-                                    salvo.extension().string()};
+                                    salvo.nome.stem().string(),
+                                    salvo.nome.extension().string()};
   Erros = 0;
   try {
     if (codigo > 0) {
@@ -387,24 +459,16 @@ void Tdm::gravaLinha(fb::Transacao& t, const std::string& arquivoSalvo, std::int
       c.executa(valores);
     }
   } catch (const errors::ErroFirebird& e) {
+    // The server refused the row (a key, a lock that was not released in time ...).
     errors::TrataErroDataset(e.what(), *c_.ui, c_.bancoSuite.get());
     Erros = 1;
   }
-  try {
-    if (Erros == 0) {
-      t.commit();
-      return;
-    }
-    t.rollback();
-    aviso("Operação Cancelada!");
-  } catch (const std::exception& e) {
-    try {
-      t.rollback();
-    } catch (const std::exception&) {
-      // the transaction is already gone
-    }
-    aviso("Erro:" + std::string(e.what()) + "\r" + "\r" + "Operação Cancelada!");
+  if (Erros == 0) {
+    t.commit();
+    return;
   }
+  DesfazSemErro(t);
+  aviso("Operação Cancelada!");
 }
 
 #if defined(__GNUC__) && !defined(__clang__)

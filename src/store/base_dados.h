@@ -20,6 +20,7 @@
 namespace kova::store {
 
 class TFDScripts;
+struct ArquivoEscolhido;
 
 // [BANCO] of renovador.ini: the suite's database account and the server's
 // administrator. Never logged or shown.
@@ -29,20 +30,24 @@ using ConfigBanco = decltype(config::Renovador::BANCO);
 struct ContextoTdm {
   std::function<std::string()> caminhoTB;  // CaminhoPorTipo("TB"), with its trailing separator
   std::string pastaPrograma;               // the updater's folder, with its trailing separator
-  std::vector<std::string> pastasSistema;  // where the system keeps shared libraries
   std::string segundoArgumento;            // the updater's second command-line argument
   const platform::Ambiente* ambiente = nullptr;
   platform::PortaUI* ui = nullptr;
   ConfigBanco banco;
   std::shared_ptr<errors::BancoSuite> bancoSuite;  // for the dataset error handler; may be empty
+  int esperaBloqueio = 30;                         // seconds a row locked by another process is waited for
 };
 
-// The system's library folders searched for the client library.
-std::vector<std::string> PastasBibliotecasSistema();
-
-// The creation script of TABEXE.FDB.
+// The schema of TABEXE.FDB (domains, tables, keys) in the interactive-SQL dialect.
+std::string ScriptEsquema();
+// The creation script of TABEXE.FDB: the database, then its schema.
 std::string ScriptCriacao(const std::string& clientLib, const std::string& banco, const std::string& usuario,
                           const std::string& senha);
+
+// What the suite's account needs in a store that another account owns.
+std::string ScriptDireitos(const std::string& usuario);
+// Both tables with their columns and primary keys are there.
+bool EsquemaCompleto(fb::Anexo& a);
 
 // The context of the running program: TABEXE.FDB in CaminhoPorTipo("TB").
 ContextoTdm ContextoDoSistema(const config::Local& local, const config::Renovador& r, platform::PortaUI& ui,
@@ -53,6 +58,7 @@ class Tdm : public install::PortaBanco {
   explicit Tdm(ContextoTdm c);
 
   void conexaoTabEXE() override;
+  void desconecta() override;
   bool conexaoOK() const override { return FconexaoOK; }
   bool salvaNoBancoEXE(const std::string& caminhoArq, const std::string& arquivo,
                        const catalog::RegistroCatalogo& registro) override;
@@ -66,12 +72,12 @@ class Tdm : public install::PortaBanco {
   int Erros = 0;
 
  private:
-  void configuraScripts(TFDScripts& s) const;
+  void configuraScripts(TFDScripts& s, const std::string& usuario, const std::string& senha) const;
+  void preparaComoAdministrador();
   void conTabEXEBeforeConnect();
   void conTabEXEAfterConnect();
-  bool bibliotecaClientePresente() const;
   void limpaTabela(std::optional<fb::Transacao>& t);
-  void gravaLinha(fb::Transacao& t, const std::string& arquivoSalvo, std::int64_t codigo, const std::string& arquivo,
+  void gravaLinha(fb::Transacao& t, const ArquivoEscolhido& salvo, std::int64_t codigo, const std::string& arquivo,
                   const catalog::RegistroCatalogo& registro, const std::string& versaoStr, double versao);
   void aviso(const std::string& texto);
 

@@ -126,8 +126,9 @@ void ExecutorScript::executa(const std::string& script) {
     try {
       comando(sql);
     } catch (const std::exception& e) {
+      // A failed statement changes nothing; the ones before it wait for the
+      // script's own COMMIT like the ones after it.
       ++erros_;
-      if (!explicita_ && tr_) rollback();
       if (aoErro) aoErro(e.what());
     }
   }

@@ -199,11 +199,17 @@ void Anexo::remove() {
 
 // ---------------------------------------------------------------- Transacao
 
-Transacao::Transacao(Anexo& a, bool espera) : a_(a) {
-  const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
-                      espera ? static_cast<char>(isc_tpb_wait) : static_cast<char>(isc_tpb_nowait)};
+Transacao::Transacao(Anexo& a, int esperaSegundos) : a_(a) {
+  std::string tpb = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                     esperaSegundos == 0 ? static_cast<char>(isc_tpb_nowait) : static_cast<char>(isc_tpb_wait)};
+  if (esperaSegundos > 0) {
+    tpb += static_cast<char>(isc_tpb_lock_timeout);
+    tpb += static_cast<char>(4);
+    for (int i = 0; i < 4; ++i)
+      tpb += static_cast<char>((static_cast<std::uint32_t>(esperaSegundos) >> (8 * i)) & 0xFF);
+  }
   Status st;
-  isc_start_transaction(&st, &h_, 1, a_.handle(), static_cast<unsigned short>(sizeof tpb), tpb);
+  isc_start_transaction(&st, &h_, 1, a_.handle(), static_cast<unsigned short>(tpb.size()), tpb.data());
   Verifica(st);
 }
 

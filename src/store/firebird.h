@@ -84,9 +84,9 @@ class Conexao {
 
 class Transacao {
  public:
-  // Read committed with record versions; `espera`: waits on a locked record
-  // instead of failing at once.
-  explicit Transacao(Anexo& a, bool espera = true);
+  // Read committed with record versions. `esperaSegundos`: how long a locked
+  // record is waited for (a negative value: without limit; 0: not at all).
+  explicit Transacao(Anexo& a, int esperaSegundos = -1);
   ~Transacao();  // rolls back what is still open
   Transacao(const Transacao&) = delete;
   Transacao& operator=(const Transacao&) = delete;

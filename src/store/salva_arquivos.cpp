@@ -12,6 +12,13 @@ std::string NomeSemBeta(const std::string& arquivo) {
   return arquivo;
 }
 
+// The store's connection is not held between runs (an embedded attachment
+// would keep the server and every terminal out of the file).
+struct Libera {
+  install::PortaBanco& banco;
+  ~Libera() { banco.desconecta(); }
+};
+
 // The wait panel while the store opens.
 struct Aguarde {
   platform::PortaUI& ui;
@@ -35,6 +42,7 @@ struct ProgressoDoLaco {
 void SalvaArquivosNoBanco(install::PortaBanco& banco, const std::vector<catalog::RegistroCatalogo>& registros,
                           const std::string& pasta, platform::PortaUI& ui, bool Agendado,
                           const install::IgnoraRegistro& ignora) {
+  Libera libera{banco};
   {
     Aguarde aguarde(ui);
     banco.conexaoTabEXE();

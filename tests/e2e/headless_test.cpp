@@ -41,8 +41,13 @@ class Agendado : public ::testing::Test {
     inst.escreve("modulo.exe", BytesDoModulo({"modulo.exe", "1.0.0.0"}));
   }
 
+  // The store on the embedded engine, whatever Firebird server runs on this machine.
+  void escreveRenovador(const std::string& http) {
+    inst.escreve("renovador.ini", "[SERVIDOR1]\r\nNome=Teste\r\nHTTP=" + http + "\r\n[BANCO]\r\nServidorLocal=\r\n");
+  }
+
   platform::Resultado Executa(const std::string& http) {
-    inst.escreve("renovador.ini", "[SERVIDOR1]\r\nNome=Teste\r\nHTTP=" + http + "\r\n");
+    escreveRenovador(http);
     return platform::ExecutaCapturando({(inst / "renovador").string(), "--agendado"}, inst.caminho().string());
   }
 
@@ -168,7 +173,7 @@ TEST_F(Agendado, OutraExecucaoNaMesmaPastaNaoComecaENadaSePerde) {
 // history is written): the run in hand ends first, nothing is left half done.
 TEST_F(Agendado, ServicoExecutaNoHorarioMarcadoEGravaOHistoricoETerminaComSigterm) {
   ServidorHttpTeste http(servidor.caminho());
-  inst.escreve("renovador.ini", "[SERVIDOR1]\r\nNome=Teste\r\nHTTP=" + http.base() + "__lento/web/\r\n");
+  escreveRenovador(http.base() + "__lento/web/");
   inst.escreve("KOVA.INI",
                PastaTemp::le(inst / "KOVA.INI") + "[COFIG]\r\nDownload_Semana=SEG;\r\nDownload_Hora=08:30;\r\n");
   ::setenv("KOVA_RELOGIO_INICIO", "2024-02-05 08:30", 1);  // a Monday

@@ -242,19 +242,26 @@ TEST_F(TdmTeste, ErroDoServidorAoGravarMostraCaixasESegue) {
   EXPECT_TRUE(linhas().empty());
 }
 
-TEST_F(TdmTeste, SemBibliotecaClienteAvisaENaoConecta) {
-  auto c = contexto();
-  c.pastasSistema = {dir.comBarra() + "vazia/"};
-  Tdm dm(c);
-  dm.conexaoTabEXE();
-  EXPECT_FALSE(dm.conexaoOK());
+TEST_F(TdmTeste, ErroForaDoServidorCancelaSoAqueleArquivo) {
+  auto dm = conectado();
+  // A description too long for any statement parameter fails before the server sees it.
+  auto r = Registro("kova8.exe", 80261);
+  r.DESCRICAO = std::string(40000, 'd');
+  EXPECT_TRUE(dm->salvaNoBancoEXE(programa("kova8.exe"), "kova8.exe", r));
   ASSERT_EQ(ui.caixas.size(), 1u);
-  EXPECT_EQ(ui.caixas[0].texto,
-            "Um arquivo DLL necessário para o correto funcionamento do sistema não foi encontrado (" + dir.comBarra() +
-                "prog/libfbclient.so.2) !!!");
-  EXPECT_EQ(ui.caixas[0].titulo, "Erro na Base de Dados");
-  EXPECT_EQ(ui.caixas[0].icone, platform::Icone::Erro);
-  EXPECT_FALSE(std::filesystem::exists(banco()));
+  EXPECT_EQ(ui.caixas[0].texto.rfind("Erro:", 0), 0u) << ui.caixas[0].texto;
+  EXPECT_NE(ui.caixas[0].texto.find("\r\rOperação Cancelada!"), std::string::npos);
+  EXPECT_TRUE(linhas().empty());
+  // The next file is stored; a catalog row without a time leaves HORA empty.
+  auto semHora = Registro("kova9.exe", 80261);
+  semHora.HORA = {};
+  EXPECT_TRUE(dm->salvaNoBancoEXE(programa("kova9.exe"), "kova9.exe", semHora));
+  EXPECT_EQ(ui.caixas.size(), 1u);
+  auto a = abre();
+  auto l = Linhas(a, "SELECT ARQUIVO, HORA FROM ATUALIZACAO");
+  ASSERT_EQ(l.size(), 1u);
+  EXPECT_EQ(Texto(l[0][0]), "kova9.exe");
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(l[0][1]));
 }
 
 TEST_F(TdmTeste, DominioDoFabricanteNaoCriaSalvoComMosken) {

@@ -84,11 +84,17 @@ TEST_F(ExecScriptsTeste, LiteraisComExclamacaoEEComercialChegamIntactos) {
 TEST_F(ExecScriptsTeste, ComCommitSoOQueFoiConfirmadoFica) {
   TFDScripts s = scripts();
   criaBanco(s);
-  EXPECT_TRUE(s.execScripts("INSERT INTO T VALUES ('um'); COMMIT; INSERT INTO T VALUES ('dois');", 2, false, true));
+  // A failed statement is reported and the uncommitted work around it stays for the COMMIT.
+  EXPECT_TRUE(
+      s.execScripts("INSERT INTO T VALUES ('um'); INSERT INTO X1 VALUES (1); INSERT INTO T VALUES ('dois'); COMMIT; "
+                    "INSERT INTO T VALUES ('tres');",
+                    2, false, true));
+  EXPECT_NE(s.pErrorScriptExec.find("X1"), std::string::npos);
   auto a = abre();
-  auto l = Linhas(a, "SELECT S FROM T");
-  ASSERT_EQ(l.size(), 1u);
-  EXPECT_EQ(Texto(l[0][0]), "um");
+  auto l = Linhas(a, "SELECT S FROM T ORDER BY S");
+  ASSERT_EQ(l.size(), 2u);
+  EXPECT_EQ(Texto(l[0][0]), "dois");
+  EXPECT_EQ(Texto(l[1][0]), "um");
 }
 
 TEST_F(ExecScriptsTeste, ErrosColetadosETransacaoDesfeita) {

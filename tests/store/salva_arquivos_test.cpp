@@ -43,6 +43,7 @@ TEST_F(SalvaArquivosTeste, PercorreOCatalogoInteiroComBetaPeloNomeSimples) {
     ignorados.push_back(r.ARQUIVO);
     return true;
   });
+  EXPECT_FALSE(dm.conTabEXE().conectada());  // released until the next run
 
   // A row passed over keeps its number.
   EXPECT_EQ(vista.baixando,
@@ -62,7 +63,7 @@ TEST_F(SalvaArquivosTeste, PercorreOCatalogoInteiroComBetaPeloNomeSimples) {
   auto l = Linhas(a, "SELECT ARQUIVO, NOMEARQSALVO FROM ATUALIZACAO");
   ASSERT_EQ(l.size(), 1u);
   EXPECT_EQ(Texto(l[0][0]), "Kova8.exe");
-  EXPECT_EQ(Texto(l[0][1]), "kova8");
+  EXPECT_EQ(Texto(l[0][1]), "Kova8");  // the name as the catalog spells it, not the share's "kova8.exe"
 
   // Interactive, and the second run finds the same versions: nothing reported.
   FakeUI outra;

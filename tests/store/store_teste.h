@@ -60,6 +60,7 @@ class StoreTeste : public ::testing::Test {
     c.pastaPrograma = dir.comBarra() + "prog/";
     c.ambiente = &ambiente;
     c.ui = &ui;
+    c.banco.ServidorLocal = "";  // the embedded engine, even with a server on this machine
     return c;
   }
 

@@ -14,7 +14,7 @@ void PreparaFirebirdEmbutido();
 
 struct ServidorFirebird {
   std::string host, porta, usuarioAdmin, senhaAdmin, pasta;
-  std::string conta, senhaConta;  // the suite's account, allowed to create databases
+  std::string conta, senhaConta;  // the suite's account: not on the server until the updater adds it
   std::string servidor() const { return host + "/" + porta; }
 };
 // Empty when the server variables are absent (the test then skips).
