@@ -182,7 +182,8 @@ TEST_F(Cenario, SemChaveConfiguradaCatalogoAssinadoOuNaoComoAntes) {
   Publica({{"a.exe", "2.0.0.0"}});
   EXPECT_TRUE(at->VerificaAtualizacoes(true));
   EXPECT_EQ(VersaoLocal("a.exe"), "2.0.0.0");
-  EXPECT_FALSE(fs::exists(inst / integrity::kArquivoEstado));
+  // No key: no serial is taken from the unverified signature.
+  EXPECT_EQ(integrity::SerieAceita(inst / integrity::kArquivoEstado), 0);
 }
 
 }  // namespace
