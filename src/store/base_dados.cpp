@@ -3,13 +3,13 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 
 #include "catalog/versao_local.h"
 #include "config/caminho_por_tipo.h"
 #include "errors/erro.h"
 #include "platform/arquivos.h"
+#include "platform/escrita_segura.h"
 #include "platform/ini_file.h"
 #include "store/banco_suite.h"
 #include "store/fd_scripts.h"
@@ -330,16 +330,19 @@ void Tdm::gravaLinha(fb::Transacao& t, const std::string& arquivoSalvo, std::int
     c.executa({codigo});
     if (!c.proxima()) codigo = -1;
   }
-  std::ifstream arq(arquivoSalvo, std::ios::binary);
-  if (!arq) throw errors::Erro("Não é possível abrir o arquivo \"" + arquivoSalvo + "\".");
+  // A regular file only, never through a link planted under a module's name.
+  std::optional<platform::ArquivoLido> arq;
+  try {
+    arq.emplace(arquivoSalvo);
+  } catch (const errors::Erro&) {
+    throw errors::Erro("Não é possível abrir o arquivo \"" + arquivoSalvo + "\".");
+  }
 
   fb::IdBlob blob;
   try {
     fb::BlobEscrita b(t);
     std::vector<char> pedaco(kPedaco);
-    while (arq.read(pedaco.data(), static_cast<std::streamsize>(pedaco.size())) || arq.gcount() > 0)
-      b.escreve(pedaco.data(), static_cast<std::size_t>(arq.gcount()));
-    if (arq.bad()) throw errors::Erro("Erro lendo o arquivo \"" + arquivoSalvo + "\".");
+    while (const std::size_t n = arq->Le(pedaco.data(), pedaco.size())) b.escreve(pedaco.data(), n);
     blob = b.fecha();
   } catch (const std::exception& e) {
     t.rollback();

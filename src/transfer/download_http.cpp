@@ -9,6 +9,7 @@
 #include "errors/erro.h"
 #include "platform/arquivos.h"
 #include "platform/conversao.h"
+#include "platform/escrita_segura.h"
 
 namespace kova::transfer {
 
@@ -74,9 +75,7 @@ bool TdmDownload::DownloadHTTP(const std::string& url, const std::string& arq) {
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, cab.l);
   Parcial parcial{NomeParcial(destino)};
   cliente_.RecebeEm(parcial.p, eventos_, true);
-  std::error_code ec;
-  fs::rename(parcial.p, destino, ec);
-  if (ec) throw errors::Erro("Não foi possível gravar o arquivo " + arq);
+  platform::ColocaNoLugar(parcial.p, destino);
   parcial.manter = true;
   return true;
 }

@@ -8,6 +8,8 @@ misbehaves on demand, chosen by the first path segment:
   /__para/x     sends the headers and half of x, then goes silent
   /__lento/x    sends x in blocks of ?bloco= bytes every ?atraso= seconds
   /__semtamanho/x  sends x without Content-Length (ends by closing)
+  /__infinito/x sends zeros without end and without Content-Length
+  /__gota/x     announces x, then sends one byte a second without end
 
 Writes its port to --arquivo-porta when it accepts connections and, with
 --log, one JSON line per request (method, path, headers).
@@ -66,7 +68,7 @@ class Handler(BaseHTTPRequestHandler):
         tam = os.path.getsize(arq)
         self.send_response(200)
         self.send_header("Content-Type", "application/octet-stream")
-        if modo != "semtamanho":
+        if modo not in ("semtamanho", "infinito"):
             self.send_header("Content-Length", str(tam))
         self.end_headers()
         self.wfile.flush()
@@ -77,6 +79,8 @@ class Handler(BaseHTTPRequestHandler):
                 if modo == "para":
                     time.sleep(3600)
                 return
+            if modo in ("infinito", "gota"):
+                return self.sem_fim(b"\0" * (65536 if modo == "infinito" else 1), modo == "gota")
             if modo == "lento":
                 bloco = int(q.get("bloco", ["1024"])[0])
                 atraso = float(q.get("atraso", ["0.1"])[0])
@@ -89,6 +93,16 @@ class Handler(BaseHTTPRequestHandler):
                     time.sleep(atraso)
                 return
             self.connection.sendfile(f)
+
+    def sem_fim(self, bloco, devagar):
+        try:
+            while True:
+                self.wfile.write(bloco)
+                self.wfile.flush()
+                if devagar:
+                    time.sleep(1)
+        except OSError:
+            pass
 
     def simples(self, codigo, texto):
         corpo = texto.encode()
