@@ -3,11 +3,26 @@
 // a packet read and written again must read back the same.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "catalog/filtro.h"
 #include "catalog/pacote_dados.h"
 #include "errors/erro.h"
+#include "install/formatos.h"
+
+namespace {
+
+// The module list's texts of a row never fail, whatever its numbers.
+void Formata(const kova::catalog::RegistroCatalogo& r) {
+  kova::install::FormataTamanho(r.TAMANHO);
+  kova::install::TextoVersao(r.VERSAO);
+  kova::install::DataWeb(r);
+  kova::install::DataUpload(r);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
   const std::string bytes(reinterpret_cast<const char*>(dados), tamanho);
@@ -16,6 +31,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     // What we write, we read back identically.
     if (kova::catalog::LePacoteTexto(kova::catalog::GeraPacote(registros), "fuzz") != registros) __builtin_trap();
   } catch (const kova::errors::Erro&) {
+  }
+  try {
+    std::vector<std::string> recusas;
+    for (const auto& r : kova::catalog::LePacoteTexto(bytes, "fuzz", &recusas)) Formata(r);
+  } catch (const kova::errors::Erro&) {
+  }
+  if (tamanho >= sizeof(double)) {  // any bit pattern, NaN and infinities included
+    double v;
+    std::memcpy(&v, dados, sizeof v);
+    kova::install::FormataTamanho(v);
+    kova::install::TextoVersao(v);
   }
   try {
     kova::catalog::Filtro filtro(bytes);

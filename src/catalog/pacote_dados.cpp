@@ -265,10 +265,10 @@ class LeitorLinhas {
         r.USUARIO = Texto(v, a.name(), numero);
         break;
       case Campo::VERSAO:
-        r.VERSAO = Numero(v, a.name(), numero);
+        r.VERSAO = Numero(v, a.name(), numero, -kVersaoMaxima, kVersaoMaxima);
         break;
       case Campo::TAMANHO:
-        r.TAMANHO = Numero(v, a.name(), numero);
+        r.TAMANHO = Numero(v, a.name(), numero, 0, kTamanhoMaximoKb);
         break;
       case Campo::DATA:
         r.DATA = Data(v, campo, a.name(), numero);
@@ -292,9 +292,9 @@ class LeitorLinhas {
     return v;
   }
 
-  double Numero(const char* v, const char* nome, std::size_t numero) const {
+  double Numero(const char* v, const char* nome, std::size_t numero, double minimo, double maximo) const {
     auto n = LeNumero(v);
-    if (!n) Invalido(numero, nome, v);
+    if (!n || *n < minimo || *n > maximo) Invalido(numero, nome, v);
     return *n;
   }
 
@@ -383,7 +383,8 @@ std::string FormataDataHoraPacote(const DataHora& d) { return FormataDataPacote(
 namespace {
 
 // Parses UTF-8 text in place (the buffer is changed).
-std::vector<RegistroCatalogo> LeUtf8(char* dados, std::size_t tamanho, const std::string& origem) {
+std::vector<RegistroCatalogo> LeUtf8(char* dados, std::size_t tamanho, const std::string& origem,
+                                     std::vector<std::string>* recusas) {
   const bool temReferencias = std::string_view(dados, tamanho).find("&#") != std::string_view::npos;
   pugi::xml_document doc;
   auto res =
@@ -403,24 +404,31 @@ std::vector<RegistroCatalogo> LeUtf8(char* dados, std::size_t tamanho, const std
   LeitorLinhas leitor(origem, temReferencias);
   std::size_t numero = 0;
   for (auto row = rowdata.child("ROW"); row; row = row.next_sibling("ROW")) {
-    registros.push_back(leitor.Le(row, ++numero));
+    try {
+      registros.push_back(leitor.Le(row, ++numero));
+    } catch (const errors::ErroConversao& e) {
+      if (!recusas) throw;
+      recusas->push_back(e.what());
+    }
   }
   return registros;
 }
 
-std::vector<RegistroCatalogo> LeBytes(char* dados, std::size_t tamanho, const std::string& origem) {
-  if (!PrecisaConverter({dados, tamanho})) return LeUtf8(dados, tamanho, origem);
+std::vector<RegistroCatalogo> LeBytes(char* dados, std::size_t tamanho, const std::string& origem,
+                                      std::vector<std::string>* recusas) {
+  if (!PrecisaConverter({dados, tamanho})) return LeUtf8(dados, tamanho, origem, recusas);
   std::string utf8 = platform::Win1252ParaUtf8({dados, tamanho});
-  return LeUtf8(utf8.data(), utf8.size(), origem);
+  return LeUtf8(utf8.data(), utf8.size(), origem, recusas);
 }
 
 }  // namespace
 
-std::vector<RegistroCatalogo> LePacoteTexto(std::string bytes, const std::string& origem) {
-  return LeBytes(bytes.data(), bytes.size(), origem);
+std::vector<RegistroCatalogo> LePacoteTexto(std::string bytes, const std::string& origem,
+                                            std::vector<std::string>* recusas) {
+  return LeBytes(bytes.data(), bytes.size(), origem, recusas);
 }
 
-std::vector<RegistroCatalogo> LePacote(const std::filesystem::path& arquivo) {
+std::vector<RegistroCatalogo> LePacote(const std::filesystem::path& arquivo, std::vector<std::string>* recusas) {
   std::ifstream f(arquivo, std::ios::binary | std::ios::ate);
   const auto tamanho = f ? static_cast<std::streamoff>(f.tellg()) : -1;
   if (tamanho < 0) throw errors::Erro("Não foi possível abrir o arquivo \"" + arquivo.string() + "\".");
@@ -429,7 +437,7 @@ std::vector<RegistroCatalogo> LePacote(const std::filesystem::path& arquivo) {
   f.seekg(0);
   f.read(dados.get(), tamanho);
   if (!f) throw errors::Erro("Não foi possível ler o arquivo \"" + arquivo.string() + "\".");
-  return LeBytes(dados.get(), static_cast<std::size_t>(tamanho), arquivo.string());
+  return LeBytes(dados.get(), static_cast<std::size_t>(tamanho), arquivo.string(), recusas);
 }
 
 std::string GeraPacote(const std::vector<RegistroCatalogo>& registros) {

@@ -14,9 +14,18 @@ namespace kova::catalog {
 // a valid UTF-8 packet stays as it is. Unknown fields, RowState, PARAMS and
 // missing attributes (empty values) are tolerated. Throws errors::Erro for a file
 // that cannot be read or is not a data packet, errors::ErroConversao for a value
-// that does not parse; every message names `origem`.
-std::vector<RegistroCatalogo> LePacote(const std::filesystem::path& arquivo);
-std::vector<RegistroCatalogo> LePacoteTexto(std::string bytes, const std::string& origem);
+// that does not parse or is out of range (kLimites); every message names
+// `origem`. With `recusas`, a row with such a value is skipped instead and the
+// message (naming the row and the field) goes there.
+std::vector<RegistroCatalogo> LePacote(const std::filesystem::path& arquivo,
+                                       std::vector<std::string>* recusas = nullptr);
+std::vector<RegistroCatalogo> LePacoteTexto(std::string bytes, const std::string& origem,
+                                            std::vector<std::string>* recusas = nullptr);
+
+// Ranges of the numeric fields: sizes in kilobytes (up to about 1 TiB), versions
+// of up to 20 digits.
+inline constexpr double kTamanhoMaximoKb = 1e9;
+inline constexpr double kVersaoMaxima = 1e20;
 
 // The packet in UTF-8 with its declaration; empty dates are left out (null).
 std::string GeraPacote(const std::vector<RegistroCatalogo>& registros);

@@ -39,7 +39,9 @@ void TabelaCatalogo::Carrega(const std::filesystem::path& pasta, const std::stri
 
 void TabelaCatalogo::CarregaArquivo(const std::filesystem::path& arquivo, const std::string& filtro) {
   Fecha();
-  CarregaRegistros(LePacote(arquivo), filtro);
+  std::vector<std::string> recusas;
+  CarregaRegistros(LePacote(arquivo, &recusas), filtro);
+  recusas_ = std::move(recusas);
 }
 
 void TabelaCatalogo::CarregaRegistros(std::vector<RegistroCatalogo> registros, const std::string& filtro) {

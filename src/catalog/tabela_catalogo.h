@@ -32,6 +32,9 @@ class TabelaCatalogo {
   void CarregaRegistros(std::vector<RegistroCatalogo> registros, const std::string& filtro);
   void Fecha();
   bool Aberta() const { return aberta_; }
+  // Why rows of the last loaded file were skipped (a value out of range or not
+  // a number), one text naming row and field each.
+  const std::vector<std::string>& Recusadas() const { return recusas_; }
 
   void DefineFiltro(const std::string& texto);
   void DefineFiltrado(bool filtrado);
@@ -57,6 +60,7 @@ class TabelaCatalogo {
   Filtro filtro_;
   bool filtrado_ = false;
   bool aberta_ = false;
+  std::vector<std::string> recusas_;
 };
 
 }  // namespace kova::catalog

@@ -7,10 +7,14 @@
 #include "platform/arquivos.h"
 #include "platform/codificacao.h"
 #include "platform/conversao.h"
+#include "platform/escrita_segura.h"
 
 namespace kova::config {
 
 namespace {
+
+// proxi.txt holds a few short lines.
+constexpr std::uint64_t kTamanhoMaximoProxi = 1 << 20;
 
 const char* const kSecao = "LOCAL";
 
@@ -57,11 +61,17 @@ void GravaEstado(platform::IniFile& ini, const std::string& estado) { ini.WriteS
 
 ConfiguracaoProxy LeProxi(const std::filesystem::path& arquivo) {
   ConfiguracaoProxy p;
-  if (!std::filesystem::exists(arquivo)) {
-    std::ofstream criado(arquivo, std::ios::binary);
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(arquivo, ec))) {
+    platform::GravaArquivo(arquivo, "", platform::kModoPrivado);
     return p;
   }
-  std::ifstream f(arquivo, std::ios::binary);
+  std::istringstream f;
+  try {
+    f.str(platform::LeArquivo(arquivo, kTamanhoMaximoProxi));
+  } catch (const errors::Erro&) {
+    return p;  // unreadable, a link or not a file: the defaults
+  }
   // Groups of seven lines while the file has more; the last group wins.
   while (f.peek() != std::char_traits<char>::eof()) {
     std::string l[7];
@@ -82,14 +92,8 @@ void GravaProxi(const std::filesystem::path& arquivo, const ConfiguracaoProxy& p
   std::ostringstream s;
   for (const auto& linha : {p.servidor, p.porta, p.usuario, p.senha, std::string(p.ftp ? "DOWNLOADFTP" : "")})
     s << platform::Utf8ParaWin1252(linha) << "\r\n";
-  std::ofstream f(arquivo, std::ios::binary | std::ios::trunc);
-  // The proxy password is in the file: only its owner may read it, and the
-  // content is written only after the permissions are narrowed.
-  std::error_code ec;
-  std::filesystem::permissions(arquivo, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                               std::filesystem::perm_options::replace, ec);
-  f << s.str();
-  if (!f || ec) throw errors::Erro("Não foi possível gravar o arquivo " + arquivo.string());
+  // The proxy password is in the file: only its owner may read it.
+  platform::GravaArquivo(arquivo, s.str(), platform::kModoPrivado);
 }
 
 Pastas PastasDaEscolha(const ConfiguracaoDownload& c, const FontePastas& f) {

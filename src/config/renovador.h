@@ -50,6 +50,8 @@ struct Renovador {
   struct {
     int TempoLimiteLeitura = 300;      // seconds without data before a transfer is abandoned
     std::string ComandoWine = "wine";  // runs the Windows programs (installers, accelerator)
+    int TaxaMinima = 1024;             // bytes/s; slower for TempoTaxaMinima seconds is a stall
+    int TempoTaxaMinima = 60;
   } TRANSFERENCIA;
   struct {
     std::string Gerenciador = "systemctl";              // the service manager command
@@ -81,6 +83,8 @@ void ParaCadaChave(R& r, F&& f) {
   f("CHAVES", "ChavePublica", r.CHAVES.ChavePublica);
   f("TRANSFERENCIA", "TempoLimiteLeitura", r.TRANSFERENCIA.TempoLimiteLeitura);
   f("TRANSFERENCIA", "ComandoWine", r.TRANSFERENCIA.ComandoWine);
+  f("TRANSFERENCIA", "TaxaMinima", r.TRANSFERENCIA.TaxaMinima);
+  f("TRANSFERENCIA", "TempoTaxaMinima", r.TRANSFERENCIA.TempoTaxaMinima);
   f("SERVICO", "Gerenciador", r.SERVICO.Gerenciador);
   f("SERVICO", "PastaUnidades", r.SERVICO.PastaUnidades);
 }

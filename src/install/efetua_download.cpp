@@ -55,6 +55,21 @@ bool ArquivoDoAtualizador(const std::string& nome) {
 
 bool ProgramaServidor(const std::string& nome) { return nome == "kovaservidor.exe" || nome == "betakovaservidor.exe"; }
 
+// Bound of a row's transfer: twice the published size plus 16 MiB (the hash
+// check makes it exact); 1 GiB when the catalog has no row for it. Every row
+// is searched, whatever the table's filter.
+std::uint64_t LimiteDoRemoto(catalog::TabelaCatalogo& t, const std::string& remoto) {
+  std::uint64_t limite = 1ull << 30;
+  if (!t.Aberta()) return limite;
+  const bool filtrado = t.Filtrado();
+  t.DefineFiltrado(false);
+  for (const auto* r : t.Linhas())
+    if (catalog::NomeRemoto(r->ARQUIVO) == remoto)
+      limite = 2 * static_cast<std::uint64_t>(std::clamp(r->TAMANHO, 0.0, 1e9) * 1024) + (16 << 20);
+  t.DefineFiltrado(filtrado);
+  return limite;
+}
+
 std::string Aspas(const std::string& s) { return "\"" + s + "\""; }
 
 void Apaga(const std::string& pasta, const std::string& nome) {
@@ -138,6 +153,7 @@ bool Atualizador::BaixaPeloAcelerador(const std::string& url, const std::string&
 // `pasta` + the remote name by FTP or HTTP; why it failed, empty when it came.
 std::string Atualizador::BaixaSemAcelerador(const std::string& nomeRemoto, const std::string& pasta) {
   ExigeConexao();
+  s_.LimitaTransferencia(LimiteDoRemoto(e_.cdsXML, nomeRemoto));
   if (e_.proxy.ftp)
     return s_.BaixaFTP(pasta, nomeRemoto, platform::Minusculas(e_.ServidorFTP), platform::Minusculas(e_.ServidorHTTP),
                        e_.proxy, e_.configuracao.passivo);

@@ -2,18 +2,38 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "errors/erro.h"
 
 namespace kova::install {
 
+namespace {
+
+// Whole part and two decimals of |kb|, rounded half away from zero while the
+// cents fit in 64 bits, by printf beyond.
+std::pair<std::string, std::string> Partes(double kb) {
+  const double a = std::fabs(kb);
+  if (a * 100 < 9e18) {
+    const long long centavos = std::llround(a * 100);
+    char dec[4];
+    std::snprintf(dec, sizeof dec, "%02d", static_cast<int>(centavos % 100));
+    return {std::to_string(centavos / 100), dec};
+  }
+  char b[400];  // the largest double has 309 digits
+  std::snprintf(b, sizeof b, "%.2f", a);
+  const std::string s = b;
+  const auto p = s.find_first_of(".,");
+  return {s.substr(0, p), s.substr(p + 1)};
+}
+
+}  // namespace
+
 std::string FormataTamanho(double kb) {
-  const long long centavos = std::llround(std::fabs(kb) * 100);
-  std::string inteiro = std::to_string(centavos / 100);
+  if (!std::isfinite(kb)) return "0,00";
+  auto [inteiro, dec] = Partes(kb);
   for (int i = static_cast<int>(inteiro.size()) - 3; i > 0; i -= 3) inteiro.insert(static_cast<std::size_t>(i), ".");
-  char dec[4];
-  std::snprintf(dec, sizeof dec, "%02lld", centavos % 100);
-  return (kb < 0 && centavos ? "-" : "") + inteiro + "," + dec;
+  return (kb < 0 && (inteiro != "0" || dec != "00") ? "-" : "") + inteiro + "," + dec;
 }
 
 std::optional<platform::DataHora> LeDataHora(const std::string& texto) {

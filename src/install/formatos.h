@@ -8,7 +8,8 @@
 
 namespace kova::install {
 
-// "#,0.00": thousands ".", decimals "," (1234.5 -> "1.234,50").
+// "#,0.00": thousands ".", decimals "," (1234.5 -> "1.234,50"); any double,
+// "0,00" for one that is not finite.
 std::string FormataTamanho(double kb);
 // "DD/MM/YYYY HH:MM" back to a date-time; empty when it is not one.
 std::optional<platform::DataHora> LeDataHora(const std::string& texto);

@@ -3,6 +3,7 @@
 // programs, unpacking, versions and the server program. The real
 // implementation (servicos_reais.h) joins the transfer, catalog and schedule
 // code; tests may swap single pieces for small real programs.
+#include <cstdint>
 #include <string>
 
 #include "config/configuracao_atualizador.h"
@@ -19,6 +20,8 @@ class Servicos {
   // written whole.
   virtual std::string BaixaHTTP(const std::string& url, const std::string& nome, const std::string& destino,
                                 const config::ConfiguracaoProxy& proxy) = 0;
+  // Bounds the body of the next HTTP or FTP transfer to `bytes` (0: no bound).
+  virtual void LimitaTransferencia(std::uint64_t /*bytes*/) {}
   // The FTP window: `pasta` + `arquivo` from the server's published folder.
   // Returns why it failed, empty when the file was written whole.
   virtual std::string BaixaFTP(const std::string& pasta, const std::string& arquivo, const std::string& servidorFTP,

@@ -3,7 +3,9 @@
 #include <filesystem>
 
 #include "catalog/descompacta.h"
+#include "catalog/substitui_catalogo.h"
 #include "install/terminate_processo.h"
+#include "platform/arquivos.h"
 #include "platform/versao_pe.h"
 #include "schedule/mensagens_processos.h"
 #include "transfer/frm_download.h"
@@ -36,7 +38,7 @@ std::string ServicosReais::BaixaHTTP(const std::string& url, const std::string& 
                                      const config::ConfiguracaoProxy& proxy) {
   transfer::JanelaDownload janela;  // no window: the logic alone
   errors::GuardaErro erro;
-  transfer::TFrmDownload frm(janela, ui_, erro, opcoes_.transferencia);
+  transfer::TFrmDownload frm(janela, ui_, erro, Transferencia(nome));
   PreencheHTTP(frm, url, nome, destino, proxy);
   frm.FormActivate();
   return erro.texto;
@@ -58,7 +60,7 @@ std::string ServicosReais::BaixaFTP(const std::string& pasta, const std::string&
                                     const config::ConfiguracaoProxy& proxy, bool passivo) {
   transfer::JanelaDownloadFTP janela;
   errors::GuardaErro erro;
-  transfer::TFrmDownloadFTP frm(janela, ui_, erro, servidores_, opcoes_.transferencia);
+  transfer::TFrmDownloadFTP frm(janela, ui_, erro, servidores_, Transferencia(arquivo));
   PreencheFTP(frm, pasta, arquivo, servidorFTP, servidorHTTP, proxy, passivo);
   frm.Executa();
   return erro.texto;
@@ -76,6 +78,13 @@ void ServicosReais::PreencheFTP(transfer::TFrmDownloadFTP& frm, const std::strin
   frm.ftpUsuarioProxy = proxy.usuario;
   frm.ftpSenhaProxy = proxy.senha;
   frm.Passive = passivo;
+}
+
+transfer::OpcoesTransferencia ServicosReais::Transferencia(const std::string& nome) {
+  transfer::OpcoesTransferencia o = opcoes_.transferencia;
+  o.limiteBytes = platform::IguaisSemCaixa(nome, catalog::kArquivoCatalogoZip) ? kLimiteCatalogo : limite_;
+  limite_ = 0;
+  return o;
 }
 
 bool ServicosReais::ExecutaPrograma(const std::string& arquivo, const std::string& parametros, bool oculto,

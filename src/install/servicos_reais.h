@@ -18,6 +18,9 @@
 
 namespace kova::install {
 
+// Bound of the catalog archive's transfer.
+inline constexpr std::uint64_t kLimiteCatalogo = 64ull << 20;
+
 struct OpcoesServicos {
   transfer::OpcoesTransferencia transferencia;
   std::string comandoWine = kComandoWinePadrao;  // runs the Windows programs
@@ -31,6 +34,7 @@ class ServicosReais : public Servicos {
                 OpcoesServicos opcoes = {});
 
   bool EstaConectado(const std::string& servidorHTTP) override;
+  void LimitaTransferencia(std::uint64_t bytes) override { limite_ = bytes; }
   std::string BaixaHTTP(const std::string& url, const std::string& nome, const std::string& destino,
                         const config::ConfiguracaoProxy& proxy) override;
   std::string BaixaFTP(const std::string& pasta, const std::string& arquivo, const std::string& servidorFTP,
@@ -52,7 +56,10 @@ class ServicosReais : public Servicos {
   platform::PortaUI& ui_;
   errors::TratadorExcecao& tratador_;
   transfer::ServidoresDownload servidores_;
+  // Options of the next transfer: its bound is used once.
+  transfer::OpcoesTransferencia Transferencia(const std::string& nome);
   OpcoesServicos opcoes_;
+  std::uint64_t limite_ = 0;
 };
 
 // The two servers of renovador.ini as the transfers see them.

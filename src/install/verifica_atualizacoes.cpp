@@ -166,6 +166,7 @@ bool Atualizador::VersaoDoAtualizadorConfere(bool agendado) {
 // leave the folder is skipped with a history line.
 void Atualizador::MontaLista() {
   e_.cdsXML.Carrega(e_.CAMINHO_ESQUEMA, catalog::FiltroVerificacao(e_.configuracao.estado, e_.beta));
+  for (const auto& r : e_.cdsXML.Recusadas()) platform::SetMensagem(ui_, "Linha do catálogo ignorada: " + r, true);
   ui_.defineProgresso(platform::Barra::Pro, 0, static_cast<std::int64_t>(e_.cdsXML.Quantidade()));
   for (const auto* r : e_.cdsXML.Linhas()) {
     if (NomeSeguro(r->ARQUIVO))

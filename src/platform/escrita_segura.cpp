@@ -215,27 +215,32 @@ void GravaArquivo(const fs::path& arquivo, std::string_view conteudo, mode_t mod
   GravaArquivo(pasta, arquivo.filename().string(), conteudo, modo);
 }
 
+ArquivoLido::ArquivoLido(const Pasta& pasta, const std::string& nome)
+    : fd_(AbreRegular(pasta.fd(), nome, pasta.caminho() / nome)), caminho_(pasta.caminho() / nome) {}
+
+ArquivoLido::ArquivoLido(const fs::path& arquivo)
+    : ArquivoLido(Pasta(arquivo.has_parent_path() ? arquivo.parent_path() : fs::path(".")),
+                  arquivo.filename().string()) {}
+
+ArquivoLido::~ArquivoLido() { FechaFd(fd_); }
+
+std::size_t ArquivoLido::Le(char* destino, std::size_t n) {
+  for (;;) {
+    const ssize_t k = ::read(fd_, destino, n);
+    if (k >= 0) return static_cast<std::size_t>(k);
+    if (errno != EINTR) Falha("Não foi possível ler o arquivo " + caminho_.string(), errno);
+  }
+}
+
 std::string LeArquivo(const Pasta& pasta, const std::string& nome, std::uint64_t limite) {
-  const fs::path caminho = pasta.caminho() / nome;
-  int fd = AbreRegular(pasta.fd(), nome, caminho);
+  ArquivoLido f(pasta, nome);
   std::string s;
   char bloco[65536];
-  for (;;) {
-    const ssize_t k = ::read(fd, bloco, sizeof bloco);
-    if (k < 0 && errno == EINTR) continue;
-    if (k < 0) {
-      const int e = errno;
-      FechaFd(fd);
-      Falha("Não foi possível ler o arquivo " + caminho.string(), e);
-    }
-    if (k == 0) break;
-    if (s.size() + static_cast<std::size_t>(k) > limite) {
-      FechaFd(fd);
-      throw errors::Erro("O arquivo " + caminho.string() + " excede o tamanho aceito");
-    }
-    s.append(bloco, static_cast<std::size_t>(k));
+  while (const std::size_t k = f.Le(bloco, sizeof bloco)) {
+    if (s.size() + k > limite)
+      throw errors::Erro("O arquivo " + (pasta.caminho() / nome).string() + " excede o tamanho aceito");
+    s.append(bloco, k);
   }
-  FechaFd(fd);
   return s;
 }
 

@@ -110,6 +110,23 @@ void GravaArquivo(const std::filesystem::path& pasta, const std::string& nome, s
 // `arquivo` split into its folder and name, for the same.
 void GravaArquivo(const std::filesystem::path& arquivo, std::string_view conteudo, mode_t modo);
 
+// A regular file opened for reading without following a link (a link, folder,
+// device or pipe is an error), read in blocks.
+class ArquivoLido {
+ public:
+  explicit ArquivoLido(const std::filesystem::path& arquivo);
+  ArquivoLido(const Pasta& pasta, const std::string& nome);
+  ~ArquivoLido();
+  ArquivoLido(const ArquivoLido&) = delete;
+  ArquivoLido& operator=(const ArquivoLido&) = delete;
+  // Up to `n` bytes; 0 at the end.
+  std::size_t Le(char* destino, std::size_t n);
+
+ private:
+  int fd_;
+  std::filesystem::path caminho_;
+};
+
 // Reads the regular file `nome` of `pasta`, opened without following a link.
 // A link, folder, device or pipe, or a file larger than `limite`, is an error.
 std::string LeArquivo(const Pasta& pasta, const std::string& nome, std::uint64_t limite);

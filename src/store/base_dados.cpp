@@ -3,13 +3,13 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 
 #include "catalog/versao_local.h"
 #include "config/caminho_por_tipo.h"
 #include "errors/erro.h"
 #include "platform/arquivos.h"
+#include "platform/escrita_segura.h"
 #include "platform/ini_file.h"
 #include "platform/rede.h"
 #include "store/banco_suite.h"
@@ -109,15 +109,18 @@ void DesfazSemErro(fb::Transacao& t) {
   }
 }
 
-// Streams the file into a new blob in 1 MiB pieces.
+// Streams the file into a new blob in 1 MiB pieces: a regular file only, never
+// through a link planted under a module's name.
 fb::IdBlob GravaBlob(fb::Transacao& t, const fs::path& arquivo) {
-  std::ifstream arq(arquivo, std::ios::binary);
-  if (!arq) throw errors::Erro("Não é possível abrir o arquivo \"" + arquivo.string() + "\".");
+  std::optional<platform::ArquivoLido> arq;
+  try {
+    arq.emplace(arquivo);
+  } catch (const errors::Erro&) {
+    throw errors::Erro("Não é possível abrir o arquivo \"" + arquivo.string() + "\".");
+  }
   fb::BlobEscrita b(t);
   std::vector<char> pedaco(kPedaco);
-  while (arq.read(pedaco.data(), static_cast<std::streamsize>(pedaco.size())) || arq.gcount() > 0)
-    b.escreve(pedaco.data(), static_cast<std::size_t>(arq.gcount()));
-  if (arq.bad()) throw errors::Erro("Erro lendo o arquivo \"" + arquivo.string() + "\".");
+  while (const std::size_t n = arq->Le(pedaco.data(), pedaco.size())) b.escreve(pedaco.data(), n);
   return b.fecha();
 }
 

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -9,6 +10,7 @@
 
 #include "errors/erro.h"
 #include "integrity/resumo.h"
+#include "platform/escrita_segura.h"
 
 namespace kova::transfer {
 
@@ -27,7 +29,9 @@ struct ClienteCurl::Estado {
   std::int64_t recebidos = 0;
   Relogio::time_point ultimoDado;
   std::chrono::milliseconds limite{0};
+  std::uint64_t limiteBytes = 0;
   bool esgotado = false, cancelado = false, erroEscrita = false, statusRecusado = false;
+  bool excedeu = false, semEspaco = false;
   std::string linhaStatus;
 };
 
@@ -76,13 +80,20 @@ bool DecideContinuacao(ClienteCurl::Estado& e) {
     e.recebidos = e.recepcao.inicio;
     return true;
   }
-  std::error_code ec;
   if (std::fflush(e.arquivo) != 0 || std::fseek(e.arquivo, 0, SEEK_SET) != 0) return false;
-  fs::resize_file(e.destino, 0, ec);
-  if (ec) return false;
+  if (::ftruncate(fileno(e.arquivo), 0) != 0) return false;
   if (e.recepcao.resumo) e.recepcao.resumo->FinalHex();  // starts over
   e.recepcao.inicio = 0;
   return true;
+}
+
+bool HaEspaco(std::FILE* f, std::size_t n) {
+  try {
+    platform::ExigeEspacoLivre(fileno(f), n);
+    return true;
+  } catch (const errors::Erro&) {
+    return false;
+  }
 }
 
 std::size_t AoReceber(char* dados, std::size_t tam, std::size_t n, void* p) {
@@ -102,6 +113,14 @@ std::size_t AoReceber(char* dados, std::size_t tam, std::size_t n, void* p) {
     curl_easy_getinfo(e.h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &anunciado);
     if (anunciado > 0) anunciado += e.recepcao.inicio;
     if (e.eventos) e.eventos->WorkBegin(anunciado > 0 ? anunciado : 0);
+  }
+  if (e.limiteBytes && static_cast<std::uint64_t>(e.recebidos) + total > e.limiteBytes) {
+    e.excedeu = true;
+    return 0;
+  }
+  if (e.arquivo && !HaEspaco(e.arquivo, total)) {
+    e.semEspaco = true;
+    return 0;
   }
   if (e.arquivo && std::fwrite(dados, 1, total, e.arquivo) != total) {
     e.erroEscrita = true;
@@ -190,6 +209,10 @@ ClienteCurl::ClienteCurl(const OpcoesTransferencia& op) : op_(op), erro_(new cha
   curl_easy_setopt(h, CURLOPT_PROXY, "");
   curl_easy_setopt(h, CURLOPT_NOPROXY, "");
   if (!op_.arquivoCA.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, op_.arquivoCA.c_str());
+  if (op_.taxaMinima > 0 && op_.tempoTaxaMinima > 0) {
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, op_.taxaMinima);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, op_.tempoTaxaMinima);
+  }
 }
 
 ClienteCurl::~ClienteCurl() { curl_easy_cleanup(Easy(h_)); }
@@ -200,6 +223,7 @@ void ClienteCurl::Prepara(Estado& e) {
   CURL* h = Easy(h_);
   e.h = h;
   e.limite = std::chrono::milliseconds(op_.tempoLimiteLeituraMs);
+  e.limiteBytes = op_.limiteBytes;
   e.ultimoDado = Relogio::now();
   erro_[0] = '\0';
   curl_easy_setopt(h, CURLOPT_XFERINFODATA, &e);
@@ -212,6 +236,13 @@ void ClienteCurl::Falha(int codigo, const Estado& e) const {
     throw errors::Erro("Tempo limite de leitura esgotado: nada foi recebido em " +
                        std::to_string(op_.tempoLimiteLeituraMs / 1000) + " segundo(s)");
   if (e.erroEscrita) throw errors::Erro("Não foi possível gravar o arquivo recebido");
+  if (e.semEspaco) throw errors::Erro(platform::kSemEspaco);
+  if (e.excedeu)
+    throw errors::Erro("O servidor enviou mais que o limite de " + std::to_string(op_.limiteBytes) +
+                       " bytes para este arquivo");
+  if (codigo == CURLE_OPERATION_TIMEDOUT && std::string(erro_.get()).rfind("Operation too slow", 0) == 0)
+    throw errors::Erro("Transferência parada: menos de " + std::to_string(op_.taxaMinima) + " bytes/s por " +
+                       std::to_string(op_.tempoTaxaMinima) + " segundo(s)");
   if (e.statusRecusado || (e.exigeHttp2xx && codigo == CURLE_OK))
     throw errors::Erro(e.linhaStatus.empty() ? "HTTP " + std::to_string(CodigoHttp(e.h)) : e.linhaStatus);
   long connect = 0;
@@ -225,8 +256,12 @@ void ClienteCurl::Falha(int codigo, const Estado& e) const {
 
 FimTransferencia ClienteCurl::RecebeEm(const fs::path& destino, EventosTrabalho* eventos, bool exigeHttp2xx,
                                        const Recepcao& recepcao) {
-  std::unique_ptr<std::FILE, FechaArquivo> f(std::fopen(destino.c_str(), recepcao.inicio > 0 ? "ab" : "wb"));
-  if (!f) throw errors::Erro("Não foi possível criar o arquivo " + destino.string());
+  const int fd = platform::AbreParcial(destino, recepcao.inicio > 0);
+  std::unique_ptr<std::FILE, FechaArquivo> f(fdopen(fd, recepcao.inicio > 0 ? "ab" : "wb"));
+  if (!f) {
+    ::close(fd);
+    throw errors::Erro("Não foi possível criar o arquivo " + destino.string());
+  }
   Estado e;
   e.arquivo = f.get();
   e.destino = destino;

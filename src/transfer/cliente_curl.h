@@ -28,6 +28,13 @@ class EventosTrabalho {
 struct OpcoesTransferencia {
   // A transfer that receives nothing for this long is aborted.
   int tempoLimiteLeituraMs = 300 * 1000;
+  // Fewer than `taxaMinima` bytes/s for `tempoTaxaMinima` seconds is a stall
+  // (0 in either: no such rule).
+  long taxaMinima = 1024;
+  long tempoTaxaMinima = 60;
+  // A body larger than this many bytes is refused (0: no bound besides the
+  // free-space reserve).
+  std::uint64_t limiteBytes = 0;
   // Extra certificate authorities (PEM file); empty: the system's.
   std::string arquivoCA;
 };

@@ -10,6 +10,7 @@
 #include "integrity/resumo.h"
 #include "platform/arquivos.h"
 #include "platform/conversao.h"
+#include "platform/escrita_segura.h"
 
 namespace kova::transfer {
 
@@ -99,9 +100,7 @@ bool TdmDownload::DownloadHTTP(const std::string& url, const std::string& arq, c
     RecebeContinuando(parcial.p, true);
     if (continuado && resumoRecebido_ != resumo) RecebeContinuando(parcial.p, false);
   }
-  std::error_code ec;
-  fs::rename(parcial.p, destino, ec);
-  if (ec) throw errors::Erro("Não foi possível gravar o arquivo " + arq);
+  platform::ColocaNoLugar(parcial.p, destino);
   parcial.manter = true;
   return true;
 }

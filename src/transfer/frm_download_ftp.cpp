@@ -9,6 +9,7 @@
 #include "errors/erro.h"
 #include "platform/arquivos.h"
 #include "platform/conversao.h"
+#include "platform/escrita_segura.h"
 #include "transfer/download_http.h"
 #include "transfer/formato.h"
 
@@ -138,9 +139,12 @@ void TFrmDownloadFTP::Transfere(ClienteCurl& cliente, const std::string& url, co
     throw;
   }
   if (fim == FimTransferencia::Completa) {
-    std::error_code ec;
-    fs::rename(parcial, local, ec);
-    if (ec) throw errors::Erro("Não foi possível gravar o arquivo " + local);
+    try {
+      platform::ColocaNoLugar(parcial, local);
+    } catch (...) {
+      ApagaSeExiste(parcial);
+      throw;
+    }
   } else {
     ApagaSeExiste(parcial);
   }

@@ -16,6 +16,8 @@ OpcoesTransferencia OpcoesDe(const config::Renovador& r) {
   OpcoesTransferencia o;
   const int segundos = r.TRANSFERENCIA.TempoLimiteLeitura;
   if (segundos >= 1) o.tempoLimiteLeituraMs = std::min(segundos, 1'000'000) * 1000;
+  o.taxaMinima = std::max(r.TRANSFERENCIA.TaxaMinima, 0);
+  o.tempoTaxaMinima = std::max(r.TRANSFERENCIA.TempoTaxaMinima, 0);
   return o;
 }
 

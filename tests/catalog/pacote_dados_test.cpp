@@ -119,6 +119,9 @@ TEST(PacoteDados, ArquivosInvalidosDaoErroComONome) {
       {Pacote("", "<ROW VERSAO=\"1.5x\"/>"), true, "campo VERSAO"},
       {Pacote("", "<ROW VERSAO=\"nan\"/>"), true, "campo VERSAO"},
       {Pacote("", "<ROW HORA=\"25:00:00000\"/>"), true, "campo HORA"},
+      {Pacote("", "<ROW TAMANHO=\"1e17\"/>"), true, "campo TAMANHO: \"1e17\""},
+      {Pacote("", "<ROW TAMANHO=\"-1\"/>"), true, "campo TAMANHO"},
+      {Pacote("", "<ROW VERSAO=\"1e300\"/>"), true, "campo VERSAO"},
       {Pacote("", "<ROW DESCRICAO=\"Or&#23155555;amento\"/>"), true, "campo DESCRICAO"},  // beyond U+10FFFF
       {Pacote("", "<ROW DESCRICAO=\"Or&#231;amento\"/>"), false, ""},
       {Pacote("", "<ROW DATAHORAUPLOAD=\"20240131T17:45\"/>"), false, ""},  // valid: seconds optional
@@ -145,6 +148,21 @@ TEST(PacoteDados, ArquivosInvalidosDaoErroComONome) {
     }
   }
   EXPECT_THROW(LePacote(pasta / "nao-existe.xml"), errors::Erro);
+}
+
+// With a list for them, rows with a bad number are skipped and named; the rest is read.
+TEST(PacoteDados, LinhasForaDaFaixaSaoPuladas) {
+  std::vector<std::string> recusas;
+  const auto lidos =
+      LePacoteTexto(Pacote("",
+                           "<ROW ARQUIVO=\"a\" TAMANHO=\"1e17\"/><ROW ARQUIVO=\"b\" TAMANHO=\"1000000000\"/>"
+                           "<ROW ARQUIVO=\"c\" VERSAO=\"x\"/>"),
+                    "v.xml", &recusas);
+  ASSERT_EQ(lidos.size(), 1u);
+  EXPECT_EQ(lidos[0].ARQUIVO, "b");
+  ASSERT_EQ(recusas.size(), 2u);
+  EXPECT_NE(recusas[0].find("registro 1, campo TAMANHO: \"1e17\""), std::string::npos) << recusas[0];
+  EXPECT_NE(recusas[1].find("registro 3, campo VERSAO"), std::string::npos) << recusas[1];
 }
 
 }  // namespace

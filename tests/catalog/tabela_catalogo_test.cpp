@@ -55,9 +55,10 @@ TEST(TabelaCatalogo, FalhaDeCargaDeixaATabelaFechada) {
 
   pasta.escreve("versao.xml",
                 "<DATAPACKET><ROWDATA><ROW ARQUIVO=\"a\"/><ROW DATA=\"2024-13-45\"/></ROWDATA></DATAPACKET>");
-  EXPECT_THROW(t.Carrega(pasta.caminho(), ""), errors::ErroConversao);
-  EXPECT_FALSE(t.Aberta());
-  EXPECT_EQ(t.Quantidade(), 0u);
+  t.Carrega(pasta.caminho(), "");  // the row with a bad value is skipped and named
+  EXPECT_EQ(t.Quantidade(), 1u);
+  ASSERT_EQ(t.Recusadas().size(), 1u);
+  EXPECT_NE(t.Recusadas()[0].find("registro 2, campo DATA"), std::string::npos);
 
   EXPECT_THROW(t.CarregaRegistros(testes::CatalogoFixture(), "ARQUIVO = "), errors::Erro);
   EXPECT_FALSE(t.Aberta());

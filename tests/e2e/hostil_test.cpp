@@ -77,5 +77,38 @@ TEST_F(Cenario, ArquivosCompactadosHostisNaoInstalamNada) {
   }
 }
 
+// The catalog comes whole; then the server misbehaves as `modo` says.
+struct CasoTransferencia {
+  const char* modo;
+  const char* erro;
+};
+
+TEST_F(Cenario, CorpoSemFimEServidorQueGotejaFalham) {
+  renovador.TRANSFERENCIA.TaxaMinima = 1000;
+  renovador.TRANSFERENCIA.TempoTaxaMinima = 1;
+  opcoes.transferencia = transfer::OpcoesDe(renovador);
+  RecriaServicos();
+  for (const CasoTransferencia& c : {CasoTransferencia{"__infinito", "O servidor enviou mais que o limite de "},
+                                     CasoTransferencia{"__gota", "Transferência parada: menos de 1000 bytes/s"}}) {
+    SCOPED_TRACE(c.modo);
+    fs::remove(inst / "modulo.zip");
+    e.servidores[0].HTTP = http->base() + "web/";
+    Publica({{"modulo.exe", "2.0.0.0"}});
+    Local({"modulo.exe", "1.0.0.0"});
+    ui.historico.clear();
+    servicos->aposBaixar = [this, &c](const std::string& url) {
+      if (url.find("versao.zip") != std::string::npos) e.servidores[0].HTTP = http->base() + c.modo + "/web/";
+    };
+
+    at->VerificaAtualizacoes(true);
+
+    EXPECT_EQ(VersaoLocal("modulo.exe"), "1.0.0.0");
+    EXPECT_FALSE(Existe("modulo.zip"));
+    EXPECT_TRUE(TemLinha(ui.historico, c.erro));
+    for (const auto& f : fs::directory_iterator(inst.caminho()))
+      EXPECT_EQ(f.path().filename().string().find("parcial"), std::string::npos) << f.path();
+  }
+}
+
 }  // namespace
 }  // namespace kova::testes

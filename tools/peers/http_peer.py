@@ -9,6 +9,8 @@ misbehaves on demand, chosen by the first path segment:
   /__lento/x    sends x in blocks of ?bloco= bytes every ?atraso= seconds
   /__semtamanho/x  sends x without Content-Length (ends by closing)
   /__semrange/x    ignores a Range header (whole file, 200)
+  /__infinito/x sends zeros without end and without Content-Length
+  /__gota/x     announces x, then sends one byte a second without end
 
 Otherwise "Range: bytes=N-" is honoured (206 from N; 416 beyond the end).
 
@@ -79,7 +81,7 @@ class Handler(BaseHTTPRequestHandler):
         else:
             self.send_response(200)
         self.send_header("Content-Type", "application/octet-stream")
-        if modo != "semtamanho":
+        if modo not in ("semtamanho", "infinito"):
             self.send_header("Content-Length", str(tam - inicio))
         self.end_headers()
         self.wfile.flush()
@@ -92,6 +94,8 @@ class Handler(BaseHTTPRequestHandler):
                 if modo == "para":
                     time.sleep(3600)
                 return
+            if modo in ("infinito", "gota"):
+                return self.sem_fim(b"\0" * (65536 if modo == "infinito" else 1), modo == "gota")
             if modo == "lento":
                 bloco = int(q.get("bloco", ["1024"])[0])
                 atraso = float(q.get("atraso", ["0.1"])[0])
@@ -104,6 +108,16 @@ class Handler(BaseHTTPRequestHandler):
                     time.sleep(atraso)
                 return
             self.connection.sendfile(f, inicio)
+
+    def sem_fim(self, bloco, devagar):
+        try:
+            while True:
+                self.wfile.write(bloco)
+                self.wfile.flush()
+                if devagar:
+                    time.sleep(1)
+        except OSError:
+            pass
 
     def simples(self, codigo, texto):
         corpo = texto.encode()
