@@ -42,6 +42,10 @@ class Atualizador {
   bool EfetuaDownload(bool Agendado);
   // Fetches 7z.dll and 7za.dll when missing, without version or older than the catalog's.
   void AtualizaDLLs7Zip();
+  // The window's show time, when the local catalog does not load: fetched from the
+  // chosen server as the check fetches it, but never by FTP, and unpacked. Raises
+  // the connection error.
+  void BuscaCatalogoNaAbertura();
 
  private:
   void Reporta(const std::string& texto, bool agendado, platform::Icone icone);
@@ -52,7 +56,7 @@ class Atualizador {
   // Check steps.
   void ReparaPastas();
   void RodaCatalogo();
-  std::string BuscaCatalogo(bool agendado);
+  std::string BuscaCatalogo(bool agendado, bool porFtp);
   void DescompactaCatalogo(const std::string& falhaBusca);
   bool VersaoDoAtualizadorConfere(bool agendado);
   void MontaLista();
