@@ -62,7 +62,7 @@ int main() {
     locais.push_back((inst / nome).string());
     mods.push_back(m);
   }
-  mods.push_back({"renovador.exe", kVersaoProjeto});
+  mods.push_back({"renovador", kVersaoProjeto});
   for (const char* dll : {"7z.dll", "7za.dll"}) {
     mods.push_back({dll, "9.20.0.0"});
     inst.escreve(dll, testes::BytesDoModulo(mods.back()));

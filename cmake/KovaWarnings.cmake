@@ -1,6 +1,13 @@
-# Warnings are errors in our own code.
+# Warnings of our own code; errors in the project's scripts and CI (KOVA_WERROR),
+# not in a user's build with another compiler.
 function(kova_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${KOVA_WERROR}>:-Werror>)
+  # g++ 12 takes std::string's own copies for overlapping ones once it inlines
+  # them in optimised builds: a known false positive of that compiler.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+     AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict>)
+  endif()
 endfunction()
 
 # A static library of one subsystem: every .cpp of the folder.

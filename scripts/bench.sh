@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVA_BUILD_BENCH=ON -DKOVA_BUILD_TESTS=OFF -DKOVA_BUILD_GUI=OFF >/dev/null
+cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVA_BUILD_BENCH=ON -DKOVA_BUILD_TESTS=OFF -DKOVA_BUILD_GUI=OFF -DKOVA_WERROR=ON >/dev/null
 cmake --build build/bench -j"$(nproc)" --target download_bench catalogo_bench descompacta_bench verifica_bench store_bench
 KOVA_SOURCE_DIR=$PWD build/bench/bench/download_bench
 build/bench/bench/catalogo_bench

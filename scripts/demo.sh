@@ -18,11 +18,13 @@ PY=/usr/bin/python3
 rm -rf "$DEMO"
 mkdir -p "$DEMO"/{fonte,servidor,instalacao/KOVA_8/ESQUEMA}
 FONTE=$DEMO/fonte INST=$DEMO/instalacao
-VERSAO=$("$BIN/src/app/renovador" --version)
 
 echo "== Módulos de exemplo (arquivos PE com versão, ajuda, instalador, beta)"
 gera() { "$BIN/tools/pe/kova-gera-pe" "$1" "$2" >/dev/null; }
-gera "$FONTE/renovador.exe" "$VERSAO"
+# This build under its own name (the catalog's row for the updater), and the
+# terminals' Windows updater as an ordinary file.
+cp "$BIN/src/app/renovador" "$FONTE/renovador"
+gera "$FONTE/renovador.exe" 8.0.26.1
 gera "$FONTE/7z.dll" 9.20.0.0
 gera "$FONTE/7za.dll" 9.20.0.0
 gera "$FONTE/contabil.exe" 8.21.14.418
@@ -34,6 +36,8 @@ gera "$FONTE/pacotes.exe" 8.0.0.5
 printf 'Ajuda do KOVA 8 (demonstração)\n' >"$FONTE/kova9.chm"
 printf 'Leia-me da versão de demonstração\n' >"$FONTE/leiame.txt"
 cat >"$DEMO/descricoes.txt" <<'TXT'
+renovador;Atualizador do servidor;XX
+renovador.exe;Atualizador dos terminais;XX
 contabil.exe;Contabilidade Pública;XX
 folha.exe;Folha de Pagamento;XX
 betafolha.exe;Folha de Pagamento (beta);XX

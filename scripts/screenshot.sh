@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${KOVA_SCREENSHOT_BUILD:-build/screenshot}
 bash scripts/install-deps.sh
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVA_BUILD_TESTS=OFF >/dev/null
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVA_BUILD_TESTS=OFF -DKOVA_WERROR=ON >/dev/null
 cmake --build "$BUILD" --target renovador-captura -j"$(nproc)"
 mkdir -p docs
 QT_QPA_PLATFORM=offscreen "$BUILD/src/app/renovador-captura" docs/janela_principal.png

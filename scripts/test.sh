@@ -9,8 +9,21 @@ BUILD=${KOVA_TEST_BUILD:-$ROOT/build/test}
 bash scripts/install-deps.sh
 [ -f scripts/servers.sh ] && source scripts/servers.sh
 
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKOVA_SANITIZE=ON -DKOVA_BUILD_TESTS=ON >/dev/null
+# ccache when the machine has it; a fresh machine builds without.
+LANCADOR=()
+if command -v ccache >/dev/null; then
+  LANCADOR=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKOVA_SANITIZE=ON -DKOVA_BUILD_TESTS=ON -DKOVA_WERROR=ON \
+  "${LANCADOR[@]}" >/dev/null
 cmake --build "$BUILD" -j"$(nproc)"
+
+# A user's plain optimised build stays free of warnings too (other optimiser, other
+# warnings): built once, without tests, in a folder of its own.
+RELEASE=${KOVA_RELEASE_BUILD:-$ROOT/build/ci-release}
+cmake -S . -B "$RELEASE" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKOVA_BUILD_TESTS=OFF -DKOVA_WERROR=ON \
+  "${LANCADOR[@]}" >/dev/null
+cmake --build "$RELEASE" -j"$(nproc)"
 
 # The exit leak scan walks every thread's dynamic TLS; with libraries that the
 # Firebird client loads at run time that walk crashes unless __tls_get_addr is

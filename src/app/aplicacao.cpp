@@ -64,6 +64,7 @@ class Aplicacao {
     estado_.pastaPrograma = local_.pastaPrograma;
     estado_.servidores = {renovador_.SERVIDOR1, renovador_.SERVIDOR2};
     estado_.chavePublica = renovador_.CHAVES.ChavePublica;
+    install::DefineServidor(estado_);
     janela_ = std::make_unique<TFKOVADownload>(estado_, dependencias(argumentos_), acoes());
     abreMensagens();
     servicos_ = std::make_unique<ServicosComJanelas>(janela_.get(), *janela_, tratador_, renovador_, opcoesServicos());
@@ -135,7 +136,7 @@ class Aplicacao {
     a.download = [this] { ComTrava([this] { atualizador_->EfetuaDownload(false); }); };
     // The scheduler tick takes the lock itself.
     a.agendado = [this] { atualizador_->VerificaAtualizacoes(true); };
-    a.buscaCatalogo = [this] { BuscaCatalogoNovamente(); };
+    a.buscaCatalogo = BuscaCatalogoDaAplicacao(atualizador_);
     a.credenciais = [this] {
       schedule::TEvCriptografa crip(renovador_.CHAVES.Crip);
       TfrmAutenticaUsuarioWindows d(schedule::ArquivoKovaIni(config::PastaConfiguracao("KOVA.INI", local_)), crip,
@@ -166,18 +167,6 @@ class Aplicacao {
     if (!schedule::ExecutaComTrava(local_.pastaPrograma, execucao)) janela_->caixaMensagem(schedule::AvisoEmUso());
   }
 
-  // A local catalog that does not load is fetched again by HTTP and unpacked in its folder.
-  void BuscaCatalogoNovamente() {
-    if (!servicos_->EstaConectado(estado_.ServidorHTTP)) throw errors::Erro(install::kSemConexao);
-    const std::string zip = estado_.CAMINHO_ESQUEMA + "versao.zip";
-    const std::string erro =
-        servicos_->BaixaHTTP(platform::Minusculas(estado_.ServidorHTTP + "contabilidade/kova8zip/versao.zip"),
-                             "versao.zip", zip, estado_.proxy);
-    if (!erro.empty()) throw errors::Erro(erro);
-    // As in the check (a bad archive shows up as a catalog that still does not load).
-    atualizador_->AbreCatalogoRecebido();
-  }
-
   errors::TratadorAplicacao& tratador_;
   platform::RelogioSistema relogio_;
   platform::AmbienteSistema ambiente_;
@@ -196,6 +185,10 @@ class Aplicacao {
 };
 
 }  // namespace
+
+std::function<void()> BuscaCatalogoDaAplicacao(const std::unique_ptr<install::Atualizador>& atualizador) {
+  return [&atualizador] { atualizador->BuscaCatalogoNaAbertura(); };
+}
 
 int ExecutaJanela(int& argc, char** argv) {
   platform::GaranteLocaleUtf8();

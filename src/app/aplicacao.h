@@ -1,9 +1,20 @@
 #pragma once
 // The GUI front end: the application object that owns the core state and the main window.
+#include <functional>
+#include <memory>
+
+namespace kova::install {
+class Atualizador;
+}
+
 namespace kova::app {
 
 // The application's title: the caption of the exception handler's plain message windows.
 inline constexpr const char* kTituloAplicacao = "Atualizador";
+
+// The show-time fetch of the catalog as the application wires it. The runs are
+// created after the window, which is their UI, hence the pointer.
+std::function<void()> BuscaCatalogoDaAplicacao(const std::unique_ptr<install::Atualizador>& atualizador);
 
 // Runs the updater with its window; returns the process exit code.
 int ExecutaJanela(int& argc, char** argv);

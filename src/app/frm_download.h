@@ -25,6 +25,9 @@ class FrmDownload : public QDialog, public transfer::JanelaDownload {
   QLabel* lblAguarde = nullptr;
   QLabel* pStatus = nullptr;
   QProgressBar* pgbr = nullptr;
+
+ protected:
+  void reject() override {}  // no system buttons, Esc included: the transfer closes it
 };
 
 // "[FTP - Download]": shown modally; the transfer starts 500 ms after it appears.

@@ -69,7 +69,13 @@ void TFKOVADownload::leDownloadFtp() {
 
 void TFKOVADownload::doEstado() {
   const auto& c = estado_.configuracao;
-  cboUF->setCurrentIndex(cboUF->findText(Q(c.estado), Qt::MatchFixedString | Qt::MatchCaseSensitive));
+  // A stored state outside the list is shown and kept, not written back empty.
+  int uf = cboUF->findText(Q(c.estado), Qt::MatchFixedString | Qt::MatchCaseSensitive);
+  if (uf < 0 && !c.estado.empty()) {
+    cboUF->addItem(Q(c.estado));
+    uf = cboUF->count() - 1;
+  }
+  cboUF->setCurrentIndex(uf);
   chPassivo->setChecked(c.passivo);
   chAcelerador->setChecked(c.acelerador);
   chDescomInstaladores->setChecked(c.descompactaInstaladores);

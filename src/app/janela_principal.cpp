@@ -570,13 +570,12 @@ void TFKOVADownload::FormActivate() {
 }
 
 void TFKOVADownload::closeEvent(QCloseEvent* e) {
-  bool fecha = true;
+  // A failed write of the settings is shown and keeps the window open.
+  bool fecha = false;
   protegido([&] {
-    if (!FormCloseQuery()) {
-      fecha = false;
-      return;
-    }
+    if (!FormCloseQuery()) return;
     FormClose();
+    fecha = true;
   });
   if (!fecha || modoAplicacao()) {
     e->ignore();

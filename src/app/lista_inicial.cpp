@@ -1,6 +1,7 @@
 #include "app/lista_inicial.h"
 
 #include "app/modulos_padrao.h"
+#include "catalog/filtro.h"
 #include "platform/arquivos.h"
 
 namespace kova::app {
@@ -9,7 +10,7 @@ bool PreencheListaDoCatalogo(install::EstadoAtualizador& estado, const std::func
   const std::filesystem::path pasta = estado.CAMINHO_ESQUEMA;
   if (!platform::ProcuraSemCaixa(pasta, catalog::kArquivoCatalogo)) return false;
   std::string filtro;
-  if (estado.estadoEscolhido()) filtro = " ESTADO = 'XX' OR ESTADO = '" + estado.configuracao.estado + "'";
+  if (estado.estadoEscolhido()) filtro = catalog::FiltroEstadoLista(estado.configuracao.estado);
   estado.lista.Limpa();
   try {
     estado.cdsXML.Carrega(pasta, filtro);

@@ -14,7 +14,7 @@ std::string ServicosComJanelas::BaixaHTTP(const std::string& url, const std::str
   janela.show();
   janela.repaint();
   frm.FormActivate();
-  janela.close();
+  janela.done(QDialog::Accepted);
   return erro.texto;
 }
 

@@ -199,8 +199,8 @@ Filtro::Filtro(const std::string& texto) : texto_(texto) {
 bool Filtro::Aceita(const RegistroCatalogo& r) const { return !raiz_ || raiz_->Avalia(r); }
 
 const std::string kFiltroExclusao =
-    " (ARQUIVO <> 'renovador.exe') AND (ARQUIVO <> 'turbo_baixador.exe') AND (ARQUIVO <> '7z.dll') AND (ARQUIVO <> "
-    "'7za.dll') AND  (ARQUIVO <> 'betarenovador.exe') AND (ARQUIVO <> 'betaturbo_baixador.exe') AND (ARQUIVO <> "
+    " (ARQUIVO <> 'renovador') AND (ARQUIVO <> 'turbo_baixador.exe') AND (ARQUIVO <> '7z.dll') AND (ARQUIVO <> "
+    "'7za.dll') AND  (ARQUIVO <> 'betarenovador') AND (ARQUIVO <> 'betaturbo_baixador.exe') AND (ARQUIVO <> "
     "'beta7z.dll') AND (ARQUIVO <> 'beta7za.dll') ";
 
 namespace {

@@ -48,6 +48,10 @@ class Atualizador {
   // (its VERSAO.XML alone); a refusal brings the previous catalog back and
   // raises errors::Erro saying which check failed.
   void AbreCatalogoRecebido();
+  // The window's show time, when the local catalog does not load: fetched from the
+  // chosen server as the check fetches it, but never by FTP, and unpacked. Raises
+  // the connection error.
+  void BuscaCatalogoNaAbertura();
 
  private:
   void Reporta(const std::string& texto, bool agendado, platform::Icone icone);
@@ -58,7 +62,7 @@ class Atualizador {
   // Check steps.
   void ReparaPastas();
   void RodaCatalogo();
-  std::string BuscaCatalogo(bool agendado);
+  std::string BuscaCatalogo(bool agendado, bool porFtp);
   void DescompactaCatalogo(const std::string& falhaBusca);
   bool VersaoDoAtualizadorConfere(bool agendado);
   void MontaLista();

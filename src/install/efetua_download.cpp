@@ -48,8 +48,8 @@ std::string Junta(const std::vector<std::string>& nomes) {
 }
 
 bool ArquivoDoAtualizador(const std::string& nome) {
-  static const char* const kProprios[] = {"renovador.exe", "betarenovador.exe", "7z.dll",
-                                          "7za.dll",       "beta7z.dll",        "beta7za.dll"};
+  static const char* const kProprios[] = {"renovador", "betarenovador", "7z.dll",
+                                          "7za.dll",   "beta7z.dll",    "beta7za.dll"};
   return std::any_of(std::begin(kProprios), std::end(kProprios), [&](const char* n) { return nome == n; });
 }
 

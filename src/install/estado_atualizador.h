@@ -44,6 +44,12 @@ struct EstadoAtualizador {
   const config::ServidorDownload& servidorEscolhido() const { return servidores[configuracao.servidor == 0 ? 0 : 1]; }
 };
 
+// ServidorHTTP and ServidorFTP of the chosen server.
+inline void DefineServidor(EstadoAtualizador& e) {
+  e.ServidorHTTP = e.servidorEscolhido().HTTP;
+  e.ServidorFTP = e.servidorEscolhido().FTP;
+}
+
 // What the window reads when it is created and shown, for a front end without
 // one: proxi.txt and downloadftp.ini beside the program, the folders of the
 // "Arquivos em:" choice (KOVA.INI through the configuration folder) and the

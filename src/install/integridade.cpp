@@ -38,6 +38,14 @@ void RestauraCatalogo(const std::string& pasta, const fs::path& zip) {
     if (!platform::ProcuraSemCaixa(pasta, "versao.xml")) fs::rename(*antigo, fs::path(pasta) / "versao.xml", ec);
 }
 
+// Every spelling of the previous catalog goes before the new one is written, so
+// that the lookup finds the one just unpacked.
+void ApagaCatalogosAnteriores(const std::string& pasta) {
+  std::error_code ec;
+  while (auto velho = platform::ProcuraSemCaixa(pasta, "versao.xml"))
+    if (!fs::remove(*velho, ec)) break;
+}
+
 }  // namespace
 
 bool Atualizador::ExigeAssinatura() const { return !platform::Trim(e_.chavePublica).empty(); }
@@ -50,6 +58,7 @@ void Atualizador::AbreCatalogoRecebido() {
     AceitaCatalogoAssinado(*zip);
     return;
   }
+  ApagaCatalogosAnteriores(pasta);
   try {
     s_.DescompactaArquivo(pasta, zip->string());
   } catch (const std::exception&) {
@@ -79,6 +88,7 @@ void Atualizador::AceitaCatalogoAssinado(const fs::path& zip) {
     RestauraCatalogo(pasta, zip);
     throw errors::Erro(integrity::TextoRecusa(c, ultima));
   }
+  ApagaCatalogosAnteriores(pasta);
   platform::GravaArquivo(pasta, kXml, entradas[kXml], platform::kModoArquivo);
   if (c.dados.serie > ultima) integrity::GravaSerieAceita(estado, c.dados.serie);
 }

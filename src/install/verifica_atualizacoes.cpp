@@ -73,8 +73,7 @@ void Atualizador::Separador(bool agendado) {
 
 void Atualizador::EscolheServidor(bool agendado) {
   const config::ServidorDownload& s = e_.servidorEscolhido();
-  e_.ServidorHTTP = s.HTTP;
-  e_.ServidorFTP = s.FTP;
+  DefineServidor(e_);
   if (agendado) platform::SetMensagem_e_Balloon(ui_, "Servidor para Download: " + platform::Trim(s.Nome), true);
 }
 
@@ -109,17 +108,17 @@ void Atualizador::RodaCatalogo() {
     RenomeiaSemSubstituir(atual->string(), pasta + "versao.xml_old");
 }
 
-// Step 6: FTP, the accelerator or HTTP, into a folder without the previous
-// archive (a fetch that writes nothing never leaves a stale one to unpack).
+// Step 6: FTP (when `porFtp`), the accelerator or HTTP, into a folder without the
+// previous archive (a fetch that writes nothing never leaves a stale one to unpack).
 // Why it failed; empty when it came.
-std::string Atualizador::BuscaCatalogo(bool agendado) {
+std::string Atualizador::BuscaCatalogo(bool agendado, bool porFtp) {
   const std::string& pasta = e_.CAMINHO_ESQUEMA;
   if (auto velho = platform::ProcuraSemCaixa(pasta, "versao.zip")) {
     std::error_code ec;
     if (!fs::remove(*velho, ec) || ec)
       throw errors::Erro("Não foi possível apagar o arquivo " + velho->string() + ": " + ec.message());
   }
-  if (e_.proxy.ftp) {
+  if (porFtp && e_.proxy.ftp) {
     ExigeConexao();
     return s_.BaixaFTP(pasta, "versao.zip", e_.ServidorFTP, e_.ServidorHTTP, e_.proxy, e_.configuracao.passivo);
   }
@@ -134,8 +133,9 @@ std::string Atualizador::BuscaCatalogo(bool agendado) {
                       e_.proxy);
 }
 
-// Unpacks the fetched catalog. Without a new catalog the previous one comes
-// back, and the error says why: the fetch or the unpacking.
+// Step 7. The unpacked catalog replaces every spelling of the previous one, so
+// that the lookup finds the one just unpacked. Without a new catalog the
+// previous one comes back, and the error says why: the fetch or the unpacking.
 void Atualizador::DescompactaCatalogo(const std::string& falhaBusca) {
   const std::string& pasta = e_.CAMINHO_ESQUEMA;
   AbreCatalogoRecebido();
@@ -146,11 +146,16 @@ void Atualizador::DescompactaCatalogo(const std::string& falhaBusca) {
   throw errors::Erro(kSemCatalogo);
 }
 
+void Atualizador::BuscaCatalogoNaAbertura() {
+  DefineServidor(e_);
+  DescompactaCatalogo(BuscaCatalogo(false, false));
+}
+
 // Step 10: the catalog's row for the updater must carry the running version.
 bool Atualizador::VersaoDoAtualizadorConfere(bool agendado) {
   e_.lista.Limpa();
   e_.cdsXML.Carrega(e_.CAMINHO_ESQUEMA, catalog::kFiltroRenovador);
-  const auto* r = e_.cdsXML.Localiza("renovador.exe");
+  const auto* r = e_.cdsXML.Localiza(catalog::kArquivoRenovador);
   const std::string catalogo = r ? platform::Trim(r->VERSAOSTR) : "";
   const std::string propria = platform::Trim(versao_);
   if (catalogo == propria) return true;
@@ -190,7 +195,7 @@ bool Atualizador::VerificaAtualizacoes(bool Agendado) {
     config::GravaEstado(ini, e_.configuracao.estado);
     AtualizaDLLs7Zip();
     RodaCatalogo();
-    DescompactaCatalogo(BuscaCatalogo(Agendado));
+    DescompactaCatalogo(BuscaCatalogo(Agendado, true));
     if (!VersaoDoAtualizadorConfere(Agendado)) return false;
     MontaLista();
     if (!Existe(e_.CAMINHO_ESQUEMA, "versao.xml")) throw errors::Erro(kCatalogoSumiu);

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include "app_teste.h"
@@ -51,6 +52,8 @@ TEST_F(JanelasDeTransferencia, JanelaHttpMostraOQueATransferenciaRelata) {
   frm.tNomeArquivo = "modulo.zip";
   frm.tLocalArquivo = (local / "modulo.zip").string();
   janela.show();
+  QTest::keyClick(&janela, Qt::Key_Escape);  // no way to dismiss it while the transfer runs
+  EXPECT_TRUE(janela.isVisible());
   frm.FormActivate();
   EXPECT_TRUE(tratador.erros.empty()) << tratador.erros.front();
   EXPECT_EQ(janela.lblAguarde->text(), "Baixando - modulo.zip");

@@ -21,16 +21,21 @@
 #include <QTest>
 #include <algorithm>
 
+#include "app/aplicacao.h"
+#include "app/servicos_janela.h"
 #include "app_teste.h"
+#include "catalog/compacta.h"
 #include "catalog/pacote_dados.h"
 #include "config/configuracao_atualizador.h"
 #include "config/pasta_configuracao.h"
 #include "errors/app_exception.h"
 #include "errors/erro.h"
 #include "fake_ui.h"
+#include "install/atualizador.h"
 #include "platform/arquivos.h"
 #include "platform/ini_file.h"
 #include "temp_dir.h"
+#include "transfer_servidores.h"
 
 namespace kova::app {
 namespace {
@@ -218,20 +223,38 @@ TEST_F(JanelaTeste, FormShowComCatalogoFiltraPeloEstado) {
   EXPECT_EQ(j->cboUF->currentText(), "SP");
 }
 
+// Through the application's own actions, runs and transfer windows: the
+// primary server of the start (no server chosen yet), the lower-case catalog
+// that does not load set aside for the "VERSAO.XML" just unpacked, and a state
+// with a quote that stays a value of the filter.
 TEST_F(JanelaTeste, FormShowComCatalogoDefeituosoBuscaDeNovo) {
+  PastaTemp raiz, aux;
+  std::filesystem::create_directories(raiz / "web/contabilidade/kova8zip");
+  catalog::EscrevePacote(aux / "VERSAO.XML", {Registro("novo.exe", "Novo"), Registro("outro.exe", "Outro", "MG")});
+  catalog::CompactaZip(raiz / "web/contabilidade/kova8zip/versao.zip", {{"VERSAO.XML", aux / "VERSAO.XML"}});
+  testes::ServidorHttpTeste http(raiz.caminho());
   std::filesystem::create_directories(Esquema());
   std::ofstream(Esquema() + "versao.xml") << "<nao e um pacote";
-  int buscas = 0;
-  Acoes a;
-  a.buscaCatalogo = [&] {
-    ++buscas;
-    catalog::EscrevePacote(Esquema() + "versao.xml", {Registro("novo.exe", "Novo")});
-  };
-  auto j = Cria(a);
+  platform::IniFile(programa / "downloadftp.ini").WriteString("LOCAL", "ESTADO", "S'P");
+
+  config::Renovador renovador;
+  renovador.SERVIDOR1.HTTP = http.base() + "web/";
+  estado.servidores = {renovador.SERVIDOR1, renovador.SERVIDOR2};
+  install::OpcoesServicos opcoes;
+  opcoes.conectividade.tabelaRotas = aux.escreve("rotas", "");  // no route table: the TCP test to the server
+  std::unique_ptr<install::Atualizador> atualizador;
+  Acoes acoes;
+  acoes.buscaCatalogo = BuscaCatalogoDaAplicacao(atualizador);
+  auto j = std::make_unique<TFKOVADownload>(estado, Deps(), acoes);
+  ServicosComJanelas servicos(j.get(), *j, *j, renovador, opcoes);
+  install::BancoDesligado banco;
+  atualizador = std::make_unique<install::Atualizador>(estado, *j, servicos, banco, relogio, "8.0.26.1");
   j->show();
-  EXPECT_EQ(buscas, 1);
+
+  EXPECT_EQ(estado.ServidorHTTP, renovador.SERVIDOR1.HTTP);
   ASSERT_EQ(estado.lista.Quantidade(), 1u);
   EXPECT_EQ(estado.lista[0].caption, "novo.exe");
+  EXPECT_EQ(j->cboUF->currentText(), "S'P");
 }
 
 TEST_F(JanelaTeste, FormCloseGravaConfiguracaoQueVoltaNaProximaVez) {
@@ -503,6 +526,34 @@ TEST_F(JanelaTeste, FecharOcupadoSemAgendaPergunta) {
   EXPECT_TRUE(j->close());
   EXPECT_EQ(fim.count(), 1);
   j->HabilitaControles(true);
+}
+
+TEST_F(JanelaTeste, EstadoForaDaListaEMantido) {
+  programa.escreve("downloadftp.ini", "[LOCAL]\r\nESTADO=ZZ\r\n");
+  {
+    auto j = Cria();
+    j->show();
+    EXPECT_EQ(j->cboUF->currentText(), "ZZ");
+    EXPECT_TRUE(j->close());
+  }
+  EXPECT_EQ(platform::IniFile(programa / "downloadftp.ini").ReadString("LOCAL", "ESTADO"), "ZZ");
+}
+
+TEST_F(JanelaTeste, GravacaoQueFalhaAoFecharMantemAJanela) {
+  auto j = Cria();
+  QSignalSpy fim(j.get(), &TFKOVADownload::terminar);
+  j->show();
+  std::filesystem::remove(programa / "proxi.txt");
+  std::filesystem::create_directories(programa / "proxi.txt");  // cannot be written as a file
+  QString erro;
+  testes::RespondeCaixa(QMessageBox::Ok, &erro);
+  EXPECT_FALSE(j->close());
+  EXPECT_NE(erro.indexOf("proxi.txt"), -1) << erro.toStdString();
+  EXPECT_TRUE(j->isVisible());
+  EXPECT_EQ(fim.count(), 0);
+  std::filesystem::remove(programa / "proxi.txt");
+  EXPECT_TRUE(j->close());
+  EXPECT_EQ(fim.count(), 1);
 }
 
 TEST_F(JanelaTeste, AtivarMostraADataDoProprioArquivo) {

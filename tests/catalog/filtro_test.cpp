@@ -41,8 +41,8 @@ TEST(Filtro, ListaDoCheckPorEstadoEBeta) {
 
 TEST(Filtro, TextosExatos) {
   EXPECT_EQ(FiltroVerificacao("SP", false),
-            " (ARQUIVO <> 'beta*') AND  (ARQUIVO <> 'renovador.exe') AND (ARQUIVO <> 'turbo_baixador.exe') AND "
-            "(ARQUIVO <> '7z.dll') AND (ARQUIVO <> '7za.dll') AND  (ARQUIVO <> 'betarenovador.exe') AND (ARQUIVO <> "
+            " (ARQUIVO <> 'beta*') AND  (ARQUIVO <> 'renovador') AND (ARQUIVO <> 'turbo_baixador.exe') AND "
+            "(ARQUIVO <> '7z.dll') AND (ARQUIVO <> '7za.dll') AND  (ARQUIVO <> 'betarenovador') AND (ARQUIVO <> "
             "'betaturbo_baixador.exe') AND (ARQUIVO <> 'beta7z.dll') AND (ARQUIVO <> 'beta7za.dll')  AND (ESTADO = "
             "'XX' OR ESTADO = 'SP')");
   EXPECT_EQ(FiltroEstadoLista("SP"), " ESTADO = 'XX' OR ESTADO = 'SP'");
@@ -50,7 +50,7 @@ TEST(Filtro, TextosExatos) {
 }
 
 TEST(Filtro, OutrosTextosDoSistema) {
-  EXPECT_EQ(Arquivos(kFiltroRenovador), std::vector<std::string>{"renovador.exe"});
+  EXPECT_EQ(Arquivos(kFiltroRenovador), std::vector<std::string>{"renovador"});
   EXPECT_EQ(Arquivos(FiltroArquivo("7za.dll")), std::vector<std::string>{"7za.dll"});
   EXPECT_EQ(Arquivos(FiltroArquivo("turbo_baixador.exe")), std::vector<std::string>{"turbo_baixador.exe"});
   // Module list at show time: XX and SP rows, updater rows included.

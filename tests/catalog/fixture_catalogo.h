@@ -20,11 +20,11 @@ inline catalog::RegistroCatalogo Linha(std::string arquivo, std::string descrica
 // The eight updater rows are all "XX", so only the exclusion text can hide them.
 inline std::vector<catalog::RegistroCatalogo> CatalogoFixture() {
   return {
-      Linha("renovador.exe", "Atualizador", "XX", 80261),
+      Linha("renovador", "Atualizador", "XX", 80261),
       Linha("turbo_baixador.exe", "Acelerador", "XX"),
       Linha("7z.dll", "Biblioteca 7z", "XX"),
       Linha("7za.dll", "Biblioteca 7za", "XX"),
-      Linha("betarenovador.exe", "Atualizador beta", "XX"),
+      Linha("betarenovador", "Atualizador beta", "XX"),
       Linha("betaturbo_baixador.exe", "Acelerador beta", "XX"),
       Linha("beta7z.dll", "Biblioteca 7z beta", "XX"),
       Linha("beta7za.dll", "Biblioteca 7za beta", "XX"),

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <sstream>
 
 #include "catalog/descompacta.h"
@@ -15,6 +16,7 @@
 #include "platform/locale.h"
 #include "publica.h"
 #include "temp_dir.h"
+#include "versao.h"
 
 namespace kova::publica {
 namespace {
@@ -152,6 +154,34 @@ TEST_F(KovaPublica, GeraChaveEAssinaOCatalogo) {
         {"--chave", secreta, "--serie", "x", origem.string(), saida.caminho().string()}}) {
     EXPECT_NE(Executa(ruins).status, 0) << ruins[1] << ruins[2];
   }
+}
+
+// The updater built here is published under its own name, with the version it carries.
+TEST_F(KovaPublica, RenovadorDestaPlataformaComSuaVersao) {
+  const char* bin = std::getenv("KOVA_BINARY_DIR");
+  const fs::path renovador = fs::path(bin ? bin : "") / "src/app/renovador";
+  if (!fs::exists(renovador)) GTEST_SKIP() << "renovador não compilado";
+  fs::copy_file(renovador, origem / "renovador");
+  // Another program of this platform, with the marker but no version after it: no version.
+  base.escreve("arquivos/outro", std::string("\x7f"
+                                             "ELF",
+                                             4) +
+                                     kMarcaVersao + "x.1.2.3" + std::string(1, '\0'));
+  auto r = Executa({origem.string(), saida.caminho().string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+
+  catalog::TabelaCatalogo t;
+  t.Carrega(Publicado(""), "");
+  const auto* proprio = t.Localiza("renovador");
+  ASSERT_NE(proprio, nullptr);
+  EXPECT_EQ(proprio->VERSAOSTR, kVersaoProjeto);
+  EXPECT_EQ(proprio->VERSAO, std::stod(catalog::SoDigitos(kVersaoProjeto)));
+  EXPECT_EQ(PastaTemp::le(Publicado("renovador")), PastaTemp::le(renovador));
+  ASSERT_NE(t.Localiza("outro"), nullptr);
+  EXPECT_EQ(t.Localiza("outro")->VERSAOSTR, "");
+  // The Windows updater of the terminals is an ordinary file.
+  ASSERT_NE(t.Localiza("renovador.exe"), nullptr);
+  EXPECT_TRUE(fs::exists(Publicado("renovador.zip")));
 }
 
 TEST_F(KovaPublica, AjudaEEntradasRuins) {

@@ -58,7 +58,7 @@ void Cenario::RecriaServicos() {
 }
 
 void Cenario::Publica(std::vector<ModuloPublicado> modulos, const std::string& versaoRenovador) {
-  modulos.push_back({"renovador.exe", versaoRenovador.empty() ? kova::kVersaoProjeto : versaoRenovador});
+  modulos.push_back({"renovador", versaoRenovador.empty() ? kova::kVersaoProjeto : versaoRenovador});
   for (const char* dll : {"7z.dll", "7za.dll"}) {
     ModuloPublicado m{dll, "9.20.0.0"};
     modulos.push_back(m);

@@ -50,7 +50,7 @@ class Cenario : public ::testing::Test {
  protected:
   void SetUp() override;
 
-  // Publishes `modulos` plus the updater's own rows (renovador.exe with the
+  // Publishes `modulos` plus the updater's own rows (renovador with the
   // running version, the two archive libraries).
   void Publica(std::vector<ModuloPublicado> modulos, const std::string& versaoRenovador = "");
   // A local copy in `pasta` with the bytes of that published version.

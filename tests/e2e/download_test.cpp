@@ -95,6 +95,22 @@ TEST_F(Cenario, InterativoComSimEInstaladoresComOpcao) {
   EXPECT_EQ(VersaoLocal("recurso8.exe"), "1.0.0.0");
 }
 
+// The terminals' updater in the shared folder is a file of the suite like the
+// others; the updater's own row is never fetched.
+TEST_F(Cenario, AtualizadorDosTerminaisEArquivoComum) {
+  Publica({{"renovador.exe", "8.0.0.9"}, {"betarenovador.exe", "8.0.1.0"}});
+  Local({"renovador.exe", "8.0.0.1"});
+  EXPECT_TRUE(at->VerificaAtualizacoes(true));
+  EXPECT_TRUE(Marcado("renovador.exe"));
+  EXPECT_EQ(VersaoLocal("renovador.exe"), "8.0.0.9");
+  EXPECT_FALSE(Existe("renovador"));
+
+  e.beta = true;
+  EXPECT_TRUE(at->VerificaAtualizacoes(true));
+  EXPECT_EQ(VersaoLocal("renovador.exe"), "8.0.1.0");
+  SemCopiasVelhas(inst.caminho());
+}
+
 TEST_F(Cenario, NadaMarcado) {
   EXPECT_FALSE(at->EfetuaDownload(false));
   ASSERT_EQ(ui.caixas.size(), 1u);

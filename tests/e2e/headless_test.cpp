@@ -32,7 +32,7 @@ class Agendado : public ::testing::Test {
     fs::create_directories(inst / "KOVA_8/ESQUEMA");
     inst.escreve("KOVA.INI", "[KOVA]\r\nTipo=SERVIDOR\r\nCaminho_Base_Dados=" + inst.comBarra() + "KOVA_8/DADOS/\r\n");
     inst.escreve("downloadftp.ini", "[LOCAL]\r\nACELERADOR=0\r\n");
-    std::vector<ModuloPublicado> mods = {{"modulo.exe", "2.0.0.0"}, {"renovador.exe", kVersaoProjeto}};
+    std::vector<ModuloPublicado> mods = {{"modulo.exe", "2.0.0.0"}, {"renovador", kVersaoProjeto}};
     for (const char* dll : {"7z.dll", "7za.dll"}) {
       mods.push_back({dll, "9.20.0.0"});
       inst.escreve(dll, BytesDoModulo(mods.back()));

@@ -53,6 +53,23 @@ TEST_F(Cenario, AtualizadorDeOutraVersaoCancela) {
   EXPECT_FALSE(Existe("modulo.exe"));
 }
 
+TEST_F(Cenario, SemALinhaPropriaOCatalogoNaoServe) {
+  // The Windows updater's row carries this version, but the own row is "renovador".
+  const std::vector<ModuloPublicado> mods = {{"renovador.exe", kova::kVersaoProjeto},
+                                             {"modulo.exe", "2.0.0.0"},
+                                             {"7z.dll", "9.20.0.0"},
+                                             {"7za.dll", "9.20.0.0"}};
+  Local(mods[2]);
+  Local(mods[3]);
+  testes::Publica(publicada, mods);
+  EXPECT_FALSE(at->VerificaAtualizacoes(true));
+  EXPECT_EQ(ui.historico.back(),
+            "Para utilizar essa versão!\rÉ necessário ATUALIZAR O MÓDULO para à versão \"\"!\r"
+            "A versão atual é \"" +
+                std::string(kova::kVersaoProjeto) + "\".\rOperação cancelada!");
+  EXPECT_FALSE(Existe("modulo.exe"));
+}
+
 TEST_F(Cenario, ServidorForaDoArEOCatalogoQueNaoVem) {
   Publica({});
   http.reset();

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <ostream>
 #include <set>
@@ -20,6 +22,7 @@
 #include "platform/arquivos.h"
 #include "platform/codificacao.h"
 #include "platform/versao_pe.h"
+#include "versao.h"
 
 namespace kova::publica {
 
@@ -122,6 +125,43 @@ void VerificaNomes(const std::vector<fs::path>& arquivos) {
   for (const auto& r : kReservados) reserva(r, r);
 }
 
+// "a.b.c.d", four whole numbers.
+bool VersaoValida(const std::string& v) {
+  int pontos = 0;
+  bool digito = false;
+  for (char c : v) {
+    if (c == '.') {
+      if (!digito) return false;
+      ++pontos;
+      digito = false;
+    } else if (c >= '0' && c <= '9') {
+      digito = true;
+    } else {
+      return false;
+    }
+  }
+  return pontos == 3 && digito;
+}
+
+// The version of an updater build: its executable (ELF) has no PE resource but
+// carries the version after a marker.
+std::optional<std::string> VersaoDoRenovador(const fs::path& arquivo) {
+  std::ifstream f(arquivo, std::ios::binary);
+  char magica[4] = {};
+  if (!f.read(magica, 4) || std::memcmp(magica,
+                                        "\x7f"
+                                        "ELF",
+                                        4) != 0)
+    return std::nullopt;
+  const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  const std::string marca = kMarcaVersao;
+  for (auto p = bytes.find(marca); p != std::string::npos; p = bytes.find(marca, p + 1)) {
+    const std::string v(bytes.c_str() + p + marca.size());  // up to the terminating NUL
+    if (VersaoValida(v)) return v;
+  }
+  return std::nullopt;
+}
+
 RegistroCatalogo Linha(const fs::path& arquivo, const Opcoes& o, const std::map<std::string, Descricao>& descricoes) {
   RegistroCatalogo r;
   r.ARQUIVO = platform::Minusculas(arquivo.filename().string());
@@ -131,6 +171,10 @@ RegistroCatalogo Linha(const fs::path& arquivo, const Opcoes& o, const std::map<
   if (!legivel || !tamanho || !data) throw errors::Erro("Não foi possível ler o arquivo \"" + arquivo.string() + "\".");
   if (auto v = platform::LeVersaoPE(arquivo)) {
     r.VERSAOSTR = v->texto();
+  } else if (auto v = VersaoDoRenovador(arquivo)) {
+    r.VERSAOSTR = *v;
+  }
+  if (!r.VERSAOSTR.empty()) {
     const std::string digitos = catalog::SoDigitos(r.VERSAOSTR);
     std::from_chars(digitos.data(), digitos.data() + digitos.size(), r.VERSAO);
   }
@@ -224,7 +268,8 @@ const char* const kAjuda =
     "                                             ganham .zip; o .zip guarda o arquivo\n"
     "  7z.dll, 7za.dll, turbo_baixador.exe        também sem compactar\n"
     "Nomes em minúsculas. Versão (VERSAOSTR, VERSAO) lida do recurso de versão do\n"
-    "executável; sem ele, VERSAO 0 (comparado pela data). DATA/HORA: data do arquivo.\n"
+    "executável (de um renovador desta plataforma, da versão gravada nele); sem\n"
+    "ela, VERSAO 0 (comparado pela data). DATA/HORA: data do arquivo.\n"
     "TAMANHO em Kb. SHA256: resumo do arquivo publicado que o atualizador baixa.\n"
     "\n"
     "Uso: kova-publica --gera-chave PASTA\n"
