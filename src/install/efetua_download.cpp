@@ -103,7 +103,7 @@ double Atualizador::VersaoNoCatalogo(const std::string& arquivo) {
   return NumeroVersao(r ? TextoVersao(r->VERSAO) : "");
 }
 
-// Step 6: the accelerator is fetched when missing, without version or older than the catalog's.
+// The accelerator is fetched when missing, without version or older than the catalog's.
 void Atualizador::AtualizaAcelerador() {
   bool buscar = !platform::ProcuraSemCaixa(e_.pastaPrograma, "turbo_baixador.exe");
   if (!buscar) {
@@ -126,7 +126,7 @@ void Atualizador::AtualizaAcelerador() {
   platform::SetMensagem(ui_, kAceleradorNaoBaixado + (motivo.empty() ? std::string(kNaoRecebido) : motivo), true);
 }
 
-// Step 8: refuse while users are connected to the server program.
+// Refuse while users are connected to the server program.
 void Atualizador::VerificaUsuarios(bool servidorMarcado) {
   if (!servidorMarcado) return;
   const int usuarios = s_.VerificaServidor();
@@ -257,7 +257,7 @@ void Atualizador::Falhou(const std::string& listado, const std::string& motivo, 
     platform::SetMensagem(ui_, texto, true);
 }
 
-// Step 10.
+// The accelerator fetches every eligible file in one go.
 void Atualizador::CaminhoAcelerado(bool agendado, const std::vector<const catalog::LinhaModulo*>& elegiveis,
                                    Instaladores& inst) {
   const auto n = static_cast<std::int64_t>(e_.lista.Marcados());
@@ -279,7 +279,7 @@ void Atualizador::CaminhoAcelerado(bool agendado, const std::vector<const catalo
   ui_.defineBaixando("");
 }
 
-// Step 11.
+// Each eligible file fetched on its own.
 void Atualizador::CaminhoSimples(bool agendado, const std::vector<const catalog::LinhaModulo*>& elegiveis,
                                  Instaladores& inst) {
   for (const catalog::LinhaModulo* item : elegiveis) {
@@ -372,7 +372,7 @@ void Atualizador::Passo(const char* nome) {
   if (aoPasso_) aoPasso_(nome);
 }
 
-// Step 15: every catalog record, not only the ticked ones, is offered to the
+// Every catalog record, not only the ticked ones, is offered to the
 // store, when the catalog table is open; the table's filter is kept. A name that
 // could leave `pasta` keeps its number and gets a history line.
 // The step is remembered in the installation's state until it completes, so

@@ -97,7 +97,7 @@ std::string Atualizador::Url(const std::string& nome) const {
   return platform::Minusculas(e_.ServidorHTTP + "contabilidade/kova8zip/" + nome);
 }
 
-// Steps 5 of the check: the previous catalog is kept as "versao.xml_old".
+// The previous catalog is kept as "versao.xml_old".
 void Atualizador::RodaCatalogo() {
   const std::string& pasta = e_.CAMINHO_ESQUEMA;
   if (auto velho = platform::ProcuraSemCaixa(pasta, "versao.xml_old")) {
@@ -108,7 +108,7 @@ void Atualizador::RodaCatalogo() {
     RenomeiaSemSubstituir(atual->string(), pasta + "versao.xml_old");
 }
 
-// Step 6: FTP (when `porFtp`), the accelerator or HTTP, into a folder without the
+// FTP (when `porFtp`), the accelerator or HTTP, into a folder without the
 // previous archive (a fetch that writes nothing never leaves a stale one to unpack).
 // Why it failed; empty when it came.
 std::string Atualizador::BuscaCatalogo(bool agendado, bool porFtp) {
@@ -133,7 +133,7 @@ std::string Atualizador::BuscaCatalogo(bool agendado, bool porFtp) {
                       e_.proxy);
 }
 
-// Step 7. The unpacked catalog replaces every spelling of the previous one, so
+// The unpacked catalog replaces every spelling of the previous one, so
 // that the lookup finds the one just unpacked. Without a new catalog the
 // previous one comes back, and the error says why: the fetch or the unpacking.
 void Atualizador::DescompactaCatalogo(const std::string& falhaBusca) {
@@ -151,7 +151,7 @@ void Atualizador::BuscaCatalogoNaAbertura() {
   DescompactaCatalogo(BuscaCatalogo(false, false));
 }
 
-// Step 10: the catalog's row for the updater must carry the running version.
+// The catalog's row for the updater must carry the running version.
 bool Atualizador::VersaoDoAtualizadorConfere(bool agendado) {
   e_.lista.Limpa();
   e_.cdsXML.Carrega(e_.CAMINHO_ESQUEMA, catalog::kFiltroRenovador);
@@ -167,7 +167,7 @@ bool Atualizador::VersaoDoAtualizadorConfere(bool agendado) {
   return false;
 }
 
-// Step 11: one row per catalog row of the check's filter; a name that could
+// One row per catalog row of the check's filter; a name that could
 // leave the folder is skipped with a history line.
 void Atualizador::MontaLista() {
   e_.cdsXML.Carrega(e_.CAMINHO_ESQUEMA, catalog::FiltroVerificacao(e_.configuracao.estado, e_.beta));
@@ -219,7 +219,7 @@ bool Atualizador::VerificaAtualizacoes(bool Agendado) {
   return semErro;
 }
 
-// Step 14 for one row of the list.
+// For one row of the list.
 void Atualizador::ComparaItem(catalog::LinhaModulo& item) {
   const std::string caption = platform::Trim(item.caption);
   const std::string nome = platform::Minusculas(caption);
@@ -263,7 +263,7 @@ void Atualizador::ComparaItem(catalog::LinhaModulo& item) {
   if (ArquivoDeAjuda(nome)) item.marcado = false;
 }
 
-// Steps 15 and 16.
+// The end of the check.
 void Atualizador::ApresentaResultado(bool agendado, bool& semErro) {
   ui_.mostraAguarde(false);
   const auto contador = e_.lista.Marcados();
