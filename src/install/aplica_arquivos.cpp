@@ -81,10 +81,13 @@ void ReparaInterrompido(const std::string& pasta) {
       copias.push_back(it->path());
     }
   }
+  // The current file is looked up without regard to case: a copy whose file
+  // is in place under another spelling (the catalog unpacked as VERSAO.XML
+  // beside versao.xml_old) is stale and must not come back beside it.
   for (const auto& velho : copias) {
     const std::string s = velho.string();
     const std::string atual = s.substr(0, s.size() - 4);
-    if (fs::exists(fs::symlink_status(atual, ec)))
+    if (Existe(pasta, fs::path(atual).filename().string()))
       fs::remove(velho, ec);
     else
       RenomeiaSemSubstituir(s, atual);

@@ -109,8 +109,9 @@ TEST_F(CatalogoAssinado, AceitoEOMesmoOutraVez) {
   EXPECT_EQ(Serie(), 100);
 }
 
-// Open: after the partial-folder run landed, the update of a newer signed catalog is not installed.
-TEST_F(CatalogoAssinado, DISABLED_NovoCatalogoInstalaAAtualizacao) {
+// The download run's start-of-run repair must not bring the previous catalog
+// back beside the accepted one: each file is checked against the new rows.
+TEST_F(CatalogoAssinado, NovoCatalogoInstalaAAtualizacao) {
   publicacao.serie = 101;
   Publica({{"a.exe", "3.0.0.0"}});
   EXPECT_TRUE(at->VerificaAtualizacoes(true));

@@ -75,7 +75,7 @@ TEST(AplicaArquivos, SeparacaoRecusaQuandoACopiaNaoPodeSerFeita) {
 
 // A killed run left: a fetch in the partial folder, an unpacking's partial
 // file, a set-aside module whose file is missing, a set-aside copy of an
-// installed one. Other files stay as they are.
+// installed one (also under another spelling). Other files stay as they are.
 TEST(AplicaArquivos, ReparaOQueUmaCorridaInterrompidaDeixou) {
   PastaTemp t;
   t.escreve(std::string(kPastaParcial) + "/modulo.zip", "meio");
@@ -84,9 +84,11 @@ TEST(AplicaArquivos, ReparaOQueUmaCorridaInterrompidaDeixou) {
   t.escreve("a.exe_old", "a velho");
   t.escreve("b.exe", "b novo");
   t.escreve("b.exe_old", "b velho");
+  t.escreve("VERSAO.XML", "novo");
+  t.escreve("versao.xml_old", "velho");
   t.escreve("outro.txt", "fica");
   ReparaInterrompido(t.comBarra());
-  EXPECT_EQ(testes::NomesNaPasta(t.caminho()), (std::vector<std::string>{"a.exe", "b.exe", "outro.txt"}));
+  EXPECT_EQ(testes::NomesNaPasta(t.caminho()), (std::vector<std::string>{"VERSAO.XML", "a.exe", "b.exe", "outro.txt"}));
   EXPECT_EQ(PastaTemp::le(t / "a.exe"), "a velho");
   EXPECT_EQ(PastaTemp::le(t / "b.exe"), "b novo");
 }
