@@ -5,17 +5,18 @@
 namespace kova::app {
 
 std::string ServicosComJanelas::BaixaHTTP(const std::string& url, const std::string& nome, const std::string& destino,
-                                          const config::ConfiguracaoProxy& proxy) {
+                                          const config::ConfiguracaoProxy& proxy,
+                                          install::ResumoTransferencia* resumo) {
   FrmDownload janela(dono_);
   errors::GuardaErro erro;
   transfer::TFrmDownload frm(janela, ui_, erro, opcoes_.transferencia);
-  PreencheHTTP(frm, url, nome, destino, proxy);
+  PreencheHTTP(frm, url, nome, destino, proxy, resumo);
   // Showing the window activates it, and the activation performs the transfer.
   janela.show();
   janela.repaint();
   frm.FormActivate();
   janela.done(QDialog::Accepted);
-  return erro.texto;
+  return Concluido(frm, erro, resumo);
 }
 
 std::string ServicosComJanelas::BaixaFTP(const std::string& pasta, const std::string& arquivo,

@@ -13,7 +13,7 @@ class ServicosComJanelas : public install::ServicosReais {
       : ServicosReais(ui, tratador, renovador, std::move(opcoes)), dono_(dono) {}
 
   std::string BaixaHTTP(const std::string& url, const std::string& nome, const std::string& destino,
-                        const config::ConfiguracaoProxy& proxy) override;
+                        const config::ConfiguracaoProxy& proxy, install::ResumoTransferencia* resumo) override;
   std::string BaixaFTP(const std::string& pasta, const std::string& arquivo, const std::string& servidorFTP,
                        const std::string& servidorHTTP, const config::ConfiguracaoProxy& proxy, bool passivo) override;
 

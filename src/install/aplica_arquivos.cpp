@@ -1,5 +1,6 @@
 #include "install/aplica_arquivos.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "catalog/nome_remoto.h"
@@ -7,6 +8,7 @@
 #include "install/atualizador.h"
 #include "platform/arquivos.h"
 #include "platform/escrita_segura.h"
+#include "transfer/cliente_curl.h"
 
 namespace kova::install {
 
@@ -43,27 +45,56 @@ bool Termina(const std::string& s, const std::string& fim) {
   return s.size() > fim.size() && s.compare(s.size() - fim.size(), fim.size(), fim) == 0;
 }
 
+// A transfer's partial file: "." + name + ".parcial".
+bool ParcialDeTransferencia(const std::string& nome) { return nome[0] == '.' && Termina(nome, ".parcial"); }
+
 // Left by an interrupted unpacking or transfer.
-bool Parcial(const std::string& nome) {
-  return Termina(nome, ".kova-parcial") || (nome[0] == '.' && Termina(nome, ".parcial"));
+bool Parcial(const std::string& nome) { return Termina(nome, ".kova-parcial") || ParcialDeTransferencia(nome); }
+
+// Empties the partial folder of `pasta` but for the partial transfer files
+// (regular files, never links) that `mantem` keeps; the folder goes when empty.
+// A link in the folder's place is removed, never followed.
+template <typename Mantem>
+void LimpaParcial(const std::string& pasta, Mantem mantem) {
+  if (pasta.empty()) return;
+  const fs::path parcial = fs::path(pasta) / kPastaParcial;
+  std::error_code ec;
+  if (!fs::is_directory(fs::symlink_status(parcial, ec))) {
+    fs::remove(parcial, ec);
+    return;
+  }
+  std::vector<fs::path> apagar;
+  for (fs::directory_iterator it(parcial, ec), fim; !ec && it != fim; it.increment(ec)) {
+    const std::string nome = it->path().filename().string();
+    std::error_code e2;
+    const bool continuavel = it->is_regular_file(e2) && !it->is_symlink(e2) && ParcialDeTransferencia(nome);
+    if (!continuavel || !mantem(nome)) apagar.push_back(it->path());
+  }
+  for (const auto& p : apagar) fs::remove_all(p, ec);
+  fs::remove(parcial, ec);  // only when nothing was kept
 }
 
 }  // namespace
 
 std::string PreparaPastaParcial(const std::string& pasta) {
-  RemovePastaParcial(pasta);
+  LimpaPastaParcial(pasta);
   return platform::Pasta(pasta).Sub(kPastaParcial, true).caminho().string() + "/";
 }
 
-void RemovePastaParcial(const std::string& pasta) {
-  if (pasta.empty()) return;
-  std::error_code ec;
-  fs::remove_all(fs::path(pasta) / kPastaParcial, ec);
+void LimpaPastaParcial(const std::string& pasta) {
+  LimpaParcial(pasta, [](const std::string&) { return true; });
+}
+
+void LimpaPastaParcial(const std::string& pasta, const std::vector<std::string>& remotos) {
+  LimpaParcial(pasta, [&](const std::string& nome) {
+    return std::any_of(remotos.begin(), remotos.end(),
+                       [&](const std::string& r) { return transfer::NomeParcial(r).filename().string() == nome; });
+  });
 }
 
 void ReparaInterrompido(const std::string& pasta) {
   if (pasta.empty()) return;
-  RemovePastaParcial(pasta);
+  LimpaPastaParcial(pasta);
   try {
     platform::ApagaTemporarios(platform::Pasta(pasta));
   } catch (const std::exception&) {

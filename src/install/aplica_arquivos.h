@@ -20,13 +20,19 @@ class FalhaArquivo : public errors::Erro {
 
 // The folder inside `pasta` where files are fetched before anything is replaced.
 inline constexpr const char* kPastaParcial = ".renovador-parcial";
-// The partial folder, emptied and created: pasta + kPastaParcial + "/".
+// The partial folder, emptied (LimpaPastaParcial) and created: pasta + kPastaParcial + "/".
 std::string PreparaPastaParcial(const std::string& pasta);
-void RemovePastaParcial(const std::string& pasta);
+// Empties the partial folder of `pasta` but for the partial files of
+// interrupted transfers (regular files, never links), which a later try
+// continues; the folder goes when nothing is left.
+void LimpaPastaParcial(const std::string& pasta);
+// The same, keeping only the partial files of these remote names.
+void LimpaPastaParcial(const std::string& pasta, const std::vector<std::string>& remotos);
 
 // Repairs what a killed run left in `pasta`, before anything else touches it:
-// the partial folder and unpacking leftovers go; a set-aside copy comes back
-// when its file is missing and goes when its file is in place.
+// the partial folder (but for its partial transfers) and unpacking leftovers
+// go; a set-aside copy comes back when its file is missing and goes when its
+// file is in place.
 void ReparaInterrompido(const std::string& pasta);
 
 // The set-aside copies of one entry (NomesDoArquivo) while its new files are

@@ -33,7 +33,7 @@ void Atualizador::AtualizaBiblioteca(const std::string& nome) {
     std::filesystem::remove(*velho, ec);
   }
   ExigeConexao();
-  const std::string motivo = s_.BaixaHTTP(Url(nome), nome, local, e_.proxy);
+  const std::string motivo = s_.BaixaHTTP(Url(nome), nome, local, e_.proxy, nullptr);
   ConfereRecebido(nome, e_.pastaPrograma, nome, false);
   if (s_.VersaoArquivo(local) == "0")
     throw errors::Erro(motivo.empty() ? kProblemaPlugin : kProblemaPlugin + std::string("\r\n") + motivo);

@@ -76,8 +76,8 @@ class Atualizador {
   void CaminhoAcelerado(bool agendado, const std::vector<const catalog::LinhaModulo*>& elegiveis, Instaladores& inst);
   void CaminhoSimples(bool agendado, const std::vector<const catalog::LinhaModulo*>& elegiveis, Instaladores& inst);
   bool BaixaPeloAcelerador(const std::string& url, const std::string& pasta, const std::string& nome, bool agendado);
-  std::string BaixaSemAcelerador(const std::string& nomeRemoto, const std::string& pasta);
-  std::string BaixaParcial(const std::string& nomeRemoto, bool agendado);
+  std::string BaixaSemAcelerador(const std::string& nomeRemoto, const std::string& pasta, ResumoTransferencia& resumo);
+  std::string BaixaParcial(const std::string& nomeRemoto, ResumoTransferencia& resumo, bool agendado);
   void AtualizaArquivo(const catalog::LinhaModulo& item, bool agendado, Instaladores& inst);
   void Instala(const catalog::LinhaModulo& item, const std::string& nomeRemoto, const std::string& baixado);
   void RenomeiaExecutavelBeta(const std::string& nomeRemoto);
@@ -104,8 +104,9 @@ class Atualizador {
   std::string ResumoPublicado(const std::string& arquivo) const;  // "" when the row has none
   // The file `recebido` fetched into `pasta` for the row `arquivo`. False when
   // it differs from the published one: it is removed and named in the history.
-  bool ConfereRecebido(const std::string& arquivo, const std::string& pasta, const std::string& recebido,
-                       bool agendado);
+  // `calculado`: its SHA-256 as the transfer computed it while it streamed.
+  bool ConfereRecebido(const std::string& arquivo, const std::string& pasta, const std::string& recebido, bool agendado,
+                       const std::string& calculado = "");
   void Historico(const std::string& texto, bool agendado);
   void IniciaConferencia();
   void ConcluiConferencia(bool agendado);

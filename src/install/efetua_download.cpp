@@ -35,10 +35,11 @@ std::string SemPrefixoDescompacta(const std::string& erro) {
   return erro.rfind(catalog::kErroDescompacta, 0) == 0 ? erro.substr(std::strlen(catalog::kErroDescompacta)) : erro;
 }
 
-// The partial folder goes however the handling of a file ends.
+// The partial folder is emptied however the handling of a file ends; an
+// interrupted transfer stays to be continued.
 struct FimParcial {
   const std::string& pasta;
-  ~FimParcial() { RemovePastaParcial(pasta); }
+  ~FimParcial() { LimpaPastaParcial(pasta); }
 };
 
 std::string Junta(const std::vector<std::string>& nomes) {
@@ -117,7 +118,8 @@ void Atualizador::AtualizaAcelerador() {
   if (!buscar) return;
   Apaga(e_.pastaPrograma, "turbo_baixador.exe");
   ExigeConexao();
-  const std::string motivo = s_.BaixaHTTP(Url("turbo_baixador.exe"), "turbo_baixador.exe", Acelerador(), e_.proxy);
+  const std::string motivo =
+      s_.BaixaHTTP(Url("turbo_baixador.exe"), "turbo_baixador.exe", Acelerador(), e_.proxy, nullptr);
   ConfereRecebido("turbo_baixador.exe", e_.pastaPrograma, "turbo_baixador.exe", false);  // before it is ever started
   if (s_.VersaoArquivo(Acelerador()) != "0") return;
   // The files can still come without it.
@@ -151,22 +153,23 @@ bool Atualizador::BaixaPeloAcelerador(const std::string& url, const std::string&
 }
 
 // `pasta` + the remote name by FTP or HTTP; why it failed, empty when it came.
-std::string Atualizador::BaixaSemAcelerador(const std::string& nomeRemoto, const std::string& pasta) {
+std::string Atualizador::BaixaSemAcelerador(const std::string& nomeRemoto, const std::string& pasta,
+                                            ResumoTransferencia& resumo) {
   ExigeConexao();
   s_.LimitaTransferencia(LimiteDoRemoto(e_.cdsXML, nomeRemoto));
   if (e_.proxy.ftp)
     return s_.BaixaFTP(pasta, nomeRemoto, platform::Minusculas(e_.ServidorFTP), platform::Minusculas(e_.ServidorHTTP),
                        e_.proxy, e_.configuracao.passivo);
-  return s_.BaixaHTTP(Url(nomeRemoto), nomeRemoto, pasta + nomeRemoto, e_.proxy);
+  return s_.BaixaHTTP(Url(nomeRemoto), nomeRemoto, pasta + nomeRemoto, e_.proxy, &resumo);
 }
 
 // Fetches into the partial folder, where nothing of the installation is touched.
 // A lost connection ends the run; any other failure is the file's.
-std::string Atualizador::BaixaParcial(const std::string& nomeRemoto, bool agendado) {
+std::string Atualizador::BaixaParcial(const std::string& nomeRemoto, ResumoTransferencia& resumo, bool agendado) {
   const std::string pasta = PreparaPastaParcial(e_.pasta);
   std::string motivo;
   if (!UsaAcelerador() || !BaixaPeloAcelerador(Url(nomeRemoto), pasta, platform::Trim(nomeRemoto), agendado))
-    motivo = BaixaSemAcelerador(nomeRemoto, pasta);
+    motivo = BaixaSemAcelerador(nomeRemoto, pasta, resumo);
   const auto baixado = platform::ProcuraSemCaixa(pasta, nomeRemoto);
   if (!motivo.empty() || !baixado || !platform::ArquivoExiste(*baixado))
     throw FalhaArquivo(motivo.empty() ? kNaoRecebido : motivo);
@@ -227,11 +230,14 @@ void Atualizador::AtualizaArquivo(const catalog::LinhaModulo& item, bool agendad
   inst.Anota(item.caption);
   FimParcial fim{e_.pasta};
   try {
-    const std::string baixado = BaixaParcial(remoto, agendado);
+    // With the row's hash an HTTP transfer continues what an interrupted one left.
+    ResumoTransferencia resumo{ResumoPublicado(item.caption), ""};
+    const std::string baixado = BaixaParcial(remoto, resumo, agendado);
     Passo("baixado");
     // Verified before anything is replaced.
     const fs::path recebido(baixado);
-    if (!ConfereRecebido(item.caption, recebido.parent_path().string(), recebido.filename().string(), agendado)) {
+    if (!ConfereRecebido(item.caption, recebido.parent_path().string(), recebido.filename().string(), agendado,
+                         resumo.recebido)) {
       falhas_.push_back(platform::Trim(item.caption));
       return;
     }
@@ -328,6 +334,10 @@ bool Atualizador::EfetuaDownload(bool Agendado) {
     else
       CaminhoSimples(Agendado, elegiveis, inst);
     Passo("instalado");
+    // Only a file that failed here may be continued by the next run.
+    std::vector<std::string> remotosFalhos;
+    for (const auto& f : falhas_) remotosFalhos.push_back(catalog::NomeRemoto(f));
+    LimpaPastaParcial(e_.pasta, remotosFalhos);
     RodaInstaladores(inst, Agendado);
     for (const auto& nome : separados_) LimpaCopia(e_.pasta, nome);
     if (servidor)

@@ -106,7 +106,7 @@ std::string Atualizador::ResumoPublicado(const std::string& arquivo) const {
 }
 
 bool Atualizador::ConfereRecebido(const std::string& arquivo, const std::string& pasta, const std::string& recebido,
-                                  bool agendado) {
+                                  bool agendado, const std::string& calculado) {
   auto caminho = platform::ProcuraSemCaixa(pasta, recebido);
   if (!caminho) return true;  // nothing arrived: the set-aside copy comes back
   const std::string esperado = ResumoPublicado(arquivo);
@@ -115,7 +115,7 @@ bool Atualizador::ConfereRecebido(const std::string& arquivo, const std::string&
     avisouSemResumo_ = true;
     return true;
   }
-  if (integrity::Sha256Arquivo(*caminho) == esperado) {
+  if ((calculado.empty() ? integrity::Sha256Arquivo(*caminho) : calculado) == esperado) {
     ++verificados_;
     return true;
   }

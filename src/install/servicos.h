@@ -10,6 +10,14 @@
 
 namespace kova::install {
 
+// The published SHA-256 of a file fetched by HTTP and what the transfer made
+// of it. With a published hash the body is hashed while it streams and an
+// interrupted transfer keeps its partial file, continued by the next try.
+struct ResumoTransferencia {
+  std::string publicado;  // empty: nothing is kept to continue
+  std::string recebido;   // SHA-256 of the file written; empty when none was computed
+};
+
 class Servicos {
  public:
   virtual ~Servicos() = default;
@@ -17,9 +25,9 @@ class Servicos {
   // EstaConectado towards the chosen server's web base address.
   virtual bool EstaConectado(const std::string& servidorHTTP) = 0;
   // The HTTP window: one file. Returns why it failed, empty when `destino` was
-  // written whole.
+  // written whole. `resumo` may be null.
   virtual std::string BaixaHTTP(const std::string& url, const std::string& nome, const std::string& destino,
-                                const config::ConfiguracaoProxy& proxy) = 0;
+                                const config::ConfiguracaoProxy& proxy, ResumoTransferencia* resumo) = 0;
   // Bounds the body of the next HTTP or FTP transfer to `bytes` (0: no bound).
   virtual void LimitaTransferencia(std::uint64_t /*bytes*/) {}
   // The FTP window: `pasta` + `arquivo` from the server's published folder.

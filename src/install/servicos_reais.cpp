@@ -35,17 +35,18 @@ bool ServicosReais::EstaConectado(const std::string& servidorHTTP) {
 }
 
 std::string ServicosReais::BaixaHTTP(const std::string& url, const std::string& nome, const std::string& destino,
-                                     const config::ConfiguracaoProxy& proxy) {
+                                     const config::ConfiguracaoProxy& proxy, ResumoTransferencia* resumo) {
   transfer::JanelaDownload janela;  // no window: the logic alone
   errors::GuardaErro erro;
   transfer::TFrmDownload frm(janela, ui_, erro, Transferencia(nome));
-  PreencheHTTP(frm, url, nome, destino, proxy);
+  PreencheHTTP(frm, url, nome, destino, proxy, resumo);
   frm.FormActivate();
-  return erro.texto;
+  return Concluido(frm, erro, resumo);
 }
 
 void ServicosReais::PreencheHTTP(transfer::TFrmDownload& frm, const std::string& url, const std::string& nome,
-                                 const std::string& destino, const config::ConfiguracaoProxy& proxy) {
+                                 const std::string& destino, const config::ConfiguracaoProxy& proxy,
+                                 const ResumoTransferencia* resumo) {
   frm.tServidorProxy = proxy.servidor;
   frm.tPortaProxy = proxy.porta;
   frm.tUsuarioProxy = proxy.usuario;
@@ -53,6 +54,13 @@ void ServicosReais::PreencheHTTP(transfer::TFrmDownload& frm, const std::string&
   frm.tLinkArquivo = url;
   frm.tNomeArquivo = nome;
   frm.tLocalArquivo = destino;
+  frm.tResumo = resumo ? resumo->publicado : "";
+}
+
+std::string ServicosReais::Concluido(const transfer::TFrmDownload& frm, const errors::GuardaErro& erro,
+                                     ResumoTransferencia* resumo) {
+  if (resumo) resumo->recebido = erro.texto.empty() ? frm.resumoRecebido() : "";
+  return erro.texto;
 }
 
 std::string ServicosReais::BaixaFTP(const std::string& pasta, const std::string& arquivo,

@@ -36,7 +36,7 @@ class ServicosReais : public Servicos {
   bool EstaConectado(const std::string& servidorHTTP) override;
   void LimitaTransferencia(std::uint64_t bytes) override { limite_ = bytes; }
   std::string BaixaHTTP(const std::string& url, const std::string& nome, const std::string& destino,
-                        const config::ConfiguracaoProxy& proxy) override;
+                        const config::ConfiguracaoProxy& proxy, ResumoTransferencia* resumo) override;
   std::string BaixaFTP(const std::string& pasta, const std::string& arquivo, const std::string& servidorFTP,
                        const std::string& servidorHTTP, const config::ConfiguracaoProxy& proxy, bool passivo) override;
   bool ExecutaPrograma(const std::string& arquivo, const std::string& parametros, bool oculto, bool aguardar) override;
@@ -48,7 +48,11 @@ class ServicosReais : public Servicos {
  protected:
   // The transfer windows' fields from the runs' arguments (shared with a front end that shows the windows).
   static void PreencheHTTP(transfer::TFrmDownload& frm, const std::string& url, const std::string& nome,
-                           const std::string& destino, const config::ConfiguracaoProxy& proxy);
+                           const std::string& destino, const config::ConfiguracaoProxy& proxy,
+                           const ResumoTransferencia* resumo);
+  // What the HTTP window's transfer ended with: the error text, and the hash it computed into `resumo`.
+  static std::string Concluido(const transfer::TFrmDownload& frm, const errors::GuardaErro& erro,
+                               ResumoTransferencia* resumo);
   static void PreencheFTP(transfer::TFrmDownloadFTP& frm, const std::string& pasta, const std::string& arquivo,
                           const std::string& servidorFTP, const std::string& servidorHTTP,
                           const config::ConfiguracaoProxy& proxy, bool passivo);

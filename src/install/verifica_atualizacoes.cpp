@@ -130,7 +130,7 @@ std::string Atualizador::BuscaCatalogo(bool agendado, bool porFtp) {
   }
   ExigeConexao();
   return s_.BaixaHTTP(platform::Minusculas(e_.ServidorHTTP + kCaminhoCatalogo), "versao.zip", pasta + "versao.zip",
-                      e_.proxy);
+                      e_.proxy, nullptr);
 }
 
 // The unpacked catalog replaces every spelling of the previous one, so

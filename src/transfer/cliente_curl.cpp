@@ -233,16 +233,16 @@ void ClienteCurl::Prepara(Estado& e) {
 
 void ClienteCurl::Falha(int codigo, const Estado& e) const {
   if (e.esgotado)
-    throw errors::Erro("Tempo limite de leitura esgotado: nada foi recebido em " +
-                       std::to_string(op_.tempoLimiteLeituraMs / 1000) + " segundo(s)");
+    throw TransferenciaInterrompida("Tempo limite de leitura esgotado: nada foi recebido em " +
+                                    std::to_string(op_.tempoLimiteLeituraMs / 1000) + " segundo(s)");
   if (e.erroEscrita) throw errors::Erro("Não foi possível gravar o arquivo recebido");
   if (e.semEspaco) throw errors::Erro(platform::kSemEspaco);
   if (e.excedeu)
     throw errors::Erro("O servidor enviou mais que o limite de " + std::to_string(op_.limiteBytes) +
                        " bytes para este arquivo");
   if (codigo == CURLE_OPERATION_TIMEDOUT && std::string(erro_.get()).rfind("Operation too slow", 0) == 0)
-    throw errors::Erro("Transferência parada: menos de " + std::to_string(op_.taxaMinima) + " bytes/s por " +
-                       std::to_string(op_.tempoTaxaMinima) + " segundo(s)");
+    throw TransferenciaInterrompida("Transferência parada: menos de " + std::to_string(op_.taxaMinima) +
+                                    " bytes/s por " + std::to_string(op_.tempoTaxaMinima) + " segundo(s)");
   if (e.statusRecusado || (e.exigeHttp2xx && codigo == CURLE_OK))
     throw errors::Erro(e.linhaStatus.empty() ? "HTTP " + std::to_string(CodigoHttp(e.h)) : e.linhaStatus);
   long connect = 0;
@@ -251,7 +251,10 @@ void ClienteCurl::Falha(int codigo, const Estado& e) const {
     throw errors::Erro("O servidor proxy recusou a conexão (HTTP " + std::to_string(connect) + ")");
   auto c = static_cast<CURLcode>(codigo);
   std::string detalhe = erro_[0] ? erro_.get() : curl_easy_strerror(c);
-  throw errors::Erro(std::string(TextoDoCodigo(c)) + ": " + SemFimDeLinha(detalhe));
+  std::string texto = std::string(TextoDoCodigo(c)) + ": " + SemFimDeLinha(detalhe);
+  if (c == CURLE_PARTIAL_FILE || c == CURLE_RECV_ERROR || c == CURLE_OPERATION_TIMEDOUT)
+    throw TransferenciaInterrompida(texto);
+  throw errors::Erro(texto);
 }
 
 FimTransferencia ClienteCurl::RecebeEm(const fs::path& destino, EventosTrabalho* eventos, bool exigeHttp2xx,

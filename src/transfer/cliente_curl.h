@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "errors/erro.h"
+
 namespace kova::integrity {
 class ResumoSha256;
 }
@@ -37,6 +39,13 @@ struct OpcoesTransferencia {
   std::uint64_t limiteBytes = 0;
   // Extra certificate authorities (PEM file); empty: the system's.
   std::string arquivoCA;
+};
+
+// A transfer cut short by the connection or by the server's silence (read
+// time-out, stall, connection lost): what arrived may be continued.
+class TransferenciaInterrompida : public errors::Erro {
+ public:
+  using Erro::Erro;
 };
 
 // How a transfer into a file ended.

@@ -29,8 +29,8 @@ struct ListaCabecalhos {
   void adiciona(const char* c) { l = curl_slist_append(l, c); }
 };
 
-// The temporary file goes in every case but success, and for a resumable
-// transfer when it holds nothing to continue from.
+// The temporary file goes in every case but success and an interrupted
+// resumable transfer that holds something to continue from.
 struct Parcial {
   fs::path p;
   bool manter = false;
@@ -95,10 +95,14 @@ bool TdmDownload::DownloadHTTP(const std::string& url, const std::string& arq, c
     ApagaSeExiste(parcial.p);
     cliente_.RecebeEm(parcial.p, eventos_, true);
   } else {
-    parcial.manter = true;  // an interruption is continued next time
-    const bool continuado = TamanhoParcial(parcial.p) > 0;
-    RecebeContinuando(parcial.p, true);
-    if (continuado && resumoRecebido_ != resumo) RecebeContinuando(parcial.p, false);
+    try {
+      const bool continuado = TamanhoParcial(parcial.p) > 0;
+      RecebeContinuando(parcial.p, true);
+      if (continuado && resumoRecebido_ != resumo) RecebeContinuando(parcial.p, false);
+    } catch (const TransferenciaInterrompida&) {
+      parcial.manter = true;  // continued next time
+      throw;
+    }
   }
   platform::ColocaNoLugar(parcial.p, destino);
   parcial.manter = true;

@@ -25,10 +25,11 @@ class TdmDownload {
   // raises errors::Erro. Redirects are not followed: any status outside
   // 200-299 is an error.
   // With `resumo` (the published SHA-256 of the file) the body is hashed while
-  // it streams, an interrupted transfer keeps its temporary file, and the next
-  // call continues it with a Range request (a whole transfer when the server
-  // ignores ranges). A continued file whose hash differs is fetched once more
-  // whole. The caller judges the result by resumoRecebido().
+  // it streams, an interrupted transfer (TransferenciaInterrompida) keeps its
+  // temporary file, and the next call continues it with a Range request (a
+  // whole transfer when the server ignores ranges); any other failure drops
+  // it. A continued file whose hash differs is fetched once more whole. The
+  // caller judges the result by resumoRecebido().
   bool DownloadHTTP(const std::string& url, const std::string& arq, const std::string& resumo = "");
   // SHA-256 of the file written by the last DownloadHTTP with a `resumo`.
   const std::string& resumoRecebido() const { return resumoRecebido_; }

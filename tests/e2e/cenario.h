@@ -39,8 +39,8 @@ class ServicosTeste : public install::ServicosReais {
     return ServicosReais::TerminateProcesso(arquivo);
   }
   std::string BaixaHTTP(const std::string& url, const std::string& nome, const std::string& destino,
-                        const config::ConfiguracaoProxy& proxy) override {
-    std::string erro = ServicosReais::BaixaHTTP(url, nome, destino, proxy);
+                        const config::ConfiguracaoProxy& proxy, install::ResumoTransferencia* resumo) override {
+    std::string erro = ServicosReais::BaixaHTTP(url, nome, destino, proxy, resumo);
     if (aposBaixar) aposBaixar(url);
     return erro;
   }

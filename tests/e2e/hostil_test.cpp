@@ -4,6 +4,7 @@
 
 #include "catalogo_arquivos.h"
 #include "cenario.h"
+#include "transfer_fakes.h"
 
 namespace kova::testes {
 namespace {
@@ -82,6 +83,7 @@ TEST_F(Cenario, ArquivosCompactadosHostisNaoInstalamNada) {
 struct CasoTransferencia {
   const char* modo;
   const char* erro;
+  bool continua = false;  // an interrupted transfer, kept to be continued
 };
 
 TEST_F(Cenario, CorpoSemFimEServidorQueGotejaFalham) {
@@ -89,8 +91,9 @@ TEST_F(Cenario, CorpoSemFimEServidorQueGotejaFalham) {
   renovador.TRANSFERENCIA.TempoTaxaMinima = 1;
   opcoes.transferencia = transfer::OpcoesDe(renovador);
   RecriaServicos();
-  for (const CasoTransferencia& c : {CasoTransferencia{"__infinito", "O servidor enviou mais que o limite de "},
-                                     CasoTransferencia{"__gota", "Transferência parada: menos de 1000 bytes/s"}}) {
+  for (const CasoTransferencia& c :
+       {CasoTransferencia{"__infinito", "O servidor enviou mais que o limite de "},
+        CasoTransferencia{"__gota", "Transferência parada: menos de 1000 bytes/s", true}}) {
     SCOPED_TRACE(c.modo);
     fs::remove(inst / "modulo.zip");
     e.servidores[0].HTTP = http->base() + "web/";
@@ -106,8 +109,16 @@ TEST_F(Cenario, CorpoSemFimEServidorQueGotejaFalham) {
     EXPECT_EQ(VersaoLocal("modulo.exe"), "1.0.0.0");
     EXPECT_FALSE(Existe("modulo.zip"));
     EXPECT_TRUE(TemLinha(ui.historico, c.erro));
-    for (const auto& f : fs::directory_iterator(inst.caminho()))
-      EXPECT_EQ(f.path().filename().string().find("parcial"), std::string::npos) << f.path();
+    for (const auto& f : fs::directory_iterator(inst.caminho())) {
+      if (f.path().filename() != install::kPastaParcial) {
+        EXPECT_EQ(f.path().filename().string().find("parcial"), std::string::npos) << f.path();
+      }
+    }
+    // What went beyond the bound goes; a stalled transfer stays alone in the partial folder.
+    EXPECT_EQ(fs::exists(inst / install::kPastaParcial), c.continua);
+    if (c.continua) {
+      EXPECT_EQ(testes::NomesNaPasta(inst / install::kPastaParcial), std::vector<std::string>{".modulo.zip.parcial"});
+    }
   }
 }
 

@@ -1,12 +1,14 @@
 // End-to-end: what the server sends is checked before it is used, against the
 // real HTTP and FTP servers.
 #include <algorithm>
+#include <random>
 
 #include "catalog/descompacta.h"
 #include "cenario.h"
 #include "integrity/assinatura.h"
 #include "integrity/catalogo_assinado.h"
 #include "platform/arquivos.h"
+#include "transfer/servidores.h"
 #include "versao.h"
 
 namespace kova::testes {
@@ -71,6 +73,66 @@ TEST_F(Integridade, CatalogoSemResumoAvisaUmaVezPorExecucao) {
   EXPECT_EQ(VersaoLocal("a.exe"), "2.0.0.0");
   EXPECT_EQ(Conta(ui.historico, install::kSemResumo), 1u);
   EXPECT_EQ(ui.historico.at(ui.historico.size() - 2), "Fim da Atualização!");
+}
+
+// A large file whose transfer stalls halfway (the server goes silent and the
+// read time-out of renovador.ini ends it) is continued by the next run from
+// its partial file when the server honours ranges, fetched whole in one
+// request when it does not, and verified either way. Without a published hash
+// nothing is kept to continue.
+TEST_F(Cenario, TransferenciaInterrompidaContinuaNaProximaExecucao) {
+  struct Caso {
+    const char* nome;
+    bool resumos;
+    std::string servidor;  // of the next run
+  };
+  const std::vector<Caso> casos = {{"servidor com faixas", true, "web/"},
+                                   {"servidor sem faixas", true, "__semrange/web/"},
+                                   {"catálogo sem resumos", false, "web/"}};
+  renovador.TRANSFERENCIA.TempoLimiteLeitura = 1;
+  opcoes.transferencia = transfer::OpcoesDe(renovador);
+  std::mt19937 gerador(17);
+  for (std::size_t i = 0; i < casos.size(); ++i) {
+    const Caso& c = casos[i];
+    SCOPED_TRACE(c.nome);
+    const std::string nome = "dados" + std::to_string(i) + ".dic", remoto = nome + ".zip";
+    std::string bytes(8u << 20, '\0');
+    for (auto& b : bytes) b = static_cast<char>(gerador());
+    publicacao.resumos = c.resumos;
+    Publica({{nome, "", bytes}});
+    const auto metade = static_cast<std::int64_t>(fs::file_size(publicada / remoto) / 2);
+    const auto pedidos = [&] {
+      std::vector<ServidorHttpTeste::Requisicao> r;
+      for (const auto& q : http->requisicoes())
+        if (q.caminho.size() > remoto.size() && q.caminho.ends_with("/" + remoto)) r.push_back(q);
+      return r;
+    };
+
+    // The check without the download, then a run against a server that stalls halfway.
+    renovador.SERVIDOR1.HTTP = http->base() + "web/";
+    RecriaServicos();
+    EXPECT_TRUE(at->VerificaAtualizacoes(false));  // the question's default answer: not now
+    renovador.SERVIDOR1.HTTP = http->base() + "__para/web/";
+    RecriaServicos();
+    EXPECT_FALSE(at->EfetuaDownload(true));
+    EXPECT_FALSE(Existe(nome));
+    const fs::path parcial = inst / install::kPastaParcial / ("." + remoto + ".parcial");
+    std::error_code ec;
+    EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(parcial, ec)), c.resumos ? metade : -1);
+
+    // The next run.
+    const std::size_t antes = pedidos().size();
+    renovador.SERVIDOR1.HTTP = http->base() + c.servidor;
+    RecriaServicos();
+    ui.historico.clear();
+    EXPECT_TRUE(at->VerificaAtualizacoes(true));
+    EXPECT_EQ(Le(nome), bytes);
+    const auto depois = pedidos();
+    ASSERT_EQ(depois.size(), antes + 1);
+    EXPECT_EQ(depois.back().cabecalho("Range"), c.resumos ? "bytes=" + std::to_string(metade) + "-" : "");
+    EXPECT_EQ(Conta(ui.historico, install::kArquivosVerificados + std::string("1.")), c.resumos ? 1u : 0u);
+    EXPECT_FALSE(fs::exists(inst / install::kPastaParcial));
+  }
 }
 
 class CatalogoAssinado : public Cenario {

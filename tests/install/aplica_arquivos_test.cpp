@@ -93,6 +93,35 @@ TEST(AplicaArquivos, ReparaOQueUmaCorridaInterrompidaDeixou) {
   EXPECT_EQ(PastaTemp::le(t / "b.exe"), "b novo");
 }
 
+// Of the partial folder only interrupted transfers stay: regular files under
+// a transfer's partial name, never a link nor a folder under that name; at the
+// end of a run only those of the files that failed in it. The folder goes when
+// nothing is left.
+TEST(AplicaArquivos, PastaParcialGuardaSoTransferenciasInterrompidas) {
+  PastaTemp t;
+  const fs::path parcial = t / kPastaParcial;
+  t.escreve(std::string(kPastaParcial) + "/modulo.zip", "inteiro");
+  t.escreve(std::string(kPastaParcial) + "/.a.zip.parcial", "meio");
+  t.escreve(std::string(kPastaParcial) + "/.b.zip.parcial", "meio");
+  t.escreve("fora.txt", "alvo");
+  fs::create_symlink(t / "fora.txt", parcial / ".c.zip.parcial");
+  fs::create_directories(parcial / ".d.zip.parcial");
+  ReparaInterrompido(t.comBarra());
+  EXPECT_EQ(testes::NomesNaPasta(parcial), (std::vector<std::string>{".a.zip.parcial", ".b.zip.parcial"}));
+  EXPECT_EQ(PastaTemp::le(t / "fora.txt"), "alvo");
+  LimpaPastaParcial(t.comBarra(), {"b.zip"});
+  EXPECT_EQ(testes::NomesNaPasta(parcial), (std::vector<std::string>{".b.zip.parcial"}));
+  LimpaPastaParcial(t.comBarra(), {});
+  EXPECT_FALSE(fs::exists(fs::symlink_status(parcial)));
+  // A link in the folder's place is removed, not followed.
+  fs::create_directories(t / "alvo");
+  t.escreve("alvo/.e.zip.parcial", "meio");
+  fs::create_symlink(t / "alvo", parcial);
+  ReparaInterrompido(t.comBarra());
+  EXPECT_FALSE(fs::exists(fs::symlink_status(parcial)));
+  EXPECT_TRUE(fs::exists(t / "alvo/.e.zip.parcial"));
+}
+
 TEST(AplicaArquivos, InstaladoresNaOrdem) {
   Instaladores i;
   for (const char* n : {"instalarmodelo.exe", "BETAESQUEMA8.EXE", "motorbd.exe", "pacotes.exe", "outro.exe"})

@@ -191,6 +191,14 @@ TEST_F(DownloadHttp, ComResumoContinuaOParcial) {
     EXPECT_EQ(reqs.back().cabecalho("Range"), c.requisicoes == 1 ? c.rangePedido : "");
     fs::remove(arq);
   }
+  // Any other failure (here a body beyond the bound) leaves nothing to continue.
+  opcoes.limiteBytes = metade;
+  tratador.erros.clear();
+  Baixa("modulo.zip");
+  ASSERT_EQ(tratador.erros.size(), 1u);
+  EXPECT_NE(tratador.erros[0].find("limite"), std::string::npos) << tratador.erros[0];
+  EXPECT_TRUE(Arquivos().empty());
+  opcoes.limiteBytes = 0;
   // Without a hash nothing is kept nor continued.
   resumo.clear();
   Baixa("__trunca/modulo.zip");
