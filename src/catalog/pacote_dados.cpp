@@ -84,11 +84,19 @@ bool SoAscii(std::string_view s) {
 }
 
 // Valid UTF-8 (no overlongs, surrogates or values above U+10FFFF); ASCII runs
-// are skipped eight bytes at a time, which is most of a packet.
+// are skipped 32 or eight bytes at a time, which is most of a packet.
 bool Utf8ValidoRapido(std::string_view s) {
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   const auto* fim = p + s.size();
   while (p < fim) {
+    if (fim - p >= 32) {
+      std::uint64_t w[4];
+      std::memcpy(w, p, 32);
+      if (!((w[0] | w[1] | w[2] | w[3]) & 0x8080808080808080ULL)) {
+        p += 32;
+        continue;
+      }
+    }
     if (fim - p >= 8) {
       std::uint64_t w;
       std::memcpy(&w, p, 8);
@@ -224,12 +232,11 @@ class LeitorLinhas {
   // UTF-8 (values above U+10FFFF); only then are text values checked.
   LeitorLinhas(const std::string& origem, bool validaTextos) : origem_(origem), validaTextos_(validaTextos) {}
 
-  RegistroCatalogo Le(const pugi::xml_node& row, std::size_t numero) {
-    RegistroCatalogo r;
+  // Fills `r`, a row still empty.
+  void Le(const pugi::xml_node& row, std::size_t numero, RegistroCatalogo& r) {
     std::size_t k = 0;
     for (auto a = row.first_attribute(); a; a = a.next_attribute(), ++k)
       Atribui(r, a, CampoNaPosicao(a.name(), k), numero);
-    return r;
   }
 
  private:
@@ -391,8 +398,9 @@ void LeLinhas(const pugi::xml_node& pai, LeitorLinhas& leitor, std::size_t& nume
               std::vector<RegistroCatalogo>& registros, std::vector<std::string>* recusas) {
   for (auto row = pai.child("ROW"); row; row = row.next_sibling("ROW")) {
     try {
-      registros.push_back(leitor.Le(row, ++numero));
+      leitor.Le(row, ++numero, registros.emplace_back());
     } catch (const errors::ErroConversao& e) {
+      registros.pop_back();
       if (!recusas) throw;
       recusas->push_back(e.what());
     }
