@@ -1,5 +1,14 @@
 // Loading and filtering a 100,000-row catalog, against parsing the same file
 // with pugixml alone (goal: at most 1.5 times the parse).
+//
+// Each measure runs in a process of its own, as the updater loads its catalog:
+// most of either cost is memory touched for the first time, and how much of it
+// a process already holds depends on what freed memory before (the allocator
+// keeps or returns it by thresholds it moves as it goes), so measures taken one
+// after the other in one process would mostly compare allocator states.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -38,14 +47,31 @@ std::vector<catalog::RegistroCatalogo> Linhas(int n) {
   return v;
 }
 
-// Process CPU time (user + system): other load on the machine does not skew the ratio.
-double MedianaMs(const std::function<void()>& f, int vezes) {
-  std::vector<double> t;
-  for (int i = 0; i < vezes; ++i) {
+// Runs `f` once in a child process; its CPU time (user + system, so other load
+// on the machine does not skew the ratio) in milliseconds.
+double MsEmProcessoNovo(const std::function<void()>& f) {
+  int canal[2];
+  if (pipe(canal) != 0) std::abort();
+  const pid_t pid = fork();
+  if (pid < 0) std::abort();
+  if (pid == 0) {
+    close(canal[0]);
     const std::clock_t ini = std::clock();
     f();
-    t.push_back(1000.0 * static_cast<double>(std::clock() - ini) / CLOCKS_PER_SEC);
+    const double ms = 1000.0 * static_cast<double>(std::clock() - ini) / CLOCKS_PER_SEC;
+    _exit(write(canal[1], &ms, sizeof ms) == sizeof ms ? 0 : 1);
   }
+  close(canal[1]);
+  double ms = -1;
+  const bool lido = read(canal[0], &ms, sizeof ms) == sizeof ms;
+  close(canal[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!lido || !WIFEXITED(status) || WEXITSTATUS(status) != 0) std::abort();
+  return ms;
+}
+
+double Mediana(std::vector<double> t) {
   std::sort(t.begin(), t.end());
   return t[t.size() / 2];
 }
@@ -54,7 +80,7 @@ double MedianaMs(const std::function<void()>& f, int vezes) {
 
 int main() {
   testes::PastaTemp pasta;
-  catalog::EscrevePacote(pasta / "versao.xml", Linhas(100000));
+  MsEmProcessoNovo([&] { catalog::EscrevePacote(pasta / "versao.xml", Linhas(100000)); });
   const auto arquivo = pasta / "versao.xml";
   const auto filtro = catalog::FiltroVerificacao("SP", false);
   std::size_t visiveis = 0;
@@ -68,10 +94,15 @@ int main() {
     t.Carrega(pasta.caminho(), filtro);
     visiveis = t.Quantidade();
   };
-  pugi();
-  nosso();  // warm the page cache for both
-  const double tp = MedianaMs(pugi, 7);
-  const double tn = MedianaMs(nosso, 7);
+  MsEmProcessoNovo(nosso);  // warms the page cache for both
+  std::vector<double> vp, vn;
+  for (int i = 0; i < 7; ++i) {  // interleaved: a busy spell weighs on both
+    vp.push_back(MsEmProcessoNovo(pugi));
+    vn.push_back(MsEmProcessoNovo(nosso));
+  }
+  const double tp = Mediana(vp);
+  const double tn = Mediana(vn);
+  nosso();  // counts the visible rows
   std::printf("catalogo_bench: %zu bytes, 100000 linhas, %zu visiveis pelo filtro do check (SP, sem beta)\n",
               static_cast<std::size_t>(std::filesystem::file_size(arquivo)), visiveis);
   std::printf("  pugixml so o parse: %.1f ms de CPU\n  carga+ordem+filtro: %.1f ms de CPU\n", tp, tn);

@@ -1,10 +1,12 @@
 // The catalog comes from the network: its reader and the filter parser must
 // answer any bytes with a value or with errors::Erro, never anything else, and
-// a packet read and written again must read back the same.
+// a packet read and written again must read back the same. Read a slice at a
+// time, it must give what the whole tree gives.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "catalog/filtro.h"
@@ -22,6 +24,22 @@ void Formata(const kova::catalog::RegistroCatalogo& r) {
   kova::install::DataUpload(r);
 }
 
+// The rows and the rows skipped, or the error, of one read.
+using Leitura = std::tuple<std::vector<kova::catalog::RegistroCatalogo>, std::vector<std::string>, std::string>;
+
+Leitura Le(const std::string& bytes, bool comRecusas, std::size_t tamanhoParte) {
+  Leitura l;
+  auto& [registros, recusas, erro] = l;
+  try {
+    registros = kova::catalog::LePacoteTexto(bytes, "fuzz", comRecusas ? &recusas : nullptr, tamanhoParte);
+  } catch (const kova::errors::ErroConversao& e) {
+    erro = std::string("conversão: ") + e.what();
+  } catch (const kova::errors::Erro& e) {
+    erro = e.what();
+  }
+  return l;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
@@ -31,6 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     // What we write, we read back identically.
     if (kova::catalog::LePacoteTexto(kova::catalog::GeraPacote(registros), "fuzz") != registros) __builtin_trap();
   } catch (const kova::errors::Erro&) {
+  }
+  for (const bool comRecusas : {false, true}) {
+    if (Le(bytes, comRecusas, 1) != Le(bytes, comRecusas, 0)) __builtin_trap();
   }
   try {
     std::vector<std::string> recusas;

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -83,11 +84,19 @@ bool SoAscii(std::string_view s) {
 }
 
 // Valid UTF-8 (no overlongs, surrogates or values above U+10FFFF); ASCII runs
-// are skipped eight bytes at a time, which is most of a packet.
+// are skipped 32 or eight bytes at a time, which is most of a packet.
 bool Utf8ValidoRapido(std::string_view s) {
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   const auto* fim = p + s.size();
   while (p < fim) {
+    if (fim - p >= 32) {
+      std::uint64_t w[4];
+      std::memcpy(w, p, 32);
+      if (!((w[0] | w[1] | w[2] | w[3]) & 0x8080808080808080ULL)) {
+        p += 32;
+        continue;
+      }
+    }
     if (fim - p >= 8) {
       std::uint64_t w;
       std::memcpy(&w, p, 8);
@@ -223,12 +232,11 @@ class LeitorLinhas {
   // UTF-8 (values above U+10FFFF); only then are text values checked.
   LeitorLinhas(const std::string& origem, bool validaTextos) : origem_(origem), validaTextos_(validaTextos) {}
 
-  RegistroCatalogo Le(const pugi::xml_node& row, std::size_t numero) {
-    RegistroCatalogo r;
+  // Fills `r`, a row still empty.
+  void Le(const pugi::xml_node& row, std::size_t numero, RegistroCatalogo& r) {
     std::size_t k = 0;
     for (auto a = row.first_attribute(); a; a = a.next_attribute(), ++k)
       Atribui(r, a, CampoNaPosicao(a.name(), k), numero);
-    return r;
   }
 
  private:
@@ -382,13 +390,28 @@ std::string FormataDataHoraPacote(const DataHora& d) { return FormataDataPacote(
 
 namespace {
 
-// Parses UTF-8 text in place (the buffer is changed).
-std::vector<RegistroCatalogo> LeUtf8(char* dados, std::size_t tamanho, const std::string& origem,
-                                     std::vector<std::string>* recusas) {
-  const bool temReferencias = std::string_view(dados, tamanho).find("&#") != std::string_view::npos;
+constexpr unsigned kOpcoesXml = pugi::parse_escapes | pugi::parse_wconv_attribute;
+
+// The ROW children of `pai`; a row with a bad value is thrown, or named in
+// `recusas` and skipped.
+void LeLinhas(const pugi::xml_node& pai, LeitorLinhas& leitor, std::size_t& numero,
+              std::vector<RegistroCatalogo>& registros, std::vector<std::string>* recusas) {
+  for (auto row = pai.child("ROW"); row; row = row.next_sibling("ROW")) {
+    try {
+      leitor.Le(row, ++numero, registros.emplace_back());
+    } catch (const errors::ErroConversao& e) {
+      registros.pop_back();
+      if (!recusas) throw;
+      recusas->push_back(e.what());
+    }
+  }
+}
+
+// The whole packet as one tree (the buffer is changed).
+std::vector<RegistroCatalogo> LeDocumento(char* dados, std::size_t tamanho, const std::string& origem,
+                                          bool temReferencias, std::vector<std::string>* recusas) {
   pugi::xml_document doc;
-  auto res =
-      doc.load_buffer_inplace(dados, tamanho, pugi::parse_escapes | pugi::parse_wconv_attribute, pugi::encoding_utf8);
+  auto res = doc.load_buffer_inplace(dados, tamanho, kOpcoesXml, pugi::encoding_utf8);
   if (!res) {
     throw errors::Erro("O arquivo \"" + origem + "\" não é um XML válido (posição " + std::to_string(res.offset) +
                        ").");
@@ -403,29 +426,105 @@ std::vector<RegistroCatalogo> LeUtf8(char* dados, std::size_t tamanho, const std
   registros.reserve(linhas);
   LeitorLinhas leitor(origem, temReferencias);
   std::size_t numero = 0;
-  for (auto row = rowdata.child("ROW"); row; row = row.next_sibling("ROW")) {
-    try {
-      registros.push_back(leitor.Le(row, ++numero));
-    } catch (const errors::ErroConversao& e) {
-      if (!recusas) throw;
-      recusas->push_back(e.what());
-    }
-  }
+  LeLinhas(rowdata, leitor, numero, registros, recusas);
   return registros;
 }
 
+constexpr std::string_view kAbreLinhas = "<ROWDATA>";
+constexpr std::string_view kFechaLinhas = "</ROWDATA";
+constexpr std::string_view kLinha = "<ROW";
+
+// Where the rows of a packet of the usual form lie: just past "<ROWDATA>" up to
+// "</ROWDATA". The text around them, parsed alone, must be a packet whose
+// ROWDATA is that very tag, so the rows parsed apart are those of the whole.
+std::optional<std::pair<std::size_t, std::size_t>> LocalizaLinhas(std::string_view texto) {
+  if (texto.find('\0') != std::string_view::npos) return std::nullopt;  // the tree would end there
+  const auto abre = texto.find(kAbreLinhas);
+  if (abre == std::string_view::npos) return std::nullopt;
+  const auto ini = abre + kAbreLinhas.size();
+  const auto fim = texto.find(kFechaLinhas, ini);
+  if (fim == std::string_view::npos) return std::nullopt;
+  std::string resto;
+  resto.reserve(ini + texto.size() - fim);
+  resto.append(texto.substr(0, ini)).append(texto.substr(fim));
+  pugi::xml_document doc;
+  if (!doc.load_buffer_inplace(resto.data(), resto.size(), kOpcoesXml, pugi::encoding_utf8)) return std::nullopt;
+  const auto rowdata = doc.child("DATAPACKET").child("ROWDATA");
+  if (!rowdata || rowdata.first_child() || rowdata.name() != resto.data() + abre + 1) return std::nullopt;
+  return std::pair{ini, fim};
+}
+
+// Where the next "<ROW" starts at or after `pos`, or `fim`.
+std::size_t ProximaLinha(std::string_view texto, std::size_t pos, std::size_t fim) {
+  return std::min(texto.find(kLinha, pos), fim);
+}
+
+// The rows parsed a slice of about `tamanhoParte` bytes at a time, each slice
+// ending where a "<ROW" begins: the tree of one slice at a time instead of the
+// whole packet's, which is most of the memory a large catalog takes. Empty when
+// the packet is not of the usual form or a slice does not parse on its own (a
+// "<ROW" inside a value, a comment...): the whole tree then decides.
+std::optional<std::vector<RegistroCatalogo>> LePorPartes(std::string_view texto, const std::string& origem,
+                                                         bool temReferencias, std::size_t tamanhoParte,
+                                                         std::vector<std::string>* recusas) {
+  const auto corpo = LocalizaLinhas(texto);
+  if (!corpo) return std::nullopt;
+  const auto [ini, fim] = *corpo;
+  std::size_t linhas = 0;  // at least as many as there are rows
+  for (auto p = ProximaLinha(texto, ini, fim); p < fim; p = ProximaLinha(texto, p + 1, fim)) ++linhas;
+  std::vector<RegistroCatalogo> registros;
+  registros.reserve(linhas);
+  std::vector<std::string> recusadas;
+  // Without a list for them, the first bad value is thrown only once the whole
+  // text has parsed: an XML error anywhere comes first, as with the whole tree.
+  std::optional<errors::ErroConversao> erro;
+  LeitorLinhas leitor(origem, temReferencias);
+  std::size_t numero = 0;
+  std::string parte;
+  pugi::xml_document doc;
+  for (std::size_t p = ini; p < fim;) {
+    const auto q = ProximaLinha(texto, p + std::max<std::size_t>(tamanhoParte, 1), fim);
+    parte.assign(texto.substr(p, q - p));
+    if (!doc.load_buffer_inplace(parte.data(), parte.size(), kOpcoesXml | pugi::parse_fragment, pugi::encoding_utf8))
+      return std::nullopt;
+    if (!erro) {
+      try {
+        LeLinhas(doc, leitor, numero, registros, recusas ? &recusadas : nullptr);
+      } catch (const errors::ErroConversao& e) {
+        erro = e;
+      }
+    }
+    p = q;
+  }
+  if (erro) throw *erro;
+  if (recusas) recusas->insert(recusas->end(), recusadas.begin(), recusadas.end());
+  return registros;
+}
+
+// Parses UTF-8 text (the buffer is changed).
+std::vector<RegistroCatalogo> LeUtf8(char* dados, std::size_t tamanho, const std::string& origem,
+                                     std::size_t tamanhoParte, std::vector<std::string>* recusas) {
+  const std::string_view texto(dados, tamanho);
+  const bool temReferencias = texto.find("&#") != std::string_view::npos;
+  if (tamanhoParte > 0) {
+    if (auto registros = LePorPartes(texto, origem, temReferencias, tamanhoParte, recusas))
+      return std::move(*registros);
+  }
+  return LeDocumento(dados, tamanho, origem, temReferencias, recusas);
+}
+
 std::vector<RegistroCatalogo> LeBytes(char* dados, std::size_t tamanho, const std::string& origem,
-                                      std::vector<std::string>* recusas) {
-  if (!PrecisaConverter({dados, tamanho})) return LeUtf8(dados, tamanho, origem, recusas);
+                                      std::size_t tamanhoParte, std::vector<std::string>* recusas) {
+  if (!PrecisaConverter({dados, tamanho})) return LeUtf8(dados, tamanho, origem, tamanhoParte, recusas);
   std::string utf8 = platform::Win1252ParaUtf8({dados, tamanho});
-  return LeUtf8(utf8.data(), utf8.size(), origem, recusas);
+  return LeUtf8(utf8.data(), utf8.size(), origem, tamanhoParte, recusas);
 }
 
 }  // namespace
 
 std::vector<RegistroCatalogo> LePacoteTexto(std::string bytes, const std::string& origem,
-                                            std::vector<std::string>* recusas) {
-  return LeBytes(bytes.data(), bytes.size(), origem, recusas);
+                                            std::vector<std::string>* recusas, std::size_t tamanhoParte) {
+  return LeBytes(bytes.data(), bytes.size(), origem, tamanhoParte, recusas);
 }
 
 std::vector<RegistroCatalogo> LePacote(const std::filesystem::path& arquivo, std::vector<std::string>* recusas) {
@@ -437,7 +536,7 @@ std::vector<RegistroCatalogo> LePacote(const std::filesystem::path& arquivo, std
   f.seekg(0);
   f.read(dados.get(), tamanho);
   if (!f) throw errors::Erro("Não foi possível ler o arquivo \"" + arquivo.string() + "\".");
-  return LeBytes(dados.get(), static_cast<std::size_t>(tamanho), arquivo.string(), recusas);
+  return LeBytes(dados.get(), static_cast<std::size_t>(tamanho), arquivo.string(), kTamanhoParte, recusas);
 }
 
 std::string GeraPacote(const std::vector<RegistroCatalogo>& registros) {

@@ -1,6 +1,7 @@
 #pragma once
 // The client-dataset XML data packet that holds the version catalog
 // ("versao.xml"): DATAPACKET / METADATA / FIELDS / FIELD and ROWDATA / ROW.
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -19,8 +20,12 @@ namespace kova::catalog {
 // message (naming the row and the field) goes there.
 std::vector<RegistroCatalogo> LePacote(const std::filesystem::path& arquivo,
                                        std::vector<std::string>* recusas = nullptr);
+// The rows are parsed `tamanhoParte` bytes at a time where the packet allows it
+// (0: the whole packet at once); the result does not depend on it.
+inline constexpr std::size_t kTamanhoParte = 256 * 1024;
 std::vector<RegistroCatalogo> LePacoteTexto(std::string bytes, const std::string& origem,
-                                            std::vector<std::string>* recusas = nullptr);
+                                            std::vector<std::string>* recusas = nullptr,
+                                            std::size_t tamanhoParte = kTamanhoParte);
 
 // Ranges of the numeric fields: sizes in kilobytes (up to about 1 TiB), versions
 // of up to 20 digits.

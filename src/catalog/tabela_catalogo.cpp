@@ -80,7 +80,11 @@ const RegistroCatalogo* TabelaCatalogo::Localiza(const std::string& arquivo) con
 }
 
 // Folded keys live in one buffer: a sort key per row without an allocation each.
+// A key is never longer than its DESCRICAO.
 void TabelaCatalogo::MontaChaves() {
+  std::size_t total = 0;
+  for (const auto& r : registros_) total += r.DESCRICAO.size();
+  chaves_.reserve(total);
   faixas_.reserve(registros_.size());
   for (const auto& r : registros_) {
     const std::size_t ini = chaves_.size();
@@ -92,22 +96,23 @@ void TabelaCatalogo::MontaChaves() {
 // Only the rows that pass are ordered; a stable sort of them in file order gives
 // the same sequence as filtering the whole ordered table.
 void TabelaCatalogo::Atualiza() {
-  std::vector<std::size_t> indices;
-  indices.reserve(registros_.size());
-  for (std::size_t i = 0; i < registros_.size(); ++i) {
-    if (!filtrado_ || filtro_.Aceita(registros_[i])) indices.push_back(i);
+  visiveis_.clear();
+  visiveis_.reserve(registros_.size());
+  for (const auto& r : registros_) {
+    if (!filtrado_ || filtro_.Aceita(r)) visiveis_.push_back(&r);
   }
   const std::string_view chaves(chaves_);
-  auto chave = [&](std::size_t i) { return chaves.substr(faixas_[i].first, faixas_[i].second); };
-  std::stable_sort(indices.begin(), indices.end(), [&](std::size_t a, std::size_t b) {
+  auto chave = [&](const RegistroCatalogo* r) {
+    const auto& [ini, n] = faixas_[static_cast<std::size_t>(r - registros_.data())];
+    return chaves.substr(ini, n);
+  };
+  std::stable_sort(visiveis_.begin(), visiveis_.end(), [&](const RegistroCatalogo* a, const RegistroCatalogo* b) {
     const int c = chave(a).compare(chave(b));
-    return c != 0 ? c < 0 : registros_[a].DESCRICAO < registros_[b].DESCRICAO;
+    return c != 0 ? c < 0 : a->DESCRICAO < b->DESCRICAO;
   });
-  visiveis_.clear();
-  visiveis_.reserve(indices.size());
-  for (auto i : indices) visiveis_.push_back(&registros_[i]);
   // The check looks every listed file up: one pass here instead of a scan per row.
   porArquivo_.clear();
+  porArquivo_.reserve(visiveis_.size());
   for (const auto* r : visiveis_) porArquivo_.emplace(r->ARQUIVO, r);
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -56,7 +57,8 @@ class TabelaCatalogo {
   std::string chaves_;                                       // DESCRICAO folded for ordering, all rows
   std::vector<std::pair<std::size_t, std::size_t>> faixas_;  // each row's key in chaves_
   std::vector<const RegistroCatalogo*> visiveis_;
-  std::unordered_map<std::string, const RegistroCatalogo*> porArquivo_;  // first visible row of each ARQUIVO
+  // First visible row of each ARQUIVO; the keys are the rows' own texts.
+  std::unordered_map<std::string_view, const RegistroCatalogo*> porArquivo_;
   Filtro filtro_;
   bool filtrado_ = false;
   bool aberta_ = false;

@@ -165,5 +165,59 @@ TEST(PacoteDados, LinhasForaDaFaixaSaoPuladas) {
   EXPECT_NE(recusas[1].find("registro 3, campo VERSAO"), std::string::npos) << recusas[1];
 }
 
+// What a read gives: the rows and the rows skipped, or the error.
+struct Leitura {
+  std::vector<RegistroCatalogo> registros;
+  std::vector<std::string> recusas;
+  std::string erro;
+  bool operator==(const Leitura&) const = default;
+};
+
+Leitura Le(const std::string& bytes, bool comRecusas, std::size_t tamanhoParte) {
+  Leitura l;
+  try {
+    l.registros = LePacoteTexto(bytes, "v.xml", comRecusas ? &l.recusas : nullptr, tamanhoParte);
+  } catch (const errors::ErroConversao& e) {
+    l.erro = std::string("conversão: ") + e.what();
+  } catch (const errors::Erro& e) {
+    l.erro = e.what();
+  }
+  return l;
+}
+
+// Rows are parsed a slice at a time; whatever the slices, the result (rows,
+// skipped rows, the error and which error comes first) is the whole tree's,
+// also where a slice cannot stand alone.
+TEST(PacoteDados, PorPartesComoOPacoteInteiro) {
+  const std::string linhas =
+      "<ROW ARQUIVO=\"a\" DESCRICAO=\"Um &amp; &#231;\"/>\r\n<ROW ARQUIVO=\"b\" TAMANHO=\"2\"/>\r\n";
+  const std::string nulo(1, '\0');
+  const std::vector<std::string> casos = {
+      Pacote("", linhas),
+      Pacote("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"windows-1252\"?>", "<ROW ARQUIVO=\"\xE7\"/>" + linhas),
+      Pacote("", "<!-- <ROW ARQUIVO=\"c\"/> -->" + linhas + "<?pi <ROW ?><![CDATA[<ROW ARQUIVO=\"d\"/>]]>"),
+      Pacote("", "<ROW ARQUIVO=\"a\" DESCRICAO=\"x <ROW y\"/>" + linhas),
+      Pacote("", "<ROW ARQUIVO=\"a\" DESCRICAO=\"x></ROWDATA>\"/>" + linhas),
+      Pacote("",
+             "<ROW ARQUIVO=\"p\"><ROW ARQUIVO=\"f\"/></ROW><ROWS ARQUIVO=\"s\"/><G><ROW ARQUIVO=\"g\"/></G>t" + linhas),
+      Pacote("", linhas + "<ROW ARQUIVO=\"z\"/>" + nulo + "<ROW ARQUIVO=\"w\"/>"),
+      "<!-- <ROWDATA> --><DATAPACKET><ROWDATA>" + linhas + "</ROWDATA></DATAPACKET>",
+      "<DATAPACKET><X><ROWDATA>" + linhas + "</ROWDATA></X><ROWDATA></ROWDATA></DATAPACKET>",
+      "<DATAPACKET><ROWDATA x=\"1\">" + linhas + "</ROWDATA><ROWDATA><ROW ARQUIVO=\"c\"/></ROWDATA></DATAPACKET>",
+      "<DATAPACKET><ROWDATA>" + linhas + "</ROWDATA></DATAPACKET>lixo",
+      "<DATAPACKET><ROWDATA>" + linhas,
+      "<DATAPACKET><ROWDATA></ROWDATA></DATAPACKET>",
+      Pacote("", "<ROW TAMANHO=\"x\"/>" + linhas + "<ROW ARQUIVO=\"c\""),  // a bad value, then broken XML
+      Pacote("", linhas + "<ROW VERSAO=\"1e300\"/><ROW ARQUIVO=\"d\" DESCRICAO=\"&#1114112;\"/><ROW ARQUIVO=\"e\"/>"),
+  };
+  for (const auto& c : casos) {
+    for (const bool comRecusas : {false, true}) {
+      const auto inteiro = Le(c, comRecusas, 0);
+      for (const std::size_t parte : {std::size_t{1}, std::size_t{60}, kTamanhoParte})
+        EXPECT_EQ(Le(c, comRecusas, parte), inteiro) << c << " (partes de " << parte << ")";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kova::catalog
