@@ -18,7 +18,7 @@ namespace {
 
 // The module list's texts of a row never fail, whatever its numbers.
 void Formata(const kova::catalog::RegistroCatalogo& r) {
-  kova::install::FormataTamanho(r.TAMANHO);
+  kova::install::FormataTamanho(r.TAMANHO.value_or(0));
   kova::install::TextoVersao(r.VERSAO);
   kova::install::DataWeb(r);
   kova::install::DataUpload(r);

@@ -364,7 +364,7 @@ void AnexaLinha(std::string& out, const RegistroCatalogo& r) {
   AnexaAtributo(out, "VERSAOSTR", r.VERSAOSTR);
   if (!r.DATA.vazia()) AnexaAtributo(out, "DATA", FormataDataPacote(r.DATA));
   if (!r.HORA.vazia()) AnexaAtributo(out, "HORA", FormataHoraPacote(r.HORA));
-  AnexaAtributo(out, "TAMANHO", TextoNumero(r.TAMANHO));
+  if (r.TAMANHO) AnexaAtributo(out, "TAMANHO", TextoNumero(*r.TAMANHO));
   AnexaAtributo(out, "ESTADO", r.ESTADO);
   AnexaAtributo(out, "USUARIO", r.USUARIO);
   if (!r.DATAHORAUPLOAD.vazia()) AnexaAtributo(out, "DATAHORAUPLOAD", FormataDataHoraPacote(r.DATAHORAUPLOAD));

@@ -1,5 +1,6 @@
 #pragma once
 // One row of the version catalog (cdsXML); the store's ATUALIZACAO table repeats these columns.
+#include <optional>
 #include <string>
 
 #include "platform/data_hora.h"
@@ -11,10 +12,10 @@ struct RegistroCatalogo {
   std::string DESCRICAO;
   double VERSAO = 0;  // digits of VERSAOSTR as one number; <= 0: compared by date
   std::string VERSAOSTR;
-  platform::DataHora DATA;  // date part only
-  platform::DataHora HORA;  // time part only
-  double TAMANHO = 0;       // kilobytes
-  std::string ESTADO;       // two-letter state, "XX" = every state
+  platform::DataHora DATA;        // date part only
+  platform::DataHora HORA;        // time part only
+  std::optional<double> TAMANHO;  // kilobytes; empty when the row has none
+  std::string ESTADO;             // two-letter state, "XX" = every state
   std::string USUARIO;
   platform::DataHora DATAHORAUPLOAD;  // empty when unknown
   std::string SHA256;                 // of the published remote file, lower-case hex; empty when not published

@@ -66,7 +66,7 @@ std::uint64_t LimiteDoRemoto(catalog::TabelaCatalogo& t, const std::string& remo
   t.DefineFiltrado(false);
   for (const auto* r : t.Linhas())
     if (catalog::NomeRemoto(r->ARQUIVO) == remoto)
-      limite = 2 * static_cast<std::uint64_t>(std::clamp(r->TAMANHO, 0.0, 1e9) * 1024) + (16 << 20);
+      limite = 2 * static_cast<std::uint64_t>(std::clamp(r->TAMANHO.value_or(0), 0.0, 1e9) * 1024) + (16 << 20);
   t.DefineFiltrado(filtrado);
   return limite;
 }

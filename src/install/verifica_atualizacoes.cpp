@@ -229,7 +229,7 @@ void Atualizador::ComparaItem(catalog::LinhaModulo& item) {
   if (!caminhoLocal) {
     if (proprio) {
       item.subitens[1] = proprio->VERSAOSTR;
-      item.subitens[3] = FormataTamanho(proprio->TAMANHO) + "Kb";
+      item.subitens[3] = FormataTamanho(proprio->TAMANHO.value_or(0)) + "Kb";
       item.subitens[4] = DataUpload(*proprio);
     }
     item.marcado = true;
@@ -240,7 +240,7 @@ void Atualizador::ComparaItem(catalog::LinhaModulo& item) {
   const bool betaSubstitui = e_.beta && !EhBeta(caption) && e_.cdsXML.Localiza("beta" + nome) != nullptr;
   if (!proprio) return;
   const auto& r = *proprio;
-  item.subitens[3] = FormataTamanho(r.TAMANHO) + "Kb";
+  item.subitens[3] = FormataTamanho(r.TAMANHO.value_or(0)) + "Kb";
   item.subitens[4] = DataUpload(r);
   bool atualizar;
   if (r.VERSAO > 0) {

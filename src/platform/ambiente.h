@@ -18,6 +18,10 @@ class AmbienteSistema : public Ambiente {
   std::optional<std::string> variavel(const std::string& nome) const override;
 };
 
+// The account name of the process's effective user; empty optional when the
+// system has no name for it.
+std::optional<std::string> UsuarioDoProcesso();
+
 class AmbienteFixo : public Ambiente {
  public:
   explicit AmbienteFixo(std::map<std::string, std::string> v = {}) : v_(std::move(v)) {}

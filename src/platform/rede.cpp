@@ -1,5 +1,6 @@
 #include "platform/rede.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -74,6 +75,29 @@ bool ConectaTcp(const std::string& host, int porta, int esperaMs) {
   for (addrinfo* a = lista; a; a = a->ai_next)
     if (ConectaEndereco(*a, esperaMs)) return true;
   return false;
+}
+
+std::string NomeDoComputador() {
+  char nome[256] = {};
+  if (::gethostname(nome, sizeof nome - 1) != 0) return "";
+  return nome;
+}
+
+std::vector<std::string> EnderecosIPv4(const std::string& nome) {
+  std::vector<std::string> r;
+  if (nome.empty()) return r;
+  addrinfo dica{};
+  dica.ai_family = AF_INET;
+  dica.ai_socktype = SOCK_STREAM;  // one entry per address
+  addrinfo* lista = nullptr;
+  if (::getaddrinfo(nome.c_str(), nullptr, &dica, &lista) != 0) return r;
+  std::unique_ptr<addrinfo, void (*)(addrinfo*)> guarda(lista, ::freeaddrinfo);
+  for (addrinfo* a = lista; a; a = a->ai_next) {
+    char texto[INET_ADDRSTRLEN] = {};
+    const auto* in = reinterpret_cast<const sockaddr_in*>(a->ai_addr);
+    if (::inet_ntop(AF_INET, &in->sin_addr, texto, sizeof texto)) r.emplace_back(texto);
+  }
+  return r;
 }
 
 int PortaLivreLocal() {

@@ -3,6 +3,7 @@
 // Manager.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace kova::platform {
 
@@ -12,6 +13,13 @@ bool TemRotaPadrao(const std::filesystem::path& tabela = "/proc/net/route");
 
 // True when a TCP connection to `host`:`porta` opens within `esperaMs`.
 bool ConectaTcp(const std::string& host, int porta, int esperaMs);
+
+// This machine's name; empty when it cannot be read.
+std::string NomeDoComputador();
+
+// The IPv4 addresses that `nome` resolves to, in the resolver's order; empty
+// when it does not resolve.
+std::vector<std::string> EnderecosIPv4(const std::string& nome);
 
 // A port on 127.0.0.1 that was free a moment ago (tests start servers on it).
 int PortaLivreLocal();

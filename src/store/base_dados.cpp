@@ -429,7 +429,7 @@ void Tdm::gravaLinha(fb::Transacao& t, const ArquivoEscolhido& salvo, std::int64
                                     versaoStr,
                                     DataOuNulo(r.DATA),
                                     HoraOuNulo(r.HORA),
-                                    r.TAMANHO,
+                                    r.TAMANHO ? fb::Valor{*r.TAMANHO} : fb::Valor{},
                                     r.ESTADO,
                                     r.USUARIO,
                                     r.DATAHORAUPLOAD.vazia() ? fb::Valor{} : fb::Valor{r.DATAHORAUPLOAD},

@@ -94,7 +94,7 @@ TEST_F(KovaPublica, PublicaEOCatalogoLidoDeVoltaConfere) {
   EXPECT_EQ(k->ESTADO, "XX");
   EXPECT_EQ(k->USUARIO, "maria");
   EXPECT_EQ(k->DATAHORAUPLOAD, (platform::DataHora{2024, 2, 1, 8, 5}));
-  EXPECT_NEAR(k->TAMANHO, fs::file_size(origem / "KOVA8.EXE") / 1024.0, 1e-9);
+  EXPECT_NEAR(k->TAMANHO.value_or(-1), fs::file_size(origem / "KOVA8.EXE") / 1024.0, 1e-9);
   const auto* o = t.Localiza("orcamento.exe");
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(o->DESCRICAO, "Orçamento");

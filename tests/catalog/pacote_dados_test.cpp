@@ -42,7 +42,7 @@ TEST(PacoteDados, LeCamposEToleraOQueOsPacotesTrazem) {
   EXPECT_EQ(r.VERSAOSTR, "8.21.14.418");
   EXPECT_EQ(r.DATA, (DataHora{2024, 1, 31}));
   EXPECT_EQ(r.HORA, (DataHora{0, 0, 0, 17, 45}));
-  EXPECT_DOUBLE_EQ(r.TAMANHO, 1234.56);
+  EXPECT_DOUBLE_EQ(r.TAMANHO.value_or(0), 1234.56);
   EXPECT_EQ(r.USUARIO, "maria");
   EXPECT_EQ(r.DATAHORAUPLOAD, (DataHora{2024, 2, 1, 8, 5, 7, 123}));
   EXPECT_EQ(r.SHA256, "");  // a packet without the field

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "catalog/pacote_dados.h"
 #include "pe/gera_pe.h"
 #include "store_teste.h"
 
@@ -252,16 +253,20 @@ TEST_F(TdmTeste, ErroForaDoServidorCancelaSoAqueleArquivo) {
   EXPECT_EQ(ui.caixas[0].texto.rfind("Erro:", 0), 0u) << ui.caixas[0].texto;
   EXPECT_NE(ui.caixas[0].texto.find("\r\rOperação Cancelada!"), std::string::npos);
   EXPECT_TRUE(linhas().empty());
-  // The next file is stored; a catalog row without a time leaves HORA empty.
-  auto semHora = Registro("kova9.exe", 80261);
-  semHora.HORA = {};
-  EXPECT_TRUE(dm->salvaNoBancoEXE(programa("kova9.exe"), "kova9.exe", semHora));
+  // The next file is stored; a catalog row without a time or size leaves HORA and TAMANHO empty.
+  const auto semHora = catalog::LePacoteTexto(
+      "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS/></METADATA><ROWDATA>"
+      "<ROW ARQUIVO=\"kova9.exe\" VERSAO=\"80261\" DATA=\"20240131\"/></ROWDATA></DATAPACKET>",
+      "versao.xml");
+  ASSERT_EQ(semHora.size(), 1u);
+  EXPECT_TRUE(dm->salvaNoBancoEXE(programa("kova9.exe"), "kova9.exe", semHora[0]));
   EXPECT_EQ(ui.caixas.size(), 1u);
   auto a = abre();
-  auto l = Linhas(a, "SELECT ARQUIVO, HORA FROM ATUALIZACAO");
+  auto l = Linhas(a, "SELECT ARQUIVO, HORA, TAMANHO FROM ATUALIZACAO");
   ASSERT_EQ(l.size(), 1u);
   EXPECT_EQ(Texto(l[0][0]), "kova9.exe");
   EXPECT_TRUE(std::holds_alternative<std::monostate>(l[0][1]));
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(l[0][2]));
 }
 
 TEST_F(TdmTeste, DominioDoFabricanteNaoCriaSalvoComMosken) {
