@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -58,6 +59,9 @@ bool EscreveTudo(int fd, const char* p, std::size_t n, off_t offset) {
   return true;
 }
 
+// A file that a previous run of this user left: regular, with no other name.
+bool Proprio(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == ::geteuid(); }
+
 // Opens a plain entry of `dir` for reading: regular files only, never a link.
 int AbreRegular(int dir, const std::string& nome, const fs::path& caminho) {
   ExigeNomeSimples(nome);
@@ -102,6 +106,39 @@ Pasta Pasta::Sub(const fs::path& rel, bool cria) const {
     atual = Pasta(::openat(atual.fd(), nome.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC), caminho);
   }
   return atual;
+}
+
+Pasta AbreOuCriaPasta(const fs::path& caminho) {
+  std::string s = caminho.string();
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  fs::path existente(s), faltam;
+  std::error_code ec;
+  while (!existente.empty() && existente != existente.root_path() && !fs::exists(existente, ec)) {
+    faltam = existente.filename() / faltam;
+    existente = existente.parent_path();
+  }
+  return Pasta(existente.empty() ? fs::path(".") : existente).Sub(faltam, true);
+}
+
+namespace {
+
+std::optional<struct stat> Entrada(const Pasta& pasta, const std::string& nome) {
+  ExigeNomeSimples(nome);
+  struct stat st {};
+  if (::fstatat(pasta.fd(), nome.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+  return st;
+}
+
+}  // namespace
+
+bool ArquivoProprio(const Pasta& pasta, const std::string& nome) {
+  const auto st = Entrada(pasta, nome);
+  return st && Proprio(*st);
+}
+
+mode_t ModoAtual(const Pasta& pasta, const std::string& nome, mode_t padrao) {
+  const auto st = Entrada(pasta, nome);
+  return st && S_ISREG(st->st_mode) ? st->st_mode & 0777 : padrao;
 }
 
 ArquivoNovo::ArquivoNovo(const Pasta& pasta, const std::string& nome, mode_t modo, std::uint64_t reserva)
@@ -179,7 +216,7 @@ int AbreParcial(const fs::path& arquivo, bool continua, mode_t modo) {
   if (continua) {
     const int fd = ::open(arquivo.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     struct stat st {};
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == ::geteuid()) {
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && Proprio(st)) {
       ::fcntl(fd, F_SETFL, O_APPEND);
       ::fchmod(fd, modo);
       return fd;
@@ -202,12 +239,16 @@ void ColocaNoLugar(const fs::path& de, const fs::path& para) {
   if (::rename(de.c_str(), para.c_str()) != 0) Falha("Não foi possível gravar o arquivo " + para.string(), errno);
 }
 
-void GravaArquivo(const fs::path& pasta, const std::string& nome, std::string_view conteudo, mode_t modo,
+void GravaArquivo(const Pasta& pasta, const std::string& nome, std::string_view conteudo, mode_t modo,
                   std::uint64_t reserva) {
-  Pasta p(pasta);
-  ArquivoNovo f(p, nome, modo, reserva);
+  ArquivoNovo f(pasta, nome, modo, reserva);
   f.Escreve(conteudo);
   f.Conclui();
+}
+
+void GravaArquivo(const fs::path& pasta, const std::string& nome, std::string_view conteudo, mode_t modo,
+                  std::uint64_t reserva) {
+  GravaArquivo(Pasta(pasta), nome, conteudo, modo, reserva);
 }
 
 void GravaArquivo(const fs::path& arquivo, std::string_view conteudo, mode_t modo) {

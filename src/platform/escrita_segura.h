@@ -52,6 +52,18 @@ class Pasta {
   std::filesystem::path caminho_;
 };
 
+// The folder `caminho`, opened as Pasta(caminho) after each missing folder of
+// it was created with kModoPasta, whatever the umask.
+Pasta AbreOuCriaPasta(const std::filesystem::path& caminho);
+
+// `nome` in `pasta` is a regular file of this process's user with no other
+// name (not a link, nor a hard link to a file elsewhere): one the updater may
+// continue.
+bool ArquivoProprio(const Pasta& pasta, const std::string& nome);
+// The permission bits of the regular file `nome` in `pasta` (a link is not
+// followed), for its next version; `padrao` when there is no such file.
+mode_t ModoAtual(const Pasta& pasta, const std::string& nome, mode_t padrao);
+
 // A new version of `nome` (a plain name) in a folder, being written.
 class ArquivoNovo {
  public:
@@ -105,6 +117,8 @@ int AbreParcial(const std::filesystem::path& arquivo, bool continua, mode_t modo
 void ColocaNoLugar(const std::filesystem::path& de, const std::filesystem::path& para);
 
 // Writes `conteudo` as `nome` in `pasta` through ArquivoNovo.
+void GravaArquivo(const Pasta& pasta, const std::string& nome, std::string_view conteudo, mode_t modo,
+                  std::uint64_t reserva = kReservaLivre);
 void GravaArquivo(const std::filesystem::path& pasta, const std::string& nome, std::string_view conteudo, mode_t modo,
                   std::uint64_t reserva = kReservaLivre);
 // `arquivo` split into its folder and name, for the same.

@@ -1,11 +1,5 @@
 #include "platform/ini_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -13,7 +7,7 @@
 #include "platform/arquivos.h"
 #include "platform/codificacao.h"
 #include "platform/conversao.h"
-#include "platform/descritor.h"
+#include "platform/escrita_segura.h"
 
 namespace kova::platform {
 
@@ -95,20 +89,9 @@ void GaranteFimDeLinha(Linhas& ls) {
   if (!ls.empty() && !TerminaLinha(ls.back())) ls.back().bruto += "\r\n";
 }
 
-bool EscreveTudo(int fd, const std::string& dados) {
-  std::size_t feito = 0;
-  while (feito < dados.size()) {
-    ssize_t n = ::write(fd, dados.data() + feito, dados.size() - feito);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    feito += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
-IniFile::IniFile(std::filesystem::path caminho) : caminho_(std::move(caminho)) {}
+IniFile::IniFile(std::filesystem::path caminho, mode_t modoNovo) : caminho_(std::move(caminho)), modoNovo_(modoNovo) {}
 
 std::vector<IniFile::Linha> IniFile::Le() const {
   std::ifstream f(caminho_, std::ios::binary);
@@ -129,18 +112,12 @@ std::vector<IniFile::Linha> IniFile::Le() const {
 void IniFile::Grava(const std::vector<Linha>& ls) const {
   std::string dados;
   for (const auto& l : ls) dados += l.bruto;
-  const std::string erro = "Não foi possível gravar o arquivo " + caminho_.string();
-  std::string modelo = caminho_.string() + ".XXXXXX";
-  Descritor fd(::mkstemp(modelo.data()));
-  if (fd.get() < 0) throw errors::Erro(erro + ": " + std::strerror(errno));
-  struct stat st {};
-  mode_t modo = ::stat(caminho_.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-  bool ok = ::fchmod(fd.get(), modo) == 0 && EscreveTudo(fd.get(), dados) && ::fsync(fd.get()) == 0;
-  ok = fd.fecha() == 0 && ok;
-  if (!ok || ::rename(modelo.c_str(), caminho_.c_str()) != 0) {
-    int e = errno;
-    ::unlink(modelo.c_str());
-    throw errors::Erro(erro + ": " + std::strerror(e));
+  try {
+    const Pasta pasta(caminho_.has_parent_path() ? caminho_.parent_path() : std::filesystem::path("."));
+    const std::string nome = caminho_.filename().string();
+    GravaArquivo(pasta, nome, dados, ModoAtual(pasta, nome, modoNovo_));
+  } catch (const std::exception& e) {
+    throw errors::Erro("Não foi possível gravar o arquivo " + caminho_.string() + ": " + e.what());
   }
 }
 

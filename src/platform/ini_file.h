@@ -2,8 +2,11 @@
 // An INI file with the Windows profile semantics: case-insensitive section and
 // key names, the first of duplicate keys wins, surrounding quotes stripped,
 // defaults for what is missing, Windows-1252 with CR LF on disk. Writing a key
-// keeps every other byte of the file and replaces it through a temporary file
-// and a rename. Values are UTF-8 in the program.
+// keeps every other byte of the file and replaces it through the safe writer
+// (never through a link, nor replacing one; the file keeps its mode). Values
+// are UTF-8 in the program.
+#include <sys/types.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,7 +17,8 @@ namespace kova::platform {
 class IniFile {
  public:
   // A missing file reads as an empty one; nothing is read until the first call.
-  explicit IniFile(std::filesystem::path caminho);
+  // A file that a write creates gets `modoNovo`.
+  explicit IniFile(std::filesystem::path caminho, mode_t modoNovo = 0644);
 
   const std::filesystem::path& caminho() const { return caminho_; }
 
@@ -45,6 +49,7 @@ class IniFile {
   std::optional<std::string> Valor(const std::string& secao, const std::string& chave) const;
 
   std::filesystem::path caminho_;
+  mode_t modoNovo_;
 };
 
 }  // namespace kova::platform

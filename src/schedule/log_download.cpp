@@ -1,8 +1,7 @@
 #include "schedule/log_download.h"
 
 #include <cstdio>
-#include <fstream>
-#include <system_error>
+#include <optional>
 
 #include "errors/erro.h"
 #include "platform/arquivos.h"
@@ -11,13 +10,29 @@
 
 namespace kova::schedule {
 
-std::string PastaDownloadLog(const std::string& dir) {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string CaminhoDownloadLog(const std::string& dir) {
   const char sep = dir.find('/') != std::string::npos ? '/' : '\\';
-  const std::string candidato = dir + "DownloadLog" + sep;
-  std::error_code ec;
-  std::filesystem::create_directories(candidato, ec);
-  return std::filesystem::is_directory(candidato, ec) ? candidato : dir;
+  return dir + "DownloadLog" + sep;
 }
+
+// The DownloadLog folder, created when missing; never a link planted under its name.
+std::optional<platform::Pasta> AbreDownloadLog(const std::string& dir) {
+  const std::string caminho = CaminhoDownloadLog(dir);
+  const fs::path semBarra(caminho.substr(0, caminho.size() - 1));
+  try {
+    return platform::AbreOuCriaPasta(semBarra.parent_path()).Sub(semBarra.filename(), true);
+  } catch (const errors::Erro&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::string PastaDownloadLog(const std::string& dir) { return AbreDownloadLog(dir) ? CaminhoDownloadLog(dir) : dir; }
 
 std::string NomeArquivoHistorico(const platform::DataHora& d) {
   char b[32];
@@ -47,12 +62,19 @@ std::filesystem::path SalvaHistorico(const std::vector<std::string>& linhas, con
   for (const auto& l : linhas)
     if (!platform::Trim(l).empty()) vazio = false;
   if (vazio) return {};
-  const std::filesystem::path arquivo = PastaDownloadLog(pastaConfiguracao) + NomeArquivoHistorico(agora);
-  // A second history in the same minute follows the first in that minute's file.
-  const std::string anterior =
-      platform::ArquivoExiste(arquivo) ? platform::LeArquivo(arquivo, kLimiteHistorico) : std::string();
-  platform::GravaArquivo(arquivo, anterior + Texto(linhas), platform::kModoHistorico);
-  return arquivo;
+  const auto log = AbreDownloadLog(pastaConfiguracao);
+  const platform::Pasta pasta = log ? *log : platform::Pasta(pastaConfiguracao.empty() ? "." : pastaConfiguracao);
+  const std::string nome = NomeArquivoHistorico(agora);
+  // A second history in the same minute follows the first in that minute's
+  // file; anything else under its name (a link, a file with another name) is
+  // removed, never followed.
+  std::string anterior;
+  if (platform::ArquivoProprio(pasta, nome))
+    anterior = platform::LeArquivo(pasta, nome, kLimiteHistorico);
+  else
+    platform::ApagaEntrada(pasta, nome);
+  platform::GravaArquivo(pasta, nome, anterior + Texto(linhas), platform::kModoHistorico);
+  return pasta.caminho() / nome;
 }
 
 }  // namespace kova::schedule

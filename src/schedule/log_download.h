@@ -8,8 +8,9 @@
 
 namespace kova::schedule {
 
-// dir + "DownloadLog" + separator, created with its parents; `dir` itself when
-// that folder cannot be had. The separator is "/" when `dir` holds one, else "\".
+// dir + "DownloadLog" + separator, created with its parents (mode 0755); `dir`
+// itself when that folder cannot be had (a link is never taken for it). The separator is "/" when `dir` holds one, else
+// "\".
 std::string PastaDownloadLog(const std::string& dir);
 
 // "LOG_YYYYMMDD_HHMM.TXT".
@@ -18,7 +19,7 @@ std::string NomeArquivoHistorico(const platform::DataHora& agora);
 // Saves a history whose text, trimmed, is not empty as
 // PastaDownloadLog(pastaConfiguracao) + NomeArquivoHistorico(agora), in
 // Windows-1252 with CR LF, after what that minute's file already holds. The
-// file is replaced whole (temporary name, rename). Returns the file written, or
+// file is replaced whole (temporary name, rename), mode 0640. Returns the file written, or
 // empty when the history is empty. Raises errors::Erro when the file cannot be
 // written.
 std::filesystem::path SalvaHistorico(const std::vector<std::string>& linhas, const std::string& pastaConfiguracao,

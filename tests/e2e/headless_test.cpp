@@ -8,6 +8,7 @@
 #include <memory>
 #include <thread>
 
+#include "agendado.h"
 #include "pe/gera_pe.h"
 #include "platform/codificacao.h"
 #include "platform/processo.h"
@@ -21,45 +22,6 @@ namespace kova::testes {
 namespace {
 
 namespace fs = std::filesystem;
-
-class Agendado : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const char* bin = std::getenv("KOVA_BINARY_DIR");
-    const fs::path renovador = fs::path(bin ? bin : "") / "src/app/renovador";
-    if (!fs::exists(renovador)) GTEST_SKIP() << "renovador não compilado";
-    fs::copy_file(renovador, inst / "renovador");
-    fs::create_directories(inst / "KOVA_8/ESQUEMA");
-    inst.escreve("KOVA.INI", "[KOVA]\r\nTipo=SERVIDOR\r\nCaminho_Base_Dados=" + inst.comBarra() + "KOVA_8/DADOS/\r\n");
-    inst.escreve("downloadftp.ini", "[LOCAL]\r\nACELERADOR=0\r\n");
-    std::vector<ModuloPublicado> mods = {{"modulo.exe", "2.0.0.0"}, {"renovador", kVersaoProjeto}};
-    for (const char* dll : {"7z.dll", "7za.dll"}) {
-      mods.push_back({dll, "9.20.0.0"});
-      inst.escreve(dll, BytesDoModulo(mods.back()));
-    }
-    Publica(servidor / "web/contabilidade/kova8zip", mods);
-    inst.escreve("modulo.exe", BytesDoModulo({"modulo.exe", "1.0.0.0"}));
-  }
-
-  // The store on the embedded engine, whatever Firebird server runs on this machine.
-  void escreveRenovador(const std::string& http) {
-    inst.escreve("renovador.ini", "[SERVIDOR1]\r\nNome=Teste\r\nHTTP=" + http + "\r\n[BANCO]\r\nServidorLocal=\r\n");
-  }
-
-  platform::Resultado Executa(const std::string& http) {
-    escreveRenovador(http);
-    return platform::ExecutaCapturando({(inst / "renovador").string(), "--agendado"}, inst.caminho().string());
-  }
-
-  std::vector<fs::path> Historicos() const {
-    std::vector<fs::path> r;
-    if (fs::exists(inst / "DownloadLog"))
-      for (const auto& f : fs::directory_iterator(inst / "DownloadLog")) r.push_back(f.path());
-    return r;
-  }
-
-  PastaTemp servidor, inst;
-};
 
 TEST_F(Agendado, AtualizaEscreveOHistoricoETerminaComZero) {
   ServidorHttpTeste http(servidor.caminho());

@@ -1,9 +1,13 @@
 // End-to-end: what a hostile download server sends never harms more than the
 // files it is meant to update.
 #include <algorithm>
+#include <ctime>
 
+#include "agendado.h"
 #include "catalogo_arquivos.h"
 #include "cenario.h"
+#include "platform/relogio.h"
+#include "schedule/log_download.h"
 #include "transfer_fakes.h"
 
 namespace kova::testes {
@@ -119,6 +123,104 @@ TEST_F(Cenario, CorpoSemFimEServidorQueGotejaFalham) {
     if (c.continua) {
       EXPECT_EQ(testes::NomesNaPasta(inst / install::kPastaParcial), std::vector<std::string>{".modulo.zip.parcial"});
     }
+  }
+}
+
+// Links planted in the installation, under names that a run writes or reads,
+// point outside it. The run never writes or reads through them.
+enum class Depois { Sai, Fica, Qualquer };  // the first planted link after the run
+struct Plantio {
+  const char* caso;
+  std::vector<std::string> nomes;  // relative to the installation
+  bool pasta;                      // to a folder outside, else to a file there
+  int codigo;                      // the run's exit code
+  Depois depois;
+};
+
+bool Contem(const fs::path& arquivo, const std::string& trecho) {
+  return PastaTemp::le(arquivo).find(trecho) != std::string::npos;
+}
+
+// The names of the history files of this minute and the next two.
+std::vector<std::string> HistoricosDosProximosMinutos() {
+  std::vector<std::string> r;
+  const long long agora = std::time(nullptr);
+  for (int i = 0; i < 3; ++i)
+    r.push_back("DownloadLog/" + schedule::NomeArquivoHistorico(platform::DataHoraLocal(agora + 60 * i)));
+  return r;
+}
+
+// The regular files below `pasta`, links not followed.
+std::vector<fs::path> ArquivosComuns(const fs::path& pasta) {
+  std::vector<fs::path> r;
+  for (const auto& e : fs::recursive_directory_iterator(pasta))
+    if (e.is_regular_file() && !e.is_symlink()) r.push_back(e.path());
+  return r;
+}
+
+TEST_F(Agendado, LigacoesPlantadasNaoSaoSeguidas) {
+  ServidorHttpTeste http(servidor.caminho());
+  // Up to date: never fetched, only offered to the store, which reads its archive.
+  publicados.push_back({"outro.exe", "1.0.0.0"});
+  Publica();
+  const std::string velho = BytesDoModulo({"modulo.exe", "1.0.0.0"}), outro = BytesDoModulo(publicados.back());
+  const std::vector<Plantio> casos = {
+      {"pasta dos parciais", {".renovador-parcial"}, true, 0, Depois::Sai},
+      {"parciais deixados",
+       {".renovador-parcial/.modulo.zip.parcial", ".renovador-parcial/modulo.zip"},
+       false,
+       0,
+       Depois::Sai},
+      {"parcial do catálogo", {"KOVA_8/ESQUEMA/.versao.zip.parcial"}, false, 0, Depois::Sai},
+      {"próximo histórico", HistoricosDosProximosMinutos(), false, 0, Depois::Qualquer},
+      {"pasta do histórico", {"DownloadLog"}, true, 0, Depois::Fica},
+      {"módulo", {"modulo.exe"}, false, 0, Depois::Sai},
+      {"arquivo compactado do módulo", {"modulo.zip"}, false, 0, Depois::Sai},
+      {"arquivo compactado que o armazenamento lê", {"outro.zip"}, false, 0, Depois::Fica},
+      // The updater's own files: never replaced through or over the link; the run stops.
+      {"estado", {"renovador.estado"}, false, 1, Depois::Fica},
+      {"configuração", {"downloadftp.ini"}, false, 1, Depois::Fica},
+  };
+  for (const Plantio& c : casos) {
+    SCOPED_TRACE(c.caso);
+    for (const auto& f : ArquivosComuns(inst.caminho()))
+      if (f.extension() == ".FDB") fs::remove(f);  // a new store each time
+    for (const char* n : {"DownloadLog", ".renovador-parcial", "renovador.estado", "outro.zip", "modulo.zip"})
+      fs::remove_all(inst / n);
+    inst.escreve("modulo.exe", velho);
+    inst.escreve("outro.exe", outro);
+    inst.escreve("downloadftp.ini", "[LOCAL]\r\nACELERADOR=0\r\n");
+    PastaTemp fora;
+    const std::string segredo = "segredo de fora da instalação";
+    const fs::path alvo = fora.escreve("alvo.txt", segredo);
+    fs::permissions(alvo, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_directory(fora / "pasta");
+    for (const auto& n : c.nomes) {
+      fs::remove(inst / n);
+      fs::create_directories((inst / n).parent_path());
+      fs::create_symlink(c.pasta ? fora / "pasta" : alvo, inst / n);
+    }
+
+    const auto r = Executa(http.base() + "web/");
+
+    EXPECT_EQ(r.termino.codigo, c.codigo) << r.saida;
+    EXPECT_EQ(PastaTemp::le(alvo), segredo);
+    EXPECT_TRUE(fs::is_empty(fora / "pasta"));
+    if (c.depois != Depois::Qualquer) {
+      EXPECT_EQ(fs::is_symlink(inst / c.nomes[0]), c.depois == Depois::Fica);
+    }
+    // Nothing of the target went into a file of the installation, the store included.
+    const auto arquivos = ArquivosComuns(inst.caminho());
+    for (const auto& f : arquivos) EXPECT_FALSE(Contem(f, segredo)) << f;
+    // The run went on: the module updated and stored, or kept when the run stopped; its history written.
+    const bool atualizou = PastaTemp::le(inst / "modulo.exe") == BytesDoModulo({"modulo.exe", "2.0.0.0"});
+    EXPECT_EQ(atualizou, c.codigo == 0);
+    const auto banco =
+        std::find_if(arquivos.begin(), arquivos.end(), [](const fs::path& f) { return f.extension() == ".FDB"; });
+    EXPECT_EQ(atualizou, banco != arquivos.end() && Contem(*banco, PastaTemp::le(inst / "modulo.zip").substr(0, 64)));
+    EXPECT_TRUE(std::any_of(arquivos.begin(), arquivos.end(), [](const fs::path& f) {
+      return f.filename().string().rfind("LOG_", 0) == 0 && Contem(f, "Servidor para Download");
+    }));
   }
 }
 

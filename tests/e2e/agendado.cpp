@@ -1,0 +1,50 @@
+#include "agendado.h"
+
+#include "versao.h"
+
+namespace kova::testes {
+
+namespace fs = std::filesystem;
+
+void Agendado::SetUp() {
+  const char* bin = std::getenv("KOVA_BINARY_DIR");
+  const fs::path renovador = fs::path(bin ? bin : "") / "src/app/renovador";
+  if (!fs::exists(renovador)) GTEST_SKIP() << "renovador não compilado";
+  fs::copy_file(renovador, inst / "renovador");
+  fs::create_directories(inst / "KOVA_8/ESQUEMA");
+  inst.escreve("KOVA.INI", "[KOVA]\r\nTipo=SERVIDOR\r\nCaminho_Base_Dados=" + inst.comBarra() + "KOVA_8/DADOS/\r\n");
+  inst.escreve("downloadftp.ini", "[LOCAL]\r\nACELERADOR=0\r\n");
+  publicados = {{"modulo.exe", "2.0.0.0"}, {"renovador", kVersaoProjeto}};
+  for (const char* dll : {"7z.dll", "7za.dll"}) {
+    publicados.push_back({dll, "9.20.0.0"});
+    inst.escreve(dll, BytesDoModulo(publicados.back()));
+  }
+  Publica();
+  inst.escreve("modulo.exe", BytesDoModulo({"modulo.exe", "1.0.0.0"}));
+}
+
+void Agendado::escreveRenovador(const std::string& http) {
+  inst.escreve("renovador.ini", "[SERVIDOR1]\r\nNome=Teste\r\nHTTP=" + http + "\r\n[BANCO]\r\nServidorLocal=\r\n");
+}
+
+platform::Resultado Agendado::Executa(const std::string& http) {
+  escreveRenovador(http);
+  return platform::ExecutaCapturando({(inst / "renovador").string(), "--agendado"}, inst.caminho().string());
+}
+
+platform::Resultado Agendado::ExecutaApos(const std::string& antes, const std::string& http) {
+  escreveRenovador(http);
+  return platform::ExecutaCapturando(
+      {"/bin/sh", "-c", antes + " && exec \"$0\" --agendado", (inst / "renovador").string()}, inst.caminho().string());
+}
+
+void Agendado::Publica() { testes::Publica(servidor / "web/contabilidade/kova8zip", publicados); }
+
+std::vector<fs::path> Agendado::Historicos() const {
+  std::vector<fs::path> r;
+  if (fs::exists(inst / "DownloadLog"))
+    for (const auto& f : fs::directory_iterator(inst / "DownloadLog")) r.push_back(f.path());
+  return r;
+}
+
+}  // namespace kova::testes
