@@ -22,9 +22,9 @@ bool TemLinha(const std::vector<std::string>& linhas, const std::string& trecho)
 // Rows named like the updater's files or the suite's folders, in several letter cases.
 TEST_F(Cenario, LinhasProtegidasSaoRecusadas) {
   // "renovador" itself is the updater's own row: never listed; another spelling is refused.
-  const std::vector<std::string> protegidos = {"RENOVADOR",        "Renovador.INI",   "downloadftp.ini", "PROXI.TXT",
-                                               "renovador.estado", "renovador.trava", "KOVA.INI",        "kova_8",
-                                               "Esquema",          "tabexe.fdb",      "downloadlog"};
+  const std::vector<std::string> protegidos = {
+      "RENOVADOR", "Renovador.INI", "downloadftp.ini", "PROXI.TXT",  "renovador.estado", "renovador.trava",
+      "KOVA.INI",  "kova_8",        "Esquema",         "tabexe.fdb", "downloadlog",      ".Renovador-Parcial"};
   std::vector<ModuloPublicado> mods = {{"modulo.exe", "2.0.0.0"}};
   for (const auto& n : protegidos) mods.push_back({n, "", "do servidor"});
   Publica(mods);
