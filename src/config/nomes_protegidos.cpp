@@ -12,9 +12,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::array<const char*, 11> kProtegidos = {
+constexpr std::array<const char*, 12> kProtegidos = {
     "renovador", "renovador.ini", "downloadftp.ini", "proxi.txt",  "renovador.estado", "renovador.trava",
-    "kova.ini",  "kova_8",        "esquema",         "tabexe.fdb", "downloadlog"};
+    "kova.ini",  "kova_8",        "esquema",         "tabexe.fdb", "downloadlog",      kPastaParcial};
 
 // What the catalog archive may hold: the catalog and, when the maker signs it, its signature.
 constexpr std::array<const char*, 2> kEntradasCatalogo = {"versao.xml", "versao.sig"};

@@ -3,7 +3,8 @@
 // A catalog row or an archive entry never creates or replaces (names compared
 // without regard to case, trailing blanks and dots ignored as Windows does):
 // the running program and "renovador", the updater's files (renovador.ini,
-// downloadftp.ini, proxi.txt, renovador.estado, renovador.trava), KOVA.INI, the
+// downloadftp.ini, proxi.txt, renovador.estado, renovador.trava, the partial
+// folder .renovador-parcial where files are fetched), KOVA.INI, the
 // configuration and data folders and what is in them (KOVA_8, ESQUEMA,
 // TABEXE.FDB), the history folder DownloadLog, or any folder that exists.
 // Archive entries go into the target folder itself, or below a subfolder named
@@ -14,6 +15,9 @@
 #include <string>
 
 namespace kova::config {
+
+// The folder inside the files folder where files are fetched before anything is replaced.
+inline constexpr const char* kPastaParcial = ".renovador-parcial";
 
 // One of the fixed protected names (a plain name), whatever the folder.
 bool NomeProtegido(const std::string& nome);

@@ -5,6 +5,7 @@
 
 #include "errors/erro.h"
 #include "platform/arquivos.h"
+#include "platform/escrita_segura.h"
 #include "platform/ini_file.h"
 
 namespace kova::config {
@@ -91,9 +92,11 @@ fs::path ArquivoKovaIni(const Local& local) {
 }
 
 void CriaPasta(const std::string& pasta) {
-  std::error_code ec;
-  fs::create_directories(pasta, ec);
-  if (!fs::is_directory(pasta, ec)) throw errors::Erro("Não é possível criar o diretório: " + pasta);
+  try {
+    platform::AbreOuCriaPasta(pasta);
+  } catch (const errors::Erro&) {
+    throw errors::Erro("Não é possível criar o diretório: " + pasta);
+  }
 }
 
 }  // namespace kova::config

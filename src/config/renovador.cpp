@@ -1,6 +1,7 @@
 #include "config/renovador.h"
 
 #include "platform/arquivos.h"
+#include "platform/escrita_segura.h"
 #include "platform/ini_file.h"
 
 namespace kova::config {
@@ -39,7 +40,7 @@ Renovador CarregaRenovador(const platform::Ambiente& ambiente) {
 }
 
 void GravaRenovador(const std::filesystem::path& arquivo, const Renovador& r) {
-  platform::IniFile ini(arquivo);
+  platform::IniFile ini(arquivo, platform::kModoPrivado);  // it holds passwords
   ParaCadaChave(r, [&ini](const char* secao, const char* chave, const auto& v) { Grava(ini, secao, chave, v); });
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "config/nomes_protegidos.h"
 #include "errors/erro.h"
 
 namespace kova::install {
@@ -19,7 +20,7 @@ class FalhaArquivo : public errors::Erro {
 };
 
 // The folder inside `pasta` where files are fetched before anything is replaced.
-inline constexpr const char* kPastaParcial = ".renovador-parcial";
+using config::kPastaParcial;
 // The partial folder, emptied (LimpaPastaParcial) and created: pasta + kPastaParcial + "/".
 std::string PreparaPastaParcial(const std::string& pasta);
 // Empties the partial folder of `pasta` but for the partial files of

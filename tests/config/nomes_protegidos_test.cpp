@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 const char* const kProtegidos[] = {"renovador",        "renovador.ini",   "downloadftp.ini", "proxi.txt",
                                    "renovador.estado", "renovador.trava", "kova.ini",        "kova_8",
-                                   "esquema",          "tabexe.fdb",      "downloadlog"};
+                                   "esquema",          "tabexe.fdb",      "downloadlog",     ".renovador-parcial"};
 
 TEST(NomesProtegidos, EmQualquerCaixa) {
   PastaTemp t;

@@ -1,6 +1,7 @@
 #include "config/pasta_configuracao.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "errors/erro.h"
 #include "temp_dir.h"
@@ -93,8 +94,10 @@ TEST(PastaConfiguracao, LeVariavelAmbienteECriaPasta) {
   EXPECT_EQ(LeVariavelAmbiente("FALTA", amb), "");
 
   PastaTemp t;
+  const mode_t umask = ::umask(0);
   CriaPasta(t.comBarra() + "a/b/c/");
-  EXPECT_TRUE(fs::is_directory(t / "a/b/c"));
+  ::umask(umask);
+  for (const char* p : {"a", "a/b", "a/b/c"}) EXPECT_EQ(fs::status(t / p).permissions(), fs::perms(0755)) << p;
   t.escreve("f", "");
   EXPECT_THROW(CriaPasta(t.comBarra() + "f/x/"), kova::errors::Erro);
 }

@@ -56,4 +56,6 @@ TEST(Renovador, GravaELeDeVoltaPelaVariavel) {
   EXPECT_EQ(lido.SERVIDOR1.Nome, "Teste ção");
   EXPECT_EQ(lido.SERVIDOR1.FTPPorta, 10021);
   EXPECT_EQ(lido.BANCO.SenhaAdministrador, "outra");
+  // It holds passwords: readable by its owner only.
+  EXPECT_EQ(std::filesystem::status(t / "r.ini").permissions(), std::filesystem::perms(0600));
 }

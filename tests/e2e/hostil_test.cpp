@@ -6,6 +6,7 @@
 #include "agendado.h"
 #include "catalogo_arquivos.h"
 #include "cenario.h"
+#include "platform/arquivos.h"
 #include "platform/relogio.h"
 #include "schedule/log_download.h"
 #include "transfer_fakes.h"
@@ -22,9 +23,9 @@ bool TemLinha(const std::vector<std::string>& linhas, const std::string& trecho)
 // Rows named like the updater's files or the suite's folders, in several letter cases.
 TEST_F(Cenario, LinhasProtegidasSaoRecusadas) {
   // "renovador" itself is the updater's own row: never listed; another spelling is refused.
-  const std::vector<std::string> protegidos = {"RENOVADOR",        "Renovador.INI",   "downloadftp.ini", "PROXI.TXT",
-                                               "renovador.estado", "renovador.trava", "KOVA.INI",        "kova_8",
-                                               "Esquema",          "tabexe.fdb",      "downloadlog"};
+  const std::vector<std::string> protegidos = {
+      "RENOVADOR", "Renovador.INI", "downloadftp.ini", "PROXI.TXT",  "renovador.estado", "renovador.trava",
+      "KOVA.INI",  "kova_8",        "Esquema",         "tabexe.fdb", "downloadlog",      ".Renovador-Parcial"};
   std::vector<ModuloPublicado> mods = {{"modulo.exe", "2.0.0.0"}};
   for (const auto& n : protegidos) mods.push_back({n, "", "do servidor"});
   Publica(mods);
@@ -221,6 +222,41 @@ TEST_F(Agendado, LigacoesPlantadasNaoSaoSeguidas) {
     EXPECT_TRUE(std::any_of(arquivos.begin(), arquivos.end(), [](const fs::path& f) {
       return f.filename().string().rfind("LOG_", 0) == 0 && Contem(f, "Servidor para Download");
     }));
+  }
+}
+
+// Under umask 000 what the run creates still gets its own mode: folders 0755,
+// modules and archives 0644, the updater's private files 0600, the history 0640.
+TEST_F(Agendado, ModosNaoDependemDaUmask) {
+  ServidorHttpTeste http(servidor.caminho());
+  for (const char* n : {"downloadftp.ini", "proxi.txt"}) fs::remove(inst / n);
+
+  const auto r = ExecutaApos("umask 000", http.base() + "web/");
+
+  ASSERT_EQ(r.termino.codigo, 0) << r.saida;
+  const auto historicos = Historicos();
+  ASSERT_EQ(historicos.size(), 1u);
+  const std::vector<std::pair<fs::path, fs::perms>> modos = {
+      {"KOVA_8/ESQUEMA/versao.zip", fs::perms(0644)},
+      {"KOVA_8/ESQUEMA/versao.xml", fs::perms(0644)},
+      {"DownloadLog", fs::perms(0755)},
+      {historicos[0].lexically_relative(inst.caminho()), fs::perms(0640)},
+      {"modulo.exe", fs::perms(0644)},
+      {"modulo.zip", fs::perms(0644)},
+      {"downloadftp.ini", fs::perms(0644)},
+      {"proxi.txt", fs::perms(0600)},
+      {"renovador.estado", fs::perms(0600)},
+      {"renovador.trava", fs::perms(0644)},
+  };
+  for (const auto& [nome, modo] : modos) {
+    const fs::path p = platform::CaminhoSemCaixa(inst / nome.parent_path(), nome.filename().string());
+    EXPECT_EQ(fs::symlink_status(p).permissions(), modo) << p;
+  }
+  // Nothing else is writable by others either (the store's database is the engine's own).
+  for (const auto& e : fs::recursive_directory_iterator(inst.caminho())) {
+    if (e.path().extension() == ".FDB") continue;
+    EXPECT_EQ(e.symlink_status().permissions() & (fs::perms::group_write | fs::perms::others_write), fs::perms::none)
+        << e.path();
   }
 }
 

@@ -1,6 +1,9 @@
 #include "platform/ini_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <utility>
 
 #include "errors/erro.h"
 #include "temp_dir.h"
@@ -135,4 +138,26 @@ TEST(IniFile, GravacaoFalhaComErro) {
   PastaTemp t;
   IniFile ini(t / "sem_pasta" / "a.ini");
   EXPECT_THROW(ini.WriteString("A", "x", "1"), kova::errors::Erro);
+}
+
+// A new file gets the mode asked for whatever the umask; a rewritten one keeps
+// its own; a link under the name is neither written through nor replaced.
+TEST(IniFile, ModoDoArquivoENuncaPorLigacao) {
+  namespace fs = std::filesystem;
+  PastaTemp t;
+  const mode_t umask = ::umask(0);
+  IniFile(t / "novo.ini").WriteString("A", "x", "1");
+  IniFile(t / "privado.ini", 0600).WriteString("A", "x", "1");
+  ::umask(umask);
+  t.escreve("proprio.ini", "[A]\r\n");
+  fs::permissions(t / "proprio.ini", fs::perms(0640));
+  IniFile(t / "proprio.ini", 0600).WriteString("A", "x", "1");
+  for (const auto& [nome, modo] : {std::pair{"novo.ini", 0644}, {"privado.ini", 0600}, {"proprio.ini", 0640}})
+    EXPECT_EQ(fs::status(t / nome).permissions(), fs::perms(modo)) << nome;
+
+  const fs::path alvo = t.escreve("fora/alvo.ini", "[A]\r\nx=fora\r\n");
+  fs::create_symlink(alvo, t / "ligado.ini");
+  EXPECT_THROW(IniFile(t / "ligado.ini").WriteString("A", "x", "1"), kova::errors::Erro);
+  EXPECT_EQ(PastaTemp::le(alvo), "[A]\r\nx=fora\r\n");
+  EXPECT_TRUE(fs::is_symlink(t / "ligado.ini"));
 }

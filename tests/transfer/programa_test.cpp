@@ -163,6 +163,12 @@ TEST(CopiaArq, CopiaEmBlocosEAvisaOrigemAusente) {
     EXPECT_STREQ(e.what(), "Arquivo não encontrado!");
   }
   EXPECT_THROW(CopiaArq(origem.string(), (p / "sem/pasta/7z.dll").string()), errors::Erro);
+  // A link under the destination's name is neither written through nor replaced.
+  const auto alvo = p.escreve("fora/alvo", "alvo");
+  std::filesystem::create_symlink(alvo, p / "destino/7za.dll");
+  EXPECT_THROW(CopiaArq(origem.string(), (p / "destino/7za.dll").string()), errors::Erro);
+  EXPECT_EQ(PastaTemp::le(alvo), "alvo");
+  EXPECT_TRUE(std::filesystem::is_symlink(p / "destino/7za.dll"));
 }
 
 }  // namespace
