@@ -96,7 +96,7 @@ int main() {
   };
   MsEmProcessoNovo(nosso);  // warms the page cache for both
   std::vector<double> vp, vn;
-  for (int i = 0; i < 7; ++i) {  // interleaved: a busy spell weighs on both
+  for (int i = 0; i < 11; ++i) {  // interleaved: a busy spell weighs on both
     vp.push_back(MsEmProcessoNovo(pugi));
     vn.push_back(MsEmProcessoNovo(nosso));
   }
