@@ -40,7 +40,7 @@ class ResumoSha256 {
 class ResumoEmParalelo {
  public:
   static constexpr std::size_t kTamanhoBloco = 1u << 20;
-  static constexpr std::size_t kBlocos = 4;
+  static constexpr std::size_t kBlocos = 8;
 
   ResumoEmParalelo();
   ~ResumoEmParalelo();
