@@ -1,10 +1,13 @@
 // Fetches one large file from a loopback HTTP server with our client (the HTTP
 // window's logic, headless), plain and checking the published SHA-256 while it
-// streams, and with the curl command line, in the same run; reports the
-// throughput ratios and our peak resident memory.
+// streams, and with the curl command line, in the same run (each round in
+// another order); reports the best throughput ratios, our peak resident memory
+// and the machine's load. KOVA_BENCH_MB and KOVA_BENCH_RODADAS change the size
+// and the number of rounds.
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +49,23 @@ class TratadorQueAborta : public kova::errors::TratadorExcecao {
 
 double Segundos(Relogio::time_point ini) { return std::chrono::duration<double>(Relogio::now() - ini).count(); }
 
+// Processor seconds (user + system) used so far by this process or by its waited-for children.
+double Processador(int quem) {
+  rusage u{};
+  getrusage(quem, &u);
+  const auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return s(u.ru_utime) + s(u.ru_stime);
+}
+
+// Best wall time and best processor time of one variant.
+struct Melhor {
+  double segundos = 1e9, cpu = 1e9;
+  void Anota(double s, double c) {
+    segundos = std::min(segundos, s);
+    cpu = std::min(cpu, c);
+  }
+};
+
 // With `resumo` the transfer hashes while it streams and the result is compared.
 double NossoCliente(const std::string& url, const fs::path& destino, const std::string& resumo = "") {
   UISemTela ui;
@@ -77,13 +97,23 @@ double CurlLinhaDeComando(const std::string& url, const fs::path& destino) {
   return s;
 }
 
+std::string Carga() {
+  std::array<double, 3> c{};
+  if (getloadavg(c.data(), 3) != 3) return "?";
+  char t[64];
+  std::snprintf(t, sizeof t, "%.2f %.2f %.2f", c[0], c[1], c[2]);
+  return t;
+}
+
 }  // namespace
 
 int main() {
   if (!std::getenv("KOVA_SOURCE_DIR")) setenv("KOVA_SOURCE_DIR", KOVA_SOURCE_DIR_PADRAO, 0);
   const char* mb = std::getenv("KOVA_BENCH_MB");
   const std::uintmax_t tamanho = std::uintmax_t(mb ? std::atoi(mb) : 1024) * 1024 * 1024;
-  const int rodadas = 3;
+  const char* r = std::getenv("KOVA_BENCH_RODADAS");
+  const int rodadas = std::max(r ? std::atoi(r) : 3, 1);
+  const std::string cargaInicial = Carga();
 
   kova::testes::PastaTemp raiz, destino;
   { std::ofstream(raiz / "grande.zip"); }
@@ -92,16 +122,20 @@ int main() {
   const std::string url = servidor.base() + "grande.zip";
   const std::string resumo = kova::integrity::Sha256Arquivo(raiz / "grande.zip");
 
-  double nosso = 1e9, conferindo = 1e9, curl = 1e9;
+  Melhor m[3];  // ours, ours checking the hash, curl
+  const fs::path arquivo = destino / "baixado.zip";
   for (int i = 0; i < rodadas; ++i) {
-    nosso = std::min(nosso, NossoCliente(url, destino / "nosso.zip"));
-    if (fs::file_size(destino / "nosso.zip") != tamanho) return 1;
-    fs::remove(destino / "nosso.zip");
-    conferindo = std::min(conferindo, NossoCliente(url, destino / "nosso.zip", resumo));
-    fs::remove(destino / "nosso.zip");
-    curl = std::min(curl, CurlLinhaDeComando(url, destino / "curl.zip"));
-    fs::remove(destino / "curl.zip");
+    for (int j = 0; j < 3; ++j) {
+      const int v = (i + j) % 3;
+      const int quem = v == 2 ? RUSAGE_CHILDREN : RUSAGE_SELF;
+      const double cpu = Processador(quem);
+      const double s = v == 2 ? CurlLinhaDeComando(url, arquivo) : NossoCliente(url, arquivo, v == 1 ? resumo : "");
+      m[v].Anota(s, Processador(quem) - cpu);
+      if (fs::file_size(arquivo) != tamanho) return 1;
+      fs::remove(arquivo);
+    }
   }
+  const double nosso = m[0].segundos, conferindo = m[1].segundos, curl = m[2].segundos;
   rusage uso{};
   getrusage(RUSAGE_SELF, &uso);
   const double mib = static_cast<double>(tamanho) / (1024.0 * 1024.0);
@@ -115,5 +149,9 @@ int main() {
   std::printf("  razão de vazão conferindo/curl: %.3f (meta >= 0,9) %s\n", razaoConferindo,
               razaoConferindo >= 0.9 ? "OK" : "ABAIXO");
   std::printf("  pico de memória residente: %.1f MiB (meta < 64 MiB) %s\n", picoMiB, picoMiB < 64 ? "OK" : "ACIMA");
+  const double gib = static_cast<double>(tamanho) / (1024.0 * 1024.0 * 1024.0);
+  std::printf("  processador por GiB (usuário + sistema): nosso %.2f s, conferindo %.2f s, curl %.2f s\n",
+              m[0].cpu / gib, m[1].cpu / gib, m[2].cpu / gib);
+  std::printf("  carga da máquina (1, 5, 15 min): no início %s, no fim %s\n", cargaInicial.c_str(), Carga().c_str());
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -30,6 +31,7 @@ struct ClienteCurl::Estado {
   Relogio::time_point ultimoDado;
   std::chrono::milliseconds limite{0};
   std::uint64_t limiteBytes = 0;
+  std::uint64_t cobertos = 0;  // bytes the last free-space check still covers
   bool esgotado = false, cancelado = false, erroEscrita = false, statusRecusado = false;
   bool excedeu = false, semEspaco = false;
   std::string linhaStatus;
@@ -87,13 +89,24 @@ bool DecideContinuacao(ClienteCurl::Estado& e) {
   return true;
 }
 
-bool HaEspaco(std::FILE* f, std::size_t n) {
-  try {
-    platform::ExigeEspacoLivre(fileno(f), n);
+// libcurl hands the body over in pieces of 16 KiB: the file is written in
+// blocks of this size, and its free space checked once per block.
+constexpr std::size_t kBlocoArquivo = 1u << 20;
+
+// The check covers the block ahead plus what the file's buffer still holds.
+bool HaEspaco(ClienteCurl::Estado& e, std::size_t n) {
+  if (n <= e.cobertos) {
+    e.cobertos -= n;
     return true;
+  }
+  const std::size_t bloco = std::max(n, kBlocoArquivo);
+  try {
+    platform::ExigeEspacoLivre(fileno(e.arquivo), bloco + kBlocoArquivo);
   } catch (const errors::Erro&) {
     return false;
   }
+  e.cobertos = bloco - n;
+  return true;
 }
 
 std::size_t AoReceber(char* dados, std::size_t tam, std::size_t n, void* p) {
@@ -118,7 +131,7 @@ std::size_t AoReceber(char* dados, std::size_t tam, std::size_t n, void* p) {
     e.excedeu = true;
     return 0;
   }
-  if (e.arquivo && !HaEspaco(e.arquivo, total)) {
+  if (e.arquivo && !HaEspaco(e, total)) {
     e.semEspaco = true;
     return 0;
   }
@@ -260,11 +273,13 @@ void ClienteCurl::Falha(int codigo, const Estado& e) const {
 FimTransferencia ClienteCurl::RecebeEm(const fs::path& destino, EventosTrabalho* eventos, bool exigeHttp2xx,
                                        const Recepcao& recepcao) {
   const int fd = platform::AbreParcial(destino, recepcao.inicio > 0);
+  const std::unique_ptr<char[]> buffer(new char[kBlocoArquivo]);  // outlives the stream
   std::unique_ptr<std::FILE, FechaArquivo> f(fdopen(fd, recepcao.inicio > 0 ? "ab" : "wb"));
   if (!f) {
     ::close(fd);
     throw errors::Erro("Não foi possível criar o arquivo " + destino.string());
   }
+  std::setvbuf(f.get(), buffer.get(), _IOFBF, kBlocoArquivo);
   Estado e;
   e.arquivo = f.get();
   e.destino = destino;

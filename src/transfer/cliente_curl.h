@@ -10,7 +10,7 @@
 #include "errors/erro.h"
 
 namespace kova::integrity {
-class ResumoSha256;
+class ResumoEmParalelo;
 }
 
 namespace kova::transfer {
@@ -54,7 +54,7 @@ enum class FimTransferencia { Completa, Cancelada, Falhou };
 // Options of one transfer into a file.
 struct Recepcao {
   // Fed with every byte of the file, also those already in it when resuming.
-  integrity::ResumoSha256* resumo = nullptr;
+  integrity::ResumoEmParalelo* resumo = nullptr;
   // > 0: the file already holds this many bytes and the request asked for the
   // rest (a Range). A 206 answer from that offset is appended; any other 2xx
   // answer replaces the file from its start (and restarts the hash).

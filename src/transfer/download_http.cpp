@@ -113,7 +113,7 @@ bool TdmDownload::DownloadHTTP(const std::string& url, const std::string& arq, c
 // gets the hash of the whole file.
 FimTransferencia TdmDownload::RecebeContinuando(const fs::path& parcial, bool continuar) {
   auto* h = static_cast<CURL*>(cliente_.handle());
-  integrity::ResumoSha256 resumo;
+  integrity::ResumoEmParalelo resumo;
   Recepcao r{&resumo, continuar ? TamanhoParcial(parcial) : 0};
   FimTransferencia fim;
   try {

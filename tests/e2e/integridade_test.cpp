@@ -173,13 +173,26 @@ TEST_F(CatalogoAssinado, AceitoEOMesmoOutraVez) {
 
 // The download run's start-of-run repair must not bring the previous catalog
 // back beside the accepted one: each file is checked against the new rows.
-TEST_F(CatalogoAssinado, NovoCatalogoInstalaAAtualizacao) {
+// The accepted archive served again afterwards is a replay and is refused.
+TEST_F(CatalogoAssinado, NovoCatalogoInstalaAAtualizacaoEORepetidoERecusado) {
+  const std::string serie100 = PastaTemp::le(publicada / "versao.zip");
   publicacao.serie = 101;
   Publica({{"a.exe", "3.0.0.0"}});
   EXPECT_TRUE(at->VerificaAtualizacoes(true));
   EXPECT_EQ(Serie(), 101);
   EXPECT_EQ(VersaoLocal("a.exe"), "3.0.0.0");
   EXPECT_FALSE(platform::ProcuraSemCaixa(e.CAMINHO_ESQUEMA, integrity::kArquivoAssinatura));
+  const std::string aceito101 = Catalogo();
+
+  servidor.escreve("web/contabilidade/kova8zip/versao.zip", serie100);
+  EXPECT_FALSE(at->VerificaAtualizacoes(true));
+  EXPECT_NE(
+      ui.historico.at(ui.historico.size() - 2).find("(série 100) que o último aceito nesta instalação (série 101)"),
+      std::string::npos)
+      << ui.historico.at(ui.historico.size() - 2);
+  EXPECT_EQ(Catalogo(), aceito101);
+  EXPECT_EQ(Serie(), 101);
+  EXPECT_EQ(VersaoLocal("a.exe"), "3.0.0.0");
 }
 
 TEST_F(CatalogoAssinado, RecusasMantemOCatalogoAnteriorENadaEBaixado) {

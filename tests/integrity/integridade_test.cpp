@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "errors/erro.h"
@@ -31,6 +32,26 @@ TEST(Resumo, ValoresConhecidosEmBlocosEArquivo) {
   EXPECT_TRUE(ResumoValido(abc));
   EXPECT_FALSE(ResumoValido("BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD"));
   EXPECT_FALSE(ResumoValido(abc.substr(1)));
+}
+
+// The thread's hash is the same whatever the pieces: within a block, across
+// blocks, more than the queue holds at once, a file first, and again after FinalHex.
+TEST(Resumo, EmParaleloIgualAoSequencial) {
+  std::string dados(ResumoEmParalelo::kTamanhoBloco * (ResumoEmParalelo::kBlocos + 3) + 12345, '\0');
+  for (std::size_t i = 0; i < dados.size(); ++i) dados[i] = static_cast<char>(i * 7 + i / 4099);
+  const std::string esperado = Sha256Hex(dados);
+  ResumoEmParalelo r;
+  for (std::size_t pedaco : {std::size_t{1}, std::size_t{16384}, ResumoEmParalelo::kTamanhoBloco + 1, dados.size()}) {
+    SCOPED_TRACE(pedaco);
+    for (std::size_t i = 0; i < dados.size(); i += pedaco)
+      r.Atualiza(dados.data() + i, std::min(pedaco, dados.size() - i));
+    EXPECT_EQ(r.FinalHex(), esperado);
+  }
+  PastaTemp t;
+  r.AtualizaArquivo(t.escreve("inicio", dados.substr(0, 1000)));
+  r.Atualiza(dados.data() + 1000, dados.size() - 1000);
+  EXPECT_EQ(r.FinalHex(), esperado);
+  EXPECT_EQ(r.FinalHex(), Sha256Hex(""));
 }
 
 TEST(Assinatura, ConfereSoComAChaveEAMensagemCertas) {
