@@ -26,7 +26,8 @@ void RemovePastaParcial(const std::string& pasta);
 
 // Repairs what a killed run left in `pasta`, before anything else touches it:
 // the partial folder and unpacking leftovers go; a set-aside copy comes back
-// when its file is missing and goes when its file is in place.
+// when its file is missing (in any spelling) and goes when its file is in
+// place, except the previous catalog "versao.xml_old".
 void ReparaInterrompido(const std::string& pasta);
 
 // The set-aside copies of one entry (NomesDoArquivo) while its new files are

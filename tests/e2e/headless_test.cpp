@@ -107,14 +107,20 @@ TEST_F(Agendado, MortoEmCadaPassoFicaAntigoOuNovoESeRepara) {
     for (const char* resto : {"modulo.exe_old", "modulo.zip_old", ".renovador-parcial"})
       EXPECT_FALSE(fs::exists(inst / resto)) << resto;
 
+    // Without the server no catalog comes, whatever the previous runs left in the folder.
+    EXPECT_EQ(semServidor.termino.codigo, 1) << semServidor.saida;
+    EXPECT_NE(semServidor.saida.find("Não foi possível baixar o arquivo verificador de versões"), std::string::npos)
+        << semServidor.saida;
+
     ServidorHttpTeste denovo(servidor.caminho());
     const auto r = Executa(denovo.base() + "web/");
     EXPECT_EQ(r.termino.codigo, 0) << r.saida;
     EXPECT_EQ(PastaTemp::le(inst / "modulo.exe"), novo);
-    // Killed after a file was put in place: one of the two runs completes the store step.
+    // Killed after the file was put in place: the module is new, and the run
+    // with the server completes the store step.
     EXPECT_EQ(std::string(passo) == "armazenando" || std::string(passo) == "instalado",
-              (semServidor.saida + r.saida).find("refazendo") != std::string::npos)
-        << semServidor.saida << r.saida;
+              r.saida.find("refazendo") != std::string::npos)
+        << r.saida;
     EXPECT_EQ(PastaTemp::le(inst / "renovador.estado").find("Pendente"), std::string::npos);
     for (const auto& f : fs::directory_iterator(inst.caminho()))
       EXPECT_EQ(f.path().filename().string().find("_old"), std::string::npos) << f.path();
