@@ -134,11 +134,7 @@ void Atualizador::RodaCatalogo() {
 // Why it failed; empty when it came.
 std::string Atualizador::BuscaCatalogo(bool agendado, bool porFtp) {
   const std::string& pasta = e_.CAMINHO_ESQUEMA;
-  if (auto velho = platform::ProcuraSemCaixa(pasta, "versao.zip")) {
-    std::error_code ec;
-    if (!fs::remove(*velho, ec) || ec)
-      throw errors::Erro("Não foi possível apagar o arquivo " + velho->string() + ": " + ec.message());
-  }
+  ApagaCatalogo(pasta, "versao.zip");
   if (porFtp && e_.proxy.ftp) {
     ExigeConexao();
     return s_.BaixaFTP(pasta, "versao.zip", e_.ServidorFTP, e_.ServidorHTTP, e_.proxy, e_.configuracao.passivo);

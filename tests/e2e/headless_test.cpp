@@ -32,6 +32,7 @@ class Tmpfs {
     fs::create_directories(pasta);
     montado_ = ::getuid() == 0 && ::mount("tmpfs", pasta.c_str(), "tmpfs", 0, ("size=" + tamanho).c_str()) == 0;
   }
+  bool SomenteLeitura() { return ::mount(nullptr, pasta_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
   ~Tmpfs() {
     if (montado_) ::umount2(pasta_.c_str(), MNT_DETACH);
   }
@@ -185,6 +186,25 @@ TEST_F(Agendado, DiscoCheioFalhaComOModuloIntacto) {
     EXPECT_NE(historicos.find(platform::Utf8ParaWin1252(linha.substr(0, linha.size() - 1) + "\r\n")),
               std::string::npos);
   }
+}
+
+// A table-definition folder that cannot be written stops the check before the
+// fetch instead of going on with the catalog already there.
+TEST_F(Agendado, EsquemaSomenteLeituraParaAVerificacao) {
+  ServidorHttpTeste http(servidor.caminho());
+  EXPECT_EQ(Executa(http.base() + "web/").termino.codigo, 0);
+  const std::string catalogo = PastaTemp::le(inst / "KOVA_8/ESQUEMA/VERSAO.XML");
+  Tmpfs esquema(inst / "KOVA_8/ESQUEMA", "1m");
+  if (!esquema.montado()) GTEST_SKIP() << "sem permissão para montar um tmpfs";
+  inst.escreve("KOVA_8/ESQUEMA/VERSAO.XML", catalogo);
+  ASSERT_TRUE(esquema.SomenteLeitura());
+  const auto r = Executa(http.base() + "web/");
+  EXPECT_EQ(r.termino.codigo, 1) << r.saida;
+  EXPECT_NE(r.saida.find("Erro: A pasta de definição de tabelas não pode ser gravada; a verificação não usa um "
+                         "catálogo antigo: " +
+                         inst.comBarra() + "KOVA_8/ESQUEMA/"),
+            std::string::npos)
+      << r.saida;
 }
 
 TEST_F(Agendado, ServidorForaDoArTerminaComUm) {
