@@ -1,6 +1,9 @@
-// The update check over a 10,000-row catalog with every local file present
+// The update check over a 100,000-row catalog with every local file present
 // (PE files with version resources), against a plain loop that stats each file
-// and reads its version resource, in the same run. Goal: at most 2x.
+// and reads its version resource, in the same run. Goal: at most 2x, which
+// keeps the check linear in the rows. The process's peak memory is reported too.
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -24,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Relogio = std::chrono::steady_clock;
-constexpr int kLinhas = 10000;
+constexpr int kLinhas = 100000;
 
 class SemTratador : public kova::errors::TratadorExcecao {
  public:
@@ -57,7 +60,8 @@ int main() {
   for (int i = 0; i < kLinhas; ++i) {
     char nome[32];
     std::snprintf(nome, sizeof nome, "modulo%05d.exe", i);
-    testes::ModuloPublicado m{nome, "8.21." + std::to_string(i % 100) + "." + std::to_string(i)};
+    // Each part of a file version is 16 bits.
+    testes::ModuloPublicado m{nome, "8.21." + std::to_string(i / 1000) + "." + std::to_string(i % 1000)};
     inst.escreve(nome, testes::BytesDoModulo(m));
     locais.push_back((inst / nome).string());
     mods.push_back(m);
@@ -98,7 +102,11 @@ int main() {
     }
     melhorLaco = std::min(melhorLaco, LacoSimples(locais));
   }
-  std::printf("verifica_bench: %d linhas, verificação %.3f s, laço stat+versão %.3f s, razão %.2fx (meta <= 2x)\n",
-              kLinhas, melhorCheck, melhorLaco, melhorCheck / melhorLaco);
+  rusage uso{};
+  ::getrusage(RUSAGE_SELF, &uso);
+  std::printf(
+      "verifica_bench: %d linhas, verificação %.3f s, laço stat+versão %.3f s, razão %.2fx (meta <= 2x), "
+      "pico de memória do processo %ld MiB\n",
+      kLinhas, melhorCheck, melhorLaco, melhorCheck / melhorLaco, uso.ru_maxrss / 1024);
   return 0;
 }

@@ -53,6 +53,14 @@ class Resolvedor {
     CriaPasta(pasta);
     return resultado.value_or(pasta);
   }
+  // The folder the updater's codes (TD, EXE) are built on: an empty one is a
+  // configuration error, never the root or the current folder.
+  static const std::string& exigida(const std::string& valor, const char* chave) {
+    if (Trim(valor).empty())
+      throw errors::Erro(std::string("Configuração inválida: a chave ") + chave +
+                         " da seção [KOVA] do KOVA.INI está vazia; a pasta do sistema não pode ser determinada.");
+    return valor;
+  }
   std::string fotos(const std::string& prefixo) const {
     return EhFdb(k_.Caminho_Base_Fotos) ? prefixo + k_.Caminho_Base_Fotos
                                         : prefixo + k_.Caminho_Base_Fotos + "FOTOS" + s_ + "KOVAFOTOS.FDB";
@@ -72,7 +80,9 @@ class Resolvedor {
     if (Comeca(c_, "BA")) return base + ano(-resto(1)) + s_;
     if (Comeca(c_, "BP") || Comeca(c_, "BS")) return base + ano(resto(1)) + s_;
     if (auto n = anosAtras(5)) return base + ano(-*n) + s_;
-    if (c_ == "TD") return criada(ComSep(CortaKova8(k_.Diretorio_Servidor_ESQUEMA, b_[0]), b_) + "ESQUEMA" + b_);
+    if (c_ == "TD")
+      return criada(ComSep(CortaKova8(exigida(k_.Diretorio_Servidor_ESQUEMA, "Diretorio_Servidor"), b_[0]), b_) +
+                    "ESQUEMA" + b_);
     if (c_ == "TB") return ComSep(k_.ServidorESQUEMA + ":" + k_.Caminho_Base_Dados_ESQUEMA, s_) + "ESQUEMA" + s_;
     if (c_ == "BK") return cbd + "ARQ" + k_.Ano + s_;
     if (c_ == "BKF") return fotos("");
@@ -86,7 +96,7 @@ class Resolvedor {
     if (c_ == "DE") return criada(arq + "EXPORTA" + b_);
     if (c_ == "DI") return criada(arq + "IMPORTA" + b_);
     if (c_ == "RTM") return criada(ds + "RTM" + b_);
-    if (c_ == "EXE") return ComSep(CortaKova8(ds, b_[0]), b_);
+    if (c_ == "EXE") return ComSep(CortaKova8(exigida(ds, "Diretorio_Servidor"), b_[0]), b_);
     return "";
   }
 
@@ -105,6 +115,7 @@ class Resolvedor {
     if (c_ == "DE") return criada(arq + "EXPORTA" + s);
     if (c_ == "DI") return criada(arq + "IMPORTA" + s);
     if (c_ == "RTM") return criada(cbd + "RTM" + s);
+    if (c_ == "EXE" || c_ == "TD") exigida(cbd, "Caminho_Base_Dados");
     const std::string cb8 = ComSep(CortaKova8(cbd, b_[0]), s);
     return c_ == "EXE" ? cb8 : cb8 + "ESQUEMA" + s;
   }

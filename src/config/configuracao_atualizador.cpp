@@ -6,7 +6,6 @@
 #include "errors/erro.h"
 #include "platform/arquivos.h"
 #include "platform/codificacao.h"
-#include "platform/conversao.h"
 #include "platform/escrita_segura.h"
 
 namespace kova::config {
@@ -18,15 +17,6 @@ constexpr std::uint64_t kTamanhoMaximoProxi = 1 << 20;
 
 const char* const kSecao = "LOCAL";
 
-// Delphi's boolean reading: a whole number (0 false) or the words True/False.
-bool Booleano(const std::string& texto) {
-  const std::string t = platform::Trim(texto);
-  if (platform::IguaisSemCaixa(t, "True")) return true;
-  if (platform::IguaisSemCaixa(t, "False")) return false;
-  if (auto n = platform::InteiroDe(t)) return *n != 0;
-  throw errors::ErroConversao("'" + texto + "' não é um valor booleano válido");
-}
-
 std::string SemFimDeLinha(std::string linha) {
   if (!linha.empty() && linha.back() == '\r') linha.pop_back();
   return platform::Win1252ParaUtf8(linha);
@@ -37,14 +27,14 @@ std::string SemFimDeLinha(std::string linha) {
 void LeDownloadFtp(const platform::IniFile& ini, ConfiguracaoDownload& c, const std::string& padraoCaminho,
                    const std::string& padraoDefinicao) {
   c.estado = ini.ReadString(kSecao, "ESTADO", "");
-  c.passivo = Booleano(ini.ReadString(kSecao, "PASSIVE_FTP", "0"));
+  c.passivo = ini.ParaBooleano(kSecao, "PASSIVE_FTP", ini.ReadString(kSecao, "PASSIVE_FTP", "0"));
   c.acelerador = ini.ReadString(kSecao, "ACELERADOR", "1") == "1";
   c.descompactaInstaladores = ini.ReadString(kSecao, "DESCOMPACTA_INSTALADORES", "0") == "1";
   const std::string servidor = ini.ReadString(kSecao, "SERVIDOR_FTP_1", "");
-  c.servidor = platform::Trim(servidor).empty() ? 0 : platform::ParaInteiro(servidor);
+  c.servidor = platform::Trim(servidor).empty() ? 0 : ini.ParaInteiro(kSecao, "SERVIDOR_FTP_1", servidor);
   c.caminho = ini.ReadString(kSecao, "CAMINHO", padraoCaminho);
   c.definicao = ini.ReadString(kSecao, "DEFINICAO", padraoDefinicao);
-  c.tipo = platform::ParaInteiro(ini.ReadString(kSecao, "TIPO", "0"));
+  c.tipo = ini.ParaInteiro(kSecao, "TIPO", ini.ReadString(kSecao, "TIPO", "0"));
 }
 
 void GravaDownloadFtp(platform::IniFile& ini, const ConfiguracaoDownload& c) {
@@ -96,17 +86,34 @@ void GravaProxi(const std::filesystem::path& arquivo, const ConfiguracaoProxy& p
   platform::GravaArquivo(arquivo, s.str(), platform::kModoPrivado);
 }
 
-Pastas PastasDaEscolha(const ConfiguracaoDownload& c, const FontePastas& f) {
+namespace {
+
+// "Outros" with one of its folders empty: the files would go to the current folder.
+const std::string& PastaDeOutros(const std::string& pasta, const char* chave) {
+  if (platform::Trim(pasta).empty())
+    throw errors::Erro(std::string("Configuração inválida: \"Arquivos em: Outros\" sem pasta; a chave ") + chave +
+                       " da seção [LOCAL] do downloadftp.ini está vazia.");
+  return pasta;
+}
+
+Pastas PastasSemSeparador(const ConfiguracaoDownload& c, const FontePastas& f) {
   switch (static_cast<ArquivosEm>(c.tipo)) {
     case ArquivosEm::Servidor: {
       std::string camexe = f.camexe();
       return {camexe.empty() ? f.caminhoPorTipo("EXE") : camexe, f.caminhoPorTipo("TD")};
     }
     case ArquivosEm::Outros:
-      return {c.caminho, c.definicao};
+      return {PastaDeOutros(c.caminho, "CAMINHO"), PastaDeOutros(c.definicao, "DEFINICAO")};
     default:
       return {f.pastaPrograma, f.caminhoPorTipo("TD")};
   }
+}
+
+}  // namespace
+
+Pastas PastasDaEscolha(const ConfiguracaoDownload& c, const FontePastas& f) {
+  const Pastas p = PastasSemSeparador(c, f);
+  return {ComSeparador(p.pasta), ComSeparador(p.CAMINHO_ESQUEMA)};
 }
 
 std::string ComSeparador(const std::string& pasta) {

@@ -60,7 +60,8 @@ struct FontePastas {
   std::function<std::string()> camexe;                            // COFIG/CAMEXE of KOVA.INI
 };
 
-// Folders of a choice at show time; "Outros" takes the stored CAMINHO/DEFINICAO.
+// Folders of a choice at show time, each with its final separator; "Outros"
+// takes the stored CAMINHO/DEFINICAO, and an empty one raises errors::Erro.
 Pastas PastasDaEscolha(const ConfiguracaoDownload& c, const FontePastas& f);
 
 // A folder chosen in the picker: a separator appended when missing.

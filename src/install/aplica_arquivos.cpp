@@ -48,6 +48,9 @@ bool Termina(const std::string& s, const std::string& fim) {
 // A transfer's partial file: "." + name + ".parcial".
 bool ParcialDeTransferencia(const std::string& nome) { return nome[0] == '.' && Termina(nome, ".parcial"); }
 
+// The previous catalog, kept by the check beside the current one.
+const char* const kCatalogoAnterior = "versao.xml_old";
+
 // Left by an interrupted unpacking or transfer.
 bool Parcial(const std::string& nome) { return Termina(nome, ".kova-parcial") || ParcialDeTransferencia(nome); }
 
@@ -112,16 +115,15 @@ void ReparaInterrompido(const std::string& pasta) {
       copias.push_back(it->path());
     }
   }
-  // The current file is looked up without regard to case: a copy whose file
-  // is in place under another spelling (the catalog unpacked as VERSAO.XML
-  // beside versao.xml_old) is stale and must not come back beside it.
+  // The file is looked for in any spelling: a catalog unpacked as VERSAO.XML
+  // is in place beside versao.xml_old, which stays as the previous catalog.
   for (const auto& velho : copias) {
-    const std::string s = velho.string();
-    const std::string atual = s.substr(0, s.size() - 4);
-    if (Existe(pasta, fs::path(atual).filename().string()))
+    const std::string nome = velho.filename().string();
+    const std::string atual = nome.substr(0, nome.size() - 4);
+    if (!Existe(pasta, atual))
+      RenomeiaSemSubstituir(velho.string(), (fs::path(pasta) / atual).string());
+    else if (!platform::IguaisSemCaixa(nome, kCatalogoAnterior))
       fs::remove(velho, ec);
-    else
-      RenomeiaSemSubstituir(s, atual);
   }
 }
 

@@ -32,8 +32,9 @@ void LimpaPastaParcial(const std::string& pasta, const std::vector<std::string>&
 
 // Repairs what a killed run left in `pasta`, before anything else touches it:
 // the partial folder (but for its partial transfers) and unpacking leftovers
-// go; a set-aside copy comes back when its file is missing and goes when its
-// file is in place.
+// go; a set-aside copy comes back when its file is missing (in any spelling)
+// and goes when its file is in place, except the previous catalog
+// "versao.xml_old".
 void ReparaInterrompido(const std::string& pasta);
 
 // The set-aside copies of one entry (NomesDoArquivo) while its new files are

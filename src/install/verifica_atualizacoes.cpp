@@ -8,6 +8,7 @@
 #include "install/formatos.h"
 #include "install/periodo.h"
 #include "platform/arquivos.h"
+#include "platform/escrita_segura.h"
 #include "platform/ini_file.h"
 
 namespace kova::install {
@@ -27,6 +28,8 @@ namespace {
 const char* const kSemCatalogo = "Não foi possível descompactar o arquivo verificador de versões, contate o suporte!";
 const char* const kCatalogoSumiu = "O Sistema Não Localizou o Arquivo para fazer a Verificação das Atualizações";
 const char* const kCaminhoCatalogo = "contabilidade/kova8zip/versao.zip";
+const std::string kEsquemaSemGravacao =
+    "A pasta de definição de tabelas não pode ser gravada; a verificação não usa um catálogo antigo: ";
 const std::string kCatalogoNaoBaixado = "Não foi possível baixar o arquivo verificador de versões: ";
 
 bool ArquivoDeAjuda(const std::string& nome) {
@@ -97,15 +100,33 @@ std::string Atualizador::Url(const std::string& nome) const {
   return platform::Minusculas(e_.ServidorHTTP + "contabilidade/kova8zip/" + nome);
 }
 
-// The previous catalog is kept as "versao.xml_old".
+namespace {
+
+// Every spelling of `nome` in the table-definition folder goes; one that cannot
+// go stops the check.
+void ApagaCatalogo(const std::string& pasta, const std::string& nome) {
+  while (auto p = platform::ProcuraSemCaixa(pasta, nome)) {
+    std::error_code ec;
+    if (!fs::remove(*p, ec) || ec) throw errors::Erro(kEsquemaSemGravacao + pasta + " (" + ec.message() + ")");
+  }
+}
+
+}  // namespace
+
+// The previous catalog is kept as "versao.xml_old" and no spelling of the current
+// one stays, so that a fetch that brings nothing is never read as a new catalog.
+// A folder that cannot be written stops the check before the fetch.
 void Atualizador::RodaCatalogo() {
   const std::string& pasta = e_.CAMINHO_ESQUEMA;
-  if (auto velho = platform::ProcuraSemCaixa(pasta, "versao.xml_old")) {
-    std::error_code ec;
-    fs::remove(*velho, ec);
+  try {
+    platform::ArquivoNovo teste(platform::Pasta(pasta), "versao.zip", platform::kModoArquivo, 0);
+  } catch (const std::exception& erro) {
+    throw errors::Erro(kEsquemaSemGravacao + pasta + " (" + erro.what() + ")");
   }
+  ApagaCatalogo(pasta, "versao.xml_old");
   if (auto atual = platform::ProcuraSemCaixa(pasta, "versao.xml"))
     RenomeiaSemSubstituir(atual->string(), pasta + "versao.xml_old");
+  ApagaCatalogo(pasta, "versao.xml");
 }
 
 // FTP (when `porFtp`), the accelerator or HTTP, into a folder without the
@@ -113,11 +134,7 @@ void Atualizador::RodaCatalogo() {
 // Why it failed; empty when it came.
 std::string Atualizador::BuscaCatalogo(bool agendado, bool porFtp) {
   const std::string& pasta = e_.CAMINHO_ESQUEMA;
-  if (auto velho = platform::ProcuraSemCaixa(pasta, "versao.zip")) {
-    std::error_code ec;
-    if (!fs::remove(*velho, ec) || ec)
-      throw errors::Erro("Não foi possível apagar o arquivo " + velho->string() + ": " + ec.message());
-  }
+  ApagaCatalogo(pasta, "versao.zip");
   if (porFtp && e_.proxy.ftp) {
     ExigeConexao();
     return s_.BaixaFTP(pasta, "versao.zip", e_.ServidorFTP, e_.ServidorHTTP, e_.proxy, e_.configuracao.passivo);

@@ -1,7 +1,10 @@
 #include "platform/ini_file.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <fstream>
-#include <sstream>
+#include <string_view>
 
 #include "errors/erro.h"
 #include "platform/arquivos.h"
@@ -30,29 +33,48 @@ std::string SemFimDeLinha(std::string s) {
   return s;
 }
 
+std::string_view SemFimDeLinha(std::string_view s) {
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+// Trim on the bytes as on disk: the blanks are the same bytes in both encodings.
+std::string_view Apara(std::string_view s) {
+  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+  return s;
+}
+
 std::string SemAspas(std::string v) {
   if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
     return v.substr(1, v.size() - 2);
   return v;
 }
 
+// The markers ('[', ']', ';', '=') are ASCII, so the line is cut on its bytes
+// and only the name and value are converted: UTF-8 when the whole line is
+// valid UTF-8, otherwise Windows-1252. A long line is copied once.
 Linha Analisa(std::string bruto) {
   Linha l;
-  std::string t = Trim(ParaUtf8(SemFimDeLinha(bruto)));
   l.bruto = std::move(bruto);
+  const std::string_view linha = SemFimDeLinha(std::string_view(l.bruto));
+  const bool utf8 = Utf8Valido(linha);
+  auto texto = [utf8](std::string_view s) { return utf8 ? std::string(s) : Win1252ParaUtf8(s); };
+  const std::string_view t = Apara(linha);
   if (t.empty() || t[0] == ';') return l;
   if (t[0] == '[') {
     auto fecha = t.find(']');
     l.tipo = Linha::Tipo::Secao;
-    l.nome = Trim(t.substr(1, fecha == std::string::npos ? std::string::npos : fecha - 1));
+    l.nome = texto(Apara(t.substr(1, fecha == std::string_view::npos ? std::string_view::npos : fecha - 1)));
     return l;
   }
   auto igual = t.find('=');
-  if (igual == std::string::npos) return l;
-  l.nome = Trim(t.substr(0, igual));
-  if (l.nome.empty()) return l;
+  if (igual == std::string_view::npos) return l;
+  const std::string_view nome = Apara(t.substr(0, igual));
+  if (nome.empty()) return l;
+  l.nome = texto(nome);
   l.tipo = Linha::Tipo::Chave;
-  l.valor = SemAspas(Trim(t.substr(igual + 1)));
+  l.valor = SemAspas(texto(Apara(t.substr(igual + 1))));
   return l;
 }
 
@@ -89,24 +111,59 @@ void GaranteFimDeLinha(Linhas& ls) {
   if (!ls.empty() && !TerminaLinha(ls.back())) ls.back().bruto += "\r\n";
 }
 
+// The whole file; a missing or unreadable one is empty.
+std::string LeTudo(const std::filesystem::path& caminho) {
+  std::ifstream f(caminho, std::ios::binary | std::ios::ate);
+  if (!f) return "";
+  std::string s(static_cast<std::size_t>(std::max<std::streamoff>(f.tellg(), 0)), '\0');
+  f.seekg(0);
+  f.read(s.data(), static_cast<std::streamsize>(s.size()));
+  s.resize(static_cast<std::size_t>(f.gcount()));
+  return s;
+}
+
+// What tells one state of the file from another without reading it; a missing
+// file has the empty identity.
+struct Identidade {
+  dev_t dispositivo = 0;
+  ino_t inode = 0;
+  off_t tamanho = -1;
+  std::int64_t segundos = 0;
+  long nanos = 0;
+  bool operator==(const Identidade&) const = default;
+};
+
+Identidade IdentidadeDe(const std::filesystem::path& caminho) {
+  struct stat st {};
+  if (::stat(caminho.c_str(), &st) != 0) return {};
+  return {st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+}
+
 }  // namespace
 
 IniFile::IniFile(std::filesystem::path caminho, mode_t modoNovo) : caminho_(std::move(caminho)), modoNovo_(modoNovo) {}
 
-std::vector<IniFile::Linha> IniFile::Le() const {
-  std::ifstream f(caminho_, std::ios::binary);
-  Linhas ls;
-  if (!f) return ls;
-  std::ostringstream tudo;
-  tudo << f.rdbuf();
-  const std::string s = tudo.str();
+struct IniFile::Copia {
+  Identidade id;
+  Linhas linhas;
+};
+
+const std::vector<IniFile::Linha>& IniFile::Le() const {
+  const Identidade id = IdentidadeDe(caminho_);
+  if (copia_ && copia_->id == id) return copia_->linhas;
+  auto nova = std::make_shared<Copia>();
+  nova->id = id;
+  const std::string s = LeTudo(caminho_);
   for (std::size_t i = 0; i < s.size();) {
     auto nl = s.find('\n', i);
     std::size_t fim = nl == std::string::npos ? s.size() : nl + 1;
-    ls.push_back(Analisa(s.substr(i, fim - i)));
+    nova->linhas.push_back(Analisa(s.substr(i, fim - i)));
     i = fim;
   }
-  return ls;
+  // A file changed while it was read is parsed again at the next call.
+  if (IdentidadeDe(caminho_) != id) nova->id.tamanho = -2;
+  copia_ = std::move(nova);
+  return copia_->linhas;
 }
 
 void IniFile::Grava(const std::vector<Linha>& ls) const {
@@ -122,7 +179,7 @@ void IniFile::Grava(const std::vector<Linha>& ls) const {
 }
 
 std::optional<std::string> IniFile::Valor(const std::string& secao, const std::string& chave) const {
-  auto ls = Le();
+  const auto& ls = Le();
   auto s = AchaSecao(ls, secao);
   if (s == npos) return std::nullopt;
   auto k = AchaChave(ls, s, chave);
@@ -134,19 +191,34 @@ std::string IniFile::ReadString(const std::string& secao, const std::string& cha
   return Valor(secao, chave).value_or(padrao);
 }
 
+void IniFile::ErroNaChave(const std::string& secao, const std::string& chave, const std::string& erro) const {
+  throw errors::ErroConversao(erro + " (chave " + chave + " da seção [" + secao + "] do arquivo " + caminho_.string() +
+                              ")");
+}
+
+int IniFile::ParaInteiro(const std::string& secao, const std::string& chave, const std::string& texto) const {
+  if (auto n = InteiroDe(texto)) return *n;
+  ErroNaChave(secao, chave, "'" + texto + "' não é um valor inteiro válido");
+}
+
+bool IniFile::ParaBooleano(const std::string& secao, const std::string& chave, const std::string& texto) const {
+  const std::string t = Trim(texto);
+  if (IguaisSemCaixa(t, "true")) return true;
+  if (IguaisSemCaixa(t, "false")) return false;
+  if (auto n = InteiroDe(t)) return *n != 0;
+  ErroNaChave(secao, chave, "'" + texto + "' não é um valor booleano válido");
+}
+
 int IniFile::ReadInteger(const std::string& secao, const std::string& chave, int padrao) const {
   auto v = Valor(secao, chave);
   if (!v || v->empty()) return padrao;
-  return ParaInteiro(*v);
+  return ParaInteiro(secao, chave, *v);
 }
 
 bool IniFile::ReadBool(const std::string& secao, const std::string& chave, bool padrao) const {
   auto v = Valor(secao, chave);
   if (!v || v->empty()) return padrao;
-  if (IguaisSemCaixa(*v, "true")) return true;
-  if (IguaisSemCaixa(*v, "false")) return false;
-  if (auto n = InteiroDe(*v)) return *n != 0;
-  throw errors::ErroConversao("'" + *v + "' não é um valor booleano válido");
+  return ParaBooleano(secao, chave, *v);
 }
 
 bool IniFile::SectionExists(const std::string& secao) const { return AchaSecao(Le(), secao) != npos; }
@@ -156,7 +228,7 @@ bool IniFile::ValueExists(const std::string& secao, const std::string& chave) co
 }
 
 std::vector<std::string> IniFile::ReadSection(const std::string& secao) const {
-  auto ls = Le();
+  const auto& ls = Le();
   std::vector<std::string> nomes;
   auto s = AchaSecao(ls, secao);
   if (s == npos) return nomes;

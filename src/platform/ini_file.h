@@ -5,9 +5,13 @@
 // keeps every other byte of the file and replaces it through the safe writer
 // (never through a link, nor replacing one; the file keeps its mode). Values
 // are UTF-8 in the program.
+// Every call sees the file as it is on disk, but the file is parsed again only
+// when it changed (device, inode, size or modification time), so reading many
+// keys parses it once. One object is not shared between threads.
 #include <sys/types.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,11 +27,16 @@ class IniFile {
   const std::filesystem::path& caminho() const { return caminho_; }
 
   std::string ReadString(const std::string& secao, const std::string& chave, const std::string& padrao = "") const;
-  // A value that is not a whole number raises ErroConversao (ReadInteger of a
-  // present, non-numeric value); a missing key gives the default.
+  // A value that is not a whole number raises ErroConversao (see ParaInteiro);
+  // a missing or empty key gives the default.
   int ReadInteger(const std::string& secao, const std::string& chave, int padrao) const;
-  // "1"/"0" as written by WriteBool; anything else that is a number: non-zero.
+  // "1"/"0" as written by WriteBool; see ParaBooleano.
   bool ReadBool(const std::string& secao, const std::string& chave, bool padrao) const;
+  // A key's text (as ReadString gives it) as a whole number, or as a boolean ("True",
+  // "False" or a whole number, non-zero true). A text that is neither raises
+  // ErroConversao with the conversion's own text, then the key, section and file.
+  int ParaInteiro(const std::string& secao, const std::string& chave, const std::string& texto) const;
+  bool ParaBooleano(const std::string& secao, const std::string& chave, const std::string& texto) const;
   bool SectionExists(const std::string& secao) const;
   bool ValueExists(const std::string& secao, const std::string& chave) const;
   std::vector<std::string> ReadSection(const std::string& secao) const;  // key names
@@ -43,13 +52,18 @@ class IniFile {
   struct Linha;  // one parsed line; defined in the .cpp
 
  private:
-  std::vector<Linha> Le() const;
+  // The parsed lines of the file as it is now.
+  const std::vector<Linha>& Le() const;
   void Grava(const std::vector<Linha>& linhas) const;
   // The key's value in the first section of that name; empty when missing.
   std::optional<std::string> Valor(const std::string& secao, const std::string& chave) const;
+  [[noreturn]] void ErroNaChave(const std::string& secao, const std::string& chave, const std::string& erro) const;
 
   std::filesystem::path caminho_;
   mode_t modoNovo_;
+  // What was parsed last, and the identity of the file it came from.
+  struct Copia;
+  mutable std::shared_ptr<Copia> copia_;
 };
 
 }  // namespace kova::platform

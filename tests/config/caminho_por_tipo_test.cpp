@@ -173,6 +173,32 @@ TEST(CaminhoPorTipo, Erros) {
   }
 }
 
+// The updater's folders are never built on an empty key (the root or the
+// current folder): server mode without Diretorio_Servidor, local mode without
+// Caminho_Base_Dados.
+TEST(CaminhoPorTipo, PastaDoSistemaSemChaveEhErroDeConfiguracao) {
+  PastaTemp t;
+  NaPasta aqui(t.caminho());
+  ChavesKova servidor;
+  servidor.Servidor = "srv";
+  servidor.Caminho_Base_Dados = "/dados/";
+  for (const auto& [k, chave] :
+       {std::pair{servidor, "Diretorio_Servidor"}, std::pair{ChavesKova{}, "Caminho_Base_Dados"}})
+    for (const char* tipo : {"TD", "EXE"}) {
+      SCOPED_TRACE(std::string(chave) + " " + tipo);
+      try {
+        CaminhoPorTipo(tipo, k, '/');
+        ADD_FAILURE() << "sem erro";
+      } catch (const kova::errors::Erro& e) {
+        EXPECT_NE(
+            std::string(e.what()).find(std::string("a chave ") + chave + " da seção [KOVA] do KOVA.INI está vazia"),
+            std::string::npos)
+            << e.what();
+      }
+    }
+  EXPECT_TRUE(fs::is_empty(t.caminho()));
+}
+
 TEST(CaminhoPorTipo, LidoDoKovaIni) {
   PastaTemp t;
   t.escreve("programa/Kova.Ini",
@@ -185,9 +211,10 @@ TEST(CaminhoPorTipo, LidoDoKovaIni) {
   EXPECT_EQ(CaminhoPorTipo("TD", local), t.comBarra() + "share/KOVA_8/ESQUEMA/");
   EXPECT_TRUE(fs::is_directory(t / "share/KOVA_8/ESQUEMA"));
 
-  // A missing KOVA.INI reads as an empty one: local mode with empty values.
+  // A missing KOVA.INI reads as an empty one: local mode with empty values,
+  // where the table-definition folder cannot be determined.
   Local vazio{t.comBarra() + "outro/", &amb, '/', "renovador", nullptr};
-  EXPECT_EQ(CaminhoPorTipo("TD", vazio), "/ESQUEMA/");
+  EXPECT_THROW(CaminhoPorTipo("TD", vazio), kova::errors::Erro);
   EXPECT_EQ(CaminhoPorTipo("B", vazio), "ARQ/");
 }
 

@@ -311,6 +311,18 @@ TEST_F(Cenario, AceleradorQueNaoIniciaUsaOCaminhoSimples) {
   SemCopiasVelhas(inst.caminho());
 }
 
+// Listed in the catalog but not on the server: the files come without it.
+TEST_F(Cenario, AceleradorQueNaoVemDoServidorDeixaORunContinuar) {
+  Publica({{"turbo_baixador.exe", "1.2.0.15", "", {2024, 1, 31}, "XX", false}, {"a.exe", "2.0.0.0"}});
+  Local({"a.exe", "1.0.0.0"});
+  e.configuracao.acelerador = true;
+  EXPECT_TRUE(at->VerificaAtualizacoes(true));
+  EXPECT_EQ(VersaoLocal("a.exe"), "2.0.0.0");
+  EXPECT_FALSE(Existe("turbo_baixador.exe"));
+  EXPECT_EQ(ComPrefixo(ui.historico, "O acelerador não pôde ser baixado; o download continua sem ele: ").size(), 1u);
+  EXPECT_EQ(ui.historico.at(ui.historico.size() - 2), "Fim da Atualização!");
+}
+
 TEST_F(Cenario, PorFtpPassivoEAtivo) {
   // The FTP window takes the primary server's files from "/web/contabilidade/kova8zip/".
   // falta.exe and dados.txt are in the catalog only; dados.txt is fetched under its own name.

@@ -1,5 +1,7 @@
 // End-to-end: "renovador --agendado" as a process over a demo installation.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -22,6 +24,27 @@ namespace kova::testes {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A small tmpfs over a folder while the object lives; not mounted unless root
+// and allowed to mount.
+class Tmpfs {
+ public:
+  Tmpfs(const fs::path& pasta, const std::string& tamanho) : pasta_(pasta) {
+    fs::create_directories(pasta);
+    montado_ = ::getuid() == 0 && ::mount("tmpfs", pasta.c_str(), "tmpfs", 0, ("size=" + tamanho).c_str()) == 0;
+  }
+  bool SomenteLeitura() { return ::mount(nullptr, pasta_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
+  ~Tmpfs() {
+    if (montado_) ::umount2(pasta_.c_str(), MNT_DETACH);
+  }
+  Tmpfs(const Tmpfs&) = delete;
+  Tmpfs& operator=(const Tmpfs&) = delete;
+  bool montado() const { return montado_; }
+
+ private:
+  fs::path pasta_;
+  bool montado_ = false;
+};
 
 TEST_F(Agendado, AtualizaEscreveOHistoricoETerminaComZero) {
   ServidorHttpTeste http(servidor.caminho());
@@ -69,18 +92,81 @@ TEST_F(Agendado, MortoEmCadaPassoFicaAntigoOuNovoESeRepara) {
     for (const char* resto : {"modulo.exe_old", "modulo.zip_old", ".renovador-parcial"})
       EXPECT_FALSE(fs::exists(inst / resto)) << resto;
 
+    // Without the server no catalog comes, whatever the previous runs left in the folder.
+    EXPECT_EQ(semServidor.termino.codigo, 1) << semServidor.saida;
+    EXPECT_NE(semServidor.saida.find("Não foi possível baixar o arquivo verificador de versões"), std::string::npos)
+        << semServidor.saida;
+
     ServidorHttpTeste denovo(servidor.caminho());
     const auto r = Executa(denovo.base() + "web/");
     EXPECT_EQ(r.termino.codigo, 0) << r.saida;
     EXPECT_EQ(PastaTemp::le(inst / "modulo.exe"), novo);
-    // Killed after a file was put in place: one of the two runs completes the store step.
+    // Killed after the file was put in place: the module is new, and the run
+    // with the server completes the store step.
     EXPECT_EQ(std::string(passo) == "armazenando" || std::string(passo) == "instalado",
-              (semServidor.saida + r.saida).find("refazendo") != std::string::npos)
-        << semServidor.saida << r.saida;
+              r.saida.find("refazendo") != std::string::npos)
+        << r.saida;
     EXPECT_EQ(PastaTemp::le(inst / "renovador.estado").find("Pendente"), std::string::npos);
     for (const auto& f : fs::directory_iterator(inst.caminho()))
       EXPECT_EQ(f.path().filename().string().find("_old"), std::string::npos) << f.path();
   }
+}
+
+// The module folder on a full disk: whether the download or only its unpacking
+// cannot fit, the file fails with its history line, the module stays as it was
+// and nothing is left behind.
+TEST_F(Agendado, DiscoCheioFalhaComOModuloIntacto) {
+  // A date-mode module that packs small and unpacks to 8 MiB; the writer keeps
+  // 64 MiB free, so 16 MiB takes nothing and 70 MiB the archive but not its content.
+  testes::Publica(servidor / "web/contabilidade/kova8zip", {{"modulo.exe", "", std::string(8 << 20, 'k')},
+                                                            {"renovador", kVersaoProjeto},
+                                                            {"7z.dll", "9.20.0.0"},
+                                                            {"7za.dll", "9.20.0.0"}});
+  ServidorHttpTeste http(servidor.caminho());
+  const fs::path modulos = inst / "modulos";
+  inst.escreve("downloadftp.ini", "[LOCAL]\r\nACELERADOR=0\r\nTIPO=2\r\nCAMINHO=" + modulos.string() +
+                                      "\r\nDEFINICAO=" + inst.comBarra() + "KOVA_8/ESQUEMA/\r\n");
+  const std::pair<const char*, std::string> casos[] = {
+      {"16m", "espaço em disco insuficiente"},
+      {"70m", "o arquivo baixado não pôde ser descompactado: espaço em disco insuficiente"}};
+  for (const auto& [tamanho, motivo] : casos) {
+    SCOPED_TRACE(tamanho);
+    Tmpfs disco(modulos, tamanho);
+    if (!disco.montado()) GTEST_SKIP() << "sem permissão para montar um tmpfs";
+    const fs::path modulo = inst.escreve("modulos/modulo.exe", "versão antiga");
+    fs::last_write_time(modulo, fs::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 5));
+
+    const auto r = Executa(http.base() + "web/");
+    EXPECT_EQ(r.termino.codigo, 1) << r.saida;
+    const std::string linha = "Arquivo não atualizado: modulo.exe - " + motivo + "\n";
+    EXPECT_NE(r.saida.find(linha), std::string::npos) << r.saida;
+    EXPECT_NE(r.saida.find("Fim da Atualização, com falhas. Arquivos não atualizados: modulo.exe"), std::string::npos);
+    EXPECT_EQ(PastaTemp::le(modulo), "versão antiga");
+    for (const auto& f : fs::directory_iterator(modulos)) EXPECT_EQ(f.path().filename(), "modulo.exe");
+    std::string historicos;
+    for (const auto& h : Historicos()) historicos += PastaTemp::le(h);
+    EXPECT_NE(historicos.find(platform::Utf8ParaWin1252(linha.substr(0, linha.size() - 1) + "\r\n")),
+              std::string::npos);
+  }
+}
+
+// A table-definition folder that cannot be written stops the check before the
+// fetch instead of going on with the catalog already there.
+TEST_F(Agendado, EsquemaSomenteLeituraParaAVerificacao) {
+  ServidorHttpTeste http(servidor.caminho());
+  EXPECT_EQ(Executa(http.base() + "web/").termino.codigo, 0);
+  const std::string catalogo = PastaTemp::le(inst / "KOVA_8/ESQUEMA/VERSAO.XML");
+  Tmpfs esquema(inst / "KOVA_8/ESQUEMA", "1m");
+  if (!esquema.montado()) GTEST_SKIP() << "sem permissão para montar um tmpfs";
+  inst.escreve("KOVA_8/ESQUEMA/VERSAO.XML", catalogo);
+  ASSERT_TRUE(esquema.SomenteLeitura());
+  const auto r = Executa(http.base() + "web/");
+  EXPECT_EQ(r.termino.codigo, 1) << r.saida;
+  EXPECT_NE(r.saida.find("Erro: A pasta de definição de tabelas não pode ser gravada; a verificação não usa um "
+                         "catálogo antigo: " +
+                         inst.comBarra() + "KOVA_8/ESQUEMA/"),
+            std::string::npos)
+      << r.saida;
 }
 
 TEST_F(Agendado, ServidorForaDoArTerminaComUm) {

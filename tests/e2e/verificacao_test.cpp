@@ -81,6 +81,29 @@ TEST_F(Cenario, ServidorForaDoArEOCatalogoQueNaoVem) {
   EXPECT_EQ(ui.caixas[0].icone, platform::Icone::Erro);
 }
 
+// A catalog fetch that brings nothing never falls back on what earlier runs
+// left, in any spelling: the check fails and no stale archive stays.
+TEST_F(Cenario, CatalogoQueNaoVemNuncaUsaOAnterior) {
+  Publica({});
+  EXPECT_TRUE(at->VerificaAtualizacoes(true));
+  const std::filesystem::path esquema(e.CAMINHO_ESQUEMA);
+  for (const char* velho : {"VERSAO.ZIP", "Versao.Zip"})
+    std::filesystem::copy_file(publicada / "versao.zip", esquema / velho);
+  std::filesystem::copy_file(esquema / "VERSAO.XML", esquema / "versao.xml");
+  std::filesystem::remove(publicada / "versao.zip");
+  ui.historico.clear();
+  EXPECT_FALSE(at->VerificaAtualizacoes(true));
+  EXPECT_EQ(
+      ui.historico.at(ui.historico.size() - 2)
+          .rfind("Ocorreram problemas e a Verificação de Atualização não foi Realizada!\r\n\r\nErro: Não foi possível "
+                 "baixar o arquivo verificador de versões: ",
+                 0),
+      0u)
+      << ui.historico.at(ui.historico.size() - 2);
+  for (const auto& f : std::filesystem::directory_iterator(e.CAMINHO_ESQUEMA))
+    EXPECT_NE(platform::Minusculas(f.path().filename().string()), "versao.zip") << f.path();
+}
+
 TEST_F(Cenario, ArquivoCompactadoSemCatalogo) {
   Publica({});
   GravaZip(publicada / "versao.zip", "outro.xml", "nada", false);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "config/renovador.h"
 #include "errors/erro.h"
 #include "temp_dir.h"
 
@@ -47,6 +48,45 @@ TEST(ConfiguracaoAtualizador, ValoresBooleanosENumerosInvalidos) {
 
   t.escreve("b.ini", "[LOCAL]\r\nPASSIVE_FTP=talvez\r\n");
   EXPECT_THROW(LeDownloadFtp(platform::IniFile(t / "b.ini"), c, "", ""), errors::ErroConversao);
+}
+
+// A bad number or boolean names the file, the section and the key, after the
+// conversion's own text.
+TEST(ConfiguracaoAtualizador, ValorInvalidoNomeiaArquivoSecaoEChave) {
+  struct Caso {
+    const char* arquivo;
+    const char* conteudo;
+    const char* texto;
+    const char* secaoEChave;
+  };
+  const Caso casos[] = {
+      {"downloadftp.ini", "[LOCAL]\r\nTIPO=abc\r\n", "'abc' não é um valor inteiro válido",
+       "chave TIPO da seção [LOCAL]"},
+      {"downloadftp.ini", "[local]\r\nservidor_ftp_1=x1\r\n", "'x1' não é um valor inteiro válido",
+       "chave SERVIDOR_FTP_1 da seção [LOCAL]"},
+      {"downloadftp.ini", "[LOCAL]\r\nPASSIVE_FTP=talvez\r\n", "'talvez' não é um valor booleano válido",
+       "chave PASSIVE_FTP da seção [LOCAL]"},
+      {"renovador.ini", "[SERVIDOR2]\r\nFTPPorta=abc\r\n", "'abc' não é um valor inteiro válido",
+       "chave FTPPorta da seção [SERVIDOR2]"},
+      {"renovador.ini", "[TRANSFERENCIA]\r\nTempoLimiteLeitura=abc\r\n", "'abc' não é um valor inteiro válido",
+       "chave TempoLimiteLeitura da seção [TRANSFERENCIA]"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.conteudo);
+    PastaTemp t;
+    const auto arquivo = t.escreve(caso.arquivo, caso.conteudo);
+    try {
+      ConfiguracaoDownload c;
+      if (std::string(caso.arquivo) == "renovador.ini")
+        CarregaRenovador(arquivo);
+      else
+        LeDownloadFtp(platform::IniFile(arquivo), c, "", "");
+      ADD_FAILURE() << "sem erro";
+    } catch (const errors::ErroConversao& e) {
+      EXPECT_EQ(std::string(e.what()),
+                std::string(caso.texto) + " (" + caso.secaoEChave + " do arquivo " + arquivo.string() + ")");
+    }
+  }
 }
 
 TEST(ConfiguracaoAtualizador, ProxiTxt) {
@@ -95,6 +135,22 @@ TEST(ConfiguracaoAtualizador, PastasPorEscolha) {
     const Pastas p = PastasDaEscolha(c, f);
     EXPECT_EQ(p.pasta, k.pasta) << k.tipo;
     EXPECT_EQ(p.CAMINHO_ESQUEMA, k.esquema) << k.tipo;
+  }
+  // Folders as typed get their final separator; "Outros" without a folder is an error.
+  c.tipo = 2;
+  c.caminho = "/o/exe";
+  c.definicao = "/o/esq";
+  EXPECT_EQ(PastasDaEscolha(c, f).pasta, "/o/exe/");
+  EXPECT_EQ(PastasDaEscolha(c, f).CAMINHO_ESQUEMA, "/o/esq/");
+  c.tipo = 1;
+  camexe = "//srv/kova";
+  EXPECT_EQ(PastasDaEscolha(c, f).pasta, "//srv/kova/");
+  c.tipo = 2;
+  for (auto* vazia : {&c.caminho, &c.definicao}) {
+    const std::string antes = *vazia;
+    *vazia = " ";
+    EXPECT_THROW(PastasDaEscolha(c, f), errors::Erro);
+    *vazia = antes;
   }
   EXPECT_EQ(ComSeparador("/a/b"), "/a/b/");
   EXPECT_EQ(ComSeparador("/a/b/"), "/a/b/");

@@ -161,3 +161,22 @@ TEST(IniFile, ModoDoArquivoENuncaPorLigacao) {
   EXPECT_EQ(PastaTemp::le(alvo), "[A]\r\nx=fora\r\n");
   EXPECT_TRUE(fs::is_symlink(t / "ligado.ini"));
 }
+
+// One object reads the file once for many keys, but every call sees the file as
+// it is now: changed, replaced, removed or written through another object.
+TEST(IniFile, CadaLeituraVeOArquivoAtual) {
+  PastaTemp t;
+  const auto caminho = t.escreve("a.ini", "[S]\r\nA=1\r\nB=2\r\n");
+  const IniFile ini(caminho);
+  EXPECT_EQ(ini.ReadString("S", "A"), "1");
+  EXPECT_EQ(ini.ReadString("S", "B"), "2");
+  t.escreve("a.ini", "[S]\r\nA=10\r\n");
+  EXPECT_EQ(ini.ReadString("S", "A"), "10");
+  EXPECT_EQ(ini.ReadString("S", "B", "x"), "x");
+  IniFile outro(caminho);
+  outro.WriteString("S", "B", "3");
+  EXPECT_EQ(ini.ReadString("S", "B"), "3");
+  std::filesystem::remove(caminho);
+  EXPECT_EQ(ini.ReadString("S", "A", "x"), "x");
+  EXPECT_FALSE(ini.SectionExists("S"));
+}
