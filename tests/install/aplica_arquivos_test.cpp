@@ -88,7 +88,9 @@ TEST(AplicaArquivos, ReparaOQueUmaCorridaInterrompidaDeixou) {
   t.escreve("versao.xml_old", "velho");
   t.escreve("outro.txt", "fica");
   ReparaInterrompido(t.comBarra());
-  EXPECT_EQ(testes::NomesNaPasta(t.caminho()), (std::vector<std::string>{"VERSAO.XML", "a.exe", "b.exe", "outro.txt"}));
+  // The previous catalog stays beside the current one, whatever its spelling.
+  EXPECT_EQ(testes::NomesNaPasta(t.caminho()),
+            (std::vector<std::string>{"VERSAO.XML", "a.exe", "b.exe", "outro.txt", "versao.xml_old"}));
   EXPECT_EQ(PastaTemp::le(t / "a.exe"), "a velho");
   EXPECT_EQ(PastaTemp::le(t / "b.exe"), "b novo");
 }
