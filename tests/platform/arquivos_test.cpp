@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <chrono>
 #include <ctime>
 
 #include "temp_dir.h"
@@ -25,6 +26,30 @@ TEST(Arquivos, ProcuraSemCaixa) {
   for (const char* fora : {"../Kova.ini", "dentro/a.txt", "/etc/passwd", "..", ".", ""})
     EXPECT_FALSE(ProcuraSemCaixa(t / "dentro", fora)) << fora;
   EXPECT_EQ(CaminhoSemCaixa(t.caminho(), "falta.exe"), t / "falta.exe");
+}
+
+// Many look-ups in one folder read it once, yet every entry added, removed or
+// renamed since is seen, in a folder untouched for a while as in a fresh one.
+TEST(Arquivos, ProcuraSemCaixaVeCadaMudancaDaPasta) {
+  namespace fs = std::filesystem;
+  for (const bool antiga : {true, false}) {
+    PastaTemp t;
+    t.escreve("A.TXT", "a");
+    const auto envelhece = [&] {
+      if (antiga) fs::last_write_time(t.caminho(), fs::last_write_time(t.caminho()) - std::chrono::hours(1));
+    };
+    envelhece();
+    EXPECT_FALSE(ProcuraSemCaixa(t.caminho(), "b.txt")) << antiga;
+    t.escreve("B.TXT", "b");
+    EXPECT_EQ(ProcuraSemCaixa(t.caminho(), "b.txt"), t / "B.TXT") << antiga;
+    envelhece();
+    fs::rename(t / "A.TXT", t / "C.TXT");
+    EXPECT_FALSE(ProcuraSemCaixa(t.caminho(), "a.txt")) << antiga;
+    EXPECT_EQ(ProcuraSemCaixa(t.caminho(), "c.txt"), t / "C.TXT") << antiga;
+    envelhece();
+    fs::remove(t / "B.TXT");
+    EXPECT_FALSE(ProcuraSemCaixa(t.caminho(), "b.txt")) << antiga;
+  }
 }
 
 TEST(Arquivos, DadosDoArquivo) {
