@@ -203,9 +203,13 @@ struct Medida {
 void Rodada(const Destino& d, int rodada, const std::string& suite, const std::vector<Arquivo>& arquivos, Medida& m) {
   const std::string tbStore = NovaPasta(d.pasta, "store" + std::to_string(rodada));
   const std::string tbBare = NovaPasta(d.pasta, "bare" + std::to_string(rodada));
-  m.store = std::min(m.store, Store(d, tbStore, suite, arquivos));
+  const double store = Store(d, tbStore, suite, arquivos);
   CriaVazio(d, tbBare);
-  m.bare = std::min(m.bare, Bare(d.prefixo + tbBare + "TABEXE.FDB", d.banco, suite, arquivos));
+  const double bare = Bare(d.prefixo + tbBare + "TABEXE.FDB", d.banco, suite, arquivos);
+  std::printf("  rodada %d, %s: store %.2f s, API %.2f s\n", rodada + 1, d.nome.c_str(), store, bare);
+  std::fflush(stdout);
+  m.store = std::min(m.store, store);
+  m.bare = std::min(m.bare, bare);
   std::filesystem::remove_all(tbStore);
   std::filesystem::remove_all(tbBare);
 }
