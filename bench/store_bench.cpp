@@ -97,6 +97,7 @@ double Store(const Destino& d, const std::string& pastaTB, const std::string& su
   store::Tdm dm(Contexto(d, pastaTB, ui, amb));
   dm.conexaoTabEXE();
   if (!dm.conexaoOK()) std::abort();
+  ::sync();  // the earlier phases' writes reach the disk outside this one's time
   const auto ini = std::chrono::steady_clock::now();
   for (const Arquivo& a : arquivos) {
     catalog::RegistroCatalogo r;
@@ -143,6 +144,7 @@ double Bare(const std::string& banco, const store::ConfigBanco& login, const std
   Verifica(st);
   std::vector<char> buf(1 << 20);
   int codigo = 0;
+  ::sync();  // the earlier phases' writes reach the disk outside this one's time
   const auto ini = std::chrono::steady_clock::now();
   for (const Arquivo& a : arquivos) {
     isc_tr_handle tr = 0;
