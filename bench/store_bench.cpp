@@ -1,15 +1,21 @@
 // Storing 500 MB of catalog files (a few large, many small) into the update
 // store, against writing the same bytes as blobs with the bare client API in
-// the same run (goal: the store at least 0.85 of the bare speed), and the
-// peak resident memory of the store phase.
+// the same run (goal: the store at least 0.9 of the bare speed), with the
+// embedded engine and over TCP to the test server (KOVA_FB_*; skipped without
+// it), and the peak resident memory of the embedded store phase.
+// Arguments: the number of rounds (default 2; the best of each is reported) and
+// the share of the full set in percent (default 100) for a busy machine.
 #include <ibase.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +23,7 @@
 #include "pe/gera_pe.h"
 #include "platform/ambiente.h"
 #include "store/base_dados.h"
+#include "store/firebird.h"
 #include "store_firebird.h"
 #include "temp_dir.h"
 
@@ -29,10 +36,13 @@ struct Arquivo {
   std::size_t tamanho;
 };
 
-std::vector<Arquivo> Conjunto() {
+// `porcento` of the full set: the large files shrink, the small ones get fewer.
+std::vector<Arquivo> Conjunto(int porcento) {
   std::vector<Arquivo> v;
-  for (int i = 0; i < 4; ++i) v.push_back({"grande" + std::to_string(i) + ".exe", 100u << 20});
-  for (int i = 0; i < 400; ++i) v.push_back({"pequeno" + std::to_string(i) + ".exe", 256u << 10});
+  for (int i = 0; i < 4; ++i)
+    v.push_back(
+        {"grande" + std::to_string(i) + ".exe", (std::size_t{100} << 20) * static_cast<std::size_t>(porcento) / 100});
+  for (int i = 0; i < 4 * porcento; ++i) v.push_back({"pequeno" + std::to_string(i) + ".exe", 256u << 10});
   return v;
 }
 
@@ -51,22 +61,43 @@ long PicoRssKb() {
   return r.ru_maxrss;
 }
 
-store::ContextoTdm Contexto(const std::string& pastaTB, platform::PortaUI& ui, const platform::Ambiente& amb) {
+// Where both stores go: a local folder for the embedded engine, or the test
+// server's folder reached over TCP; both sides log in with the same account.
+struct Destino {
+  std::string nome;
+  std::string pasta;    // base folder, local path
+  std::string prefixo;  // "" (embedded) or "host/port:"
+  store::ConfigBanco banco;
+};
+
+// A new folder below `base`, owned like it (the server creates files there).
+std::string NovaPasta(const std::string& base, const std::string& nome) {
+  const std::string p = base + "/" + nome + "/";
+  std::filesystem::create_directories(p);
+  struct stat st {};
+  if (stat(base.c_str(), &st) != 0 || chown(p.c_str(), st.st_uid, st.st_gid) != 0) std::abort();
+  return p;
+}
+
+store::ContextoTdm Contexto(const Destino& d, const std::string& pastaTB, platform::PortaUI& ui,
+                            const platform::Ambiente& amb) {
   store::ContextoTdm c;
-  c.caminhoTB = [pastaTB] { return pastaTB; };
+  c.caminhoTB = [tb = d.prefixo + pastaTB] { return tb; };
   c.pastaPrograma = pastaTB;
   c.ambiente = &amb;
   c.ui = &ui;
-  c.banco.ServidorLocal = "";
+  c.banco = d.banco;
   return c;
 }
 
-double Store(const std::string& pastaTB, const std::string& suite, const std::vector<Arquivo>& arquivos) {
+double Store(const Destino& d, const std::string& pastaTB, const std::string& suite,
+             const std::vector<Arquivo>& arquivos) {
   testes::FakeUI ui;
   platform::AmbienteFixo amb;
-  store::Tdm dm(Contexto(pastaTB, ui, amb));
+  store::Tdm dm(Contexto(d, pastaTB, ui, amb));
   dm.conexaoTabEXE();
   if (!dm.conexaoOK()) std::abort();
+  ::sync();  // the earlier phases' writes reach the disk outside this one's time
   const auto ini = std::chrono::steady_clock::now();
   for (const Arquivo& a : arquivos) {
     catalog::RegistroCatalogo r;
@@ -80,6 +111,15 @@ double Store(const std::string& pastaTB, const std::string& suite, const std::ve
   return s;
 }
 
+// An empty store made the way the updater makes it (same schema and page size).
+void CriaVazio(const Destino& d, const std::string& pastaTB) {
+  testes::FakeUI ui;
+  platform::AmbienteFixo amb;
+  store::Tdm dm(Contexto(d, pastaTB, ui, amb));
+  dm.conexaoTabEXE();
+  if (!dm.conexaoOK()) std::abort();
+}
+
 void Verifica(const ISC_STATUS* st) {
   if (st[0] == 1 && st[1] != 0) {
     isc_print_status(st);
@@ -88,14 +128,23 @@ void Verifica(const ISC_STATUS* st) {
 }
 
 // The same bytes, one transaction per file, with the client library alone.
-double Bare(const std::string& banco, const std::string& suite, const std::vector<Arquivo>& arquivos) {
+double Bare(const std::string& banco, const store::ConfigBanco& login, const std::string& suite,
+            const std::vector<Arquivo>& arquivos) {
   ISC_STATUS st[20];
   isc_db_handle db = 0;
-  const char dpb[] = {isc_dpb_version1, isc_dpb_user_name, 6, 'S', 'Y', 'S', 'D', 'B', 'A'};
-  isc_attach_database(st, 0, banco.c_str(), &db, sizeof dpb, dpb);
+  std::string dpb(1, static_cast<char>(isc_dpb_version1));
+  auto parametro = [&dpb](char tag, const std::string& v) {
+    dpb += tag;
+    dpb += static_cast<char>(v.size());
+    dpb += v;
+  };
+  parametro(isc_dpb_user_name, login.Usuario);
+  parametro(isc_dpb_password, login.Senha);
+  isc_attach_database(st, 0, banco.c_str(), &db, static_cast<short>(dpb.size()), dpb.data());
   Verifica(st);
   std::vector<char> buf(1 << 20);
   int codigo = 0;
+  ::sync();  // the earlier phases' writes reach the disk outside this one's time
   const auto ini = std::chrono::steady_clock::now();
   for (const Arquivo& a : arquivos) {
     isc_tr_handle tr = 0;
@@ -148,43 +197,99 @@ double Bare(const std::string& banco, const std::string& suite, const std::vecto
   return s;
 }
 
+struct Medida {
+  double store = 1e300, bare = 1e300;
+};
+
+// One round of `d`: the store, then the bare peer, each into a new database.
+void Rodada(const Destino& d, int rodada, const std::string& suite, const std::vector<Arquivo>& arquivos, Medida& m) {
+  const std::string tbStore = NovaPasta(d.pasta, "store" + std::to_string(rodada));
+  const std::string tbBare = NovaPasta(d.pasta, "bare" + std::to_string(rodada));
+  const double store = Store(d, tbStore, suite, arquivos);
+  CriaVazio(d, tbBare);
+  const double bare = Bare(d.prefixo + tbBare + "TABEXE.FDB", d.banco, suite, arquivos);
+  std::printf("  rodada %d, %s: store %.2f s, API %.2f s\n", rodada + 1, d.nome.c_str(), store, bare);
+  std::fflush(stdout);
+  m.store = std::min(m.store, store);
+  m.bare = std::min(m.bare, bare);
+  std::filesystem::remove_all(tbStore);
+  std::filesystem::remove_all(tbBare);
+}
+
+void Relata(const char* nome, const Medida& m, double mb) {
+  std::printf("  %s:\n", nome);
+  std::printf("    salvaNoBancoEXE: %.2f s (%.1f MB/s)\n", m.store, mb / m.store);
+  std::printf("    API do cliente:  %.2f s (%.1f MB/s)\n", m.bare, mb / m.bare);
+  std::printf("    razão (velocidade do store / API): %.2f (meta >= 0,9)\n", m.bare / m.store);
+}
+
+// The test server's account for this run, added by the store itself and removed at the end.
+class ContaDoServidor {
+ public:
+  explicit ContaDoServidor(const testes::ServidorFirebird& s) : s_(s), nome_(testes::NomeUnico("KB")) {}
+  ~ContaDoServidor() {
+    try {
+      store::fb::Servico(s_.servidor(), s_.usuarioAdmin, s_.senhaAdmin).removeUsuario(nome_);
+    } catch (const std::exception&) {
+      // never added
+    }
+  }
+  ContaDoServidor(const ContaDoServidor&) = delete;
+  ContaDoServidor& operator=(const ContaDoServidor&) = delete;
+  const std::string& nome() const { return nome_; }
+
+ private:
+  testes::ServidorFirebird s_;
+  std::string nome_;
+};
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const int rodadas = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2;
+  const int porcento = argc > 2 ? std::clamp(std::atoi(argv[2]), 1, 100) : 100;
   testes::PreparaFirebirdEmbutido();
   testes::PastaTemp pasta;
   const std::string suite = pasta.comBarra() + "kova/";
   std::filesystem::create_directories(suite);
-  const auto arquivos = Conjunto();
+  const auto arquivos = Conjunto(porcento);
   Gera(suite, arquivos);
   std::size_t total = 0;
   for (const Arquivo& a : arquivos) total += a.tamanho;
 
-  double melhorStore = 1e300, melhorBare = 1e300;
+  Destino embutido{"embutido", pasta.caminho().string(), "", {}};
+  embutido.banco.ServidorLocal = "";  // the engine in this process, even with a server on this machine
+  const auto servidor = testes::ServidorDoAmbiente();
+  std::optional<ContaDoServidor> conta;
+  std::optional<testes::PastaServidor> pastaServidor;
+  std::optional<Destino> remoto;
+  if (servidor) {
+    conta.emplace(*servidor);
+    pastaServidor.emplace(*servidor);
+    remoto = Destino{"servidor " + servidor->servidor() + " (TCP)",
+                     pastaServidor->caminho().string(),
+                     servidor->servidor() + ":",
+                     {}};
+    remoto->banco.Usuario = conta->nome();
+    remoto->banco.Senha = servidor->senhaConta;
+    remoto->banco.UsuarioAdministrador = servidor->usuarioAdmin;
+    remoto->banco.SenhaAdministrador = servidor->senhaAdmin;
+  }
+
+  Medida mEmbutido, mServidor;
   long rss = 0;
-  for (int rodada = 0; rodada < 2; ++rodada) {
-    const std::string tbStore = pasta.comBarra() + "store" + std::to_string(rodada) + "/";
-    const std::string tbBare = pasta.comBarra() + "bare" + std::to_string(rodada) + "/";
-    std::filesystem::create_directories(tbStore);
-    std::filesystem::create_directories(tbBare);
-    melhorStore = std::min(melhorStore, Store(tbStore, suite, arquivos));
+  for (int rodada = 0; rodada < rodadas; ++rodada) {
+    Rodada(embutido, rodada, suite, arquivos, mEmbutido);
     if (rodada == 0) rss = PicoRssKb();
-    {
-      // The bare peer writes into a store made the same way (same schema and page size).
-      testes::FakeUI ui;
-      platform::AmbienteFixo amb;
-      store::Tdm dm(Contexto(tbBare, ui, amb));
-      dm.conexaoTabEXE();
-    }
-    melhorBare = std::min(melhorBare, Bare(tbBare + "TABEXE.FDB", suite, arquivos));
-    std::filesystem::remove_all(tbStore);
-    std::filesystem::remove_all(tbBare);
+    if (remoto) Rodada(*remoto, rodada, suite, arquivos, mServidor);
   }
   const double mb = static_cast<double>(total) / (1 << 20);
-  std::printf("store_bench: %zu arquivos, %.0f MB\n", arquivos.size(), mb);
-  std::printf("  salvaNoBancoEXE: %.2f s (%.1f MB/s)\n", melhorStore, mb / melhorStore);
-  std::printf("  API do cliente:  %.2f s (%.1f MB/s)\n", melhorBare, mb / melhorBare);
-  std::printf("  razão (velocidade do store / API): %.2f (meta >= 0,85)\n", melhorBare / melhorStore);
-  std::printf("  pico de memória residente na fase do store: %.1f MB\n", static_cast<double>(rss) / 1024);
+  std::printf("store_bench: %zu arquivos, %.0f MB, melhor de %d rodadas\n", arquivos.size(), mb, rodadas);
+  Relata(embutido.nome.c_str(), mEmbutido, mb);
+  if (remoto)
+    Relata(remoto->nome.c_str(), mServidor, mb);
+  else
+    std::printf("  servidor: pulado (sem servidor Firebird de teste; KOVA_FB_* vêm de scripts/servers.sh)\n");
+  std::printf("  pico de memória residente na fase do store embutido: %.1f MB\n", static_cast<double>(rss) / 1024);
   return 0;
 }

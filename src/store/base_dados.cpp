@@ -354,10 +354,19 @@ void Tdm::conexaoTabEXE() {
 
 // The checks, the look-up and the write share one transaction: each new one
 // costs a synchronous header write.
+// The checks and reads below are single-row selects: one exchange each with a
+// server.
 void Tdm::limpaTabela(std::optional<fb::Transacao>& t) {
-  const bool duplicados = TemLinha(
-      *t, "SELECT ARQUIVO, COUNT(ARQUIVO) AS TOTAL FROM ATUALIZACAO GROUP BY ARQUIVO HAVING COUNT(ARQUIVO) > 1");
-  if (!duplicados && !TemLinha(*t, "SELECT ARQUIVO FROM ATUALIZACAO WHERE (COALESCE(VERSAO, '0') = '0')")) return;
+  {
+    // A name stored twice, or a row without a version.
+    fb::Comando c(
+        *t,
+        "SELECT CASE WHEN EXISTS (SELECT ARQUIVO FROM ATUALIZACAO GROUP BY ARQUIVO HAVING COUNT(ARQUIVO) > 1) "
+        "OR EXISTS (SELECT ARQUIVO FROM ATUALIZACAO WHERE (COALESCE(VERSAO, '0') = '0')) THEN 1 ELSE 0 END "
+        "FROM RDB$DATABASE");
+    c.executaLinhaUnica();
+    if (std::get<std::int64_t>(c.valor(0)) == 0) return;
+  }
   try {
     Erros = 0;
     fb::ExecutaImediato(*t, "DELETE FROM ATUALIZACAO");
@@ -383,13 +392,14 @@ bool Tdm::salvaNoBancoEXE(const std::string& caminhoArq, const std::string& arqu
 
   std::int64_t codigo = -1;
   {
-    // The cast keeps a name longer than the column from failing the look-up.
+    // The first row of that name, or nulls. The cast keeps a name longer than
+    // the column from failing the look-up.
     fb::Comando c(*t,
-                  "SELECT CODIGO, COALESCE(VERSAO, '0') AS VERSAO FROM ATUALIZACAO WHERE UPPER(ARQUIVO) LIKE "
-                  "CAST(? AS VARCHAR(1024))");
-    c.executa({Maiusculas(arquivo)});
-    if (c.proxima()) {
-      codigo = std::get<std::int64_t>(c.valor(0));
+                  "SELECT A.CODIGO, COALESCE(A.VERSAO, '0') AS VERSAO FROM RDB$DATABASE LEFT JOIN (SELECT FIRST 1 "
+                  "CODIGO, VERSAO FROM ATUALIZACAO WHERE UPPER(ARQUIVO) LIKE CAST(? AS VARCHAR(1024))) A ON 1 = 1");
+    c.executaLinhaUnica({Maiusculas(arquivo)});
+    if (const auto* achado = std::get_if<std::int64_t>(&c.valor(0))) {
+      codigo = *achado;
       if (registro.VERSAO == LeNumero(Texto(c.valor(1)))) return false;
     }
   }
@@ -417,10 +427,10 @@ bool Tdm::salvaNoBancoEXE(const std::string& caminhoArq, const std::string& arqu
 #endif
 void Tdm::gravaLinha(fb::Transacao& t, const ArquivoEscolhido& salvo, std::int64_t codigo, const std::string& arquivo,
                      const catalog::RegistroCatalogo& r, const std::string& versaoStr, double versao) {
-  {
-    fb::Comando c(t, "SELECT CODIGO FROM ATUALIZACAO WHERE CODIGO = ?");
-    c.executa({codigo});
-    if (!c.proxima()) codigo = -1;
+  if (codigo > 0) {
+    fb::Comando c(t, "SELECT COUNT(*) FROM ATUALIZACAO WHERE CODIGO = ?");
+    c.executaLinhaUnica({codigo});
+    if (std::get<std::int64_t>(c.valor(0)) == 0) codigo = -1;
   }
   const fb::IdBlob blob = GravaBlob(t, salvo.achado);
   std::vector<fb::Valor> valores = {arquivo,
@@ -448,11 +458,9 @@ void Tdm::gravaLinha(fb::Transacao& t, const ArquivoEscolhido& salvo, std::int64
     } else {
       // Row number: highest + 1, read in the transaction that inserts.
       fb::Comando m(t, "SELECT MAX(CODIGO) FROM ATUALIZACAO");
-      m.executa();
+      m.executaLinhaUnica();
       std::int64_t maximo = 0;
-      if (m.proxima()) {
-        if (auto* v = std::get_if<std::int64_t>(&m.valor(0))) maximo = *v;
-      }
+      if (auto* v = std::get_if<std::int64_t>(&m.valor(0))) maximo = *v;
       valores.insert(valores.begin(), maximo + 1);
       fb::Comando c(
           t,

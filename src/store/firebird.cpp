@@ -404,6 +404,16 @@ void Comando::executa(const std::vector<Valor>& parametros) {
   }
 }
 
+void Comando::executaLinhaUnica(const std::vector<Valor>& parametros) {
+  fechaCursor();
+  liga(parametros);
+  Status st;
+  XSQLDA* entrada = entrada_->da->sqld > 0 ? entrada_->da : nullptr;
+  isc_dsql_execute2(&st, t_.handle(), &h_, static_cast<unsigned short>(t_.anexo().dialeto()), entrada, saida_->da);
+  Verifica(st);
+  leLinha();
+}
+
 bool Comando::proxima() {
   if (!cursorAberto_) return false;
   Status st;

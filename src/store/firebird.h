@@ -113,6 +113,9 @@ class Comando {
 
   void executa(const std::vector<Valor>& parametros = {});
   bool proxima();
+  // A select that yields exactly one row: executed and read in one exchange
+  // with the server (no cursor); its values are then at valor().
+  void executaLinhaUnica(const std::vector<Valor>& parametros = {});
   std::size_t colunas() const;
   const std::string& nome(std::size_t i) const;
   const Valor& valor(std::size_t i) const { return linha_.at(i); }
