@@ -90,9 +90,10 @@ TEST(EscritaSegura, ReservaDeEspacoMantemOArquivoAntigo) {
   t.escreve("m.exe", "velho");
   struct statvfs sv {};
   ASSERT_EQ(::statvfs(t.caminho().c_str(), &sv), 0);
+  // Other processes may free space meanwhile: the reserve is well above what is free.
   const std::uint64_t livre = static_cast<std::uint64_t>(sv.f_bavail) * sv.f_frsize;
   try {
-    GravaArquivo(t.caminho(), "m.exe", "novo", kModoArquivo, livre);
+    GravaArquivo(t.caminho(), "m.exe", "novo", kModoArquivo, livre + (std::uint64_t{1} << 40));
     FAIL() << "a write within the reserve passed";
   } catch (const errors::Erro& e) {
     EXPECT_STREQ(e.what(), kSemEspaco);
