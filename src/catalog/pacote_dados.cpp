@@ -433,6 +433,9 @@ std::vector<RegistroCatalogo> LeDocumento(char* dados, std::size_t tamanho, cons
 constexpr std::string_view kAbreLinhas = "<ROWDATA>";
 constexpr std::string_view kFechaLinhas = "</ROWDATA";
 constexpr std::string_view kLinha = "<ROW";
+// Parsed after each slice: a slice that ends inside a tag ("t<R", which the
+// parser takes at the end of its buffer) fails then, as the whole text would.
+constexpr std::string_view kSentinela = "<_/>";
 
 // Where the rows of a packet of the usual form lie: just past "<ROWDATA>" up to
 // "</ROWDATA". The text around them, parsed alone, must be a packet whose
@@ -484,7 +487,7 @@ std::optional<std::vector<RegistroCatalogo>> LePorPartes(std::string_view texto,
   pugi::xml_document doc;
   for (std::size_t p = ini; p < fim;) {
     const auto q = ProximaLinha(texto, p + std::max<std::size_t>(tamanhoParte, 1), fim);
-    parte.assign(texto.substr(p, q - p));
+    parte.assign(texto.substr(p, q - p)).append(kSentinela);
     if (!doc.load_buffer_inplace(parte.data(), parte.size(), kOpcoesXml | pugi::parse_fragment, pugi::encoding_utf8))
       return std::nullopt;
     if (!erro) {

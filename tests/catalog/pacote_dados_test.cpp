@@ -209,6 +209,7 @@ TEST(PacoteDados, PorPartesComoOPacoteInteiro) {
       "<DATAPACKET><ROWDATA></ROWDATA></DATAPACKET>",
       Pacote("", "<ROW TAMANHO=\"x\"/>" + linhas + "<ROW ARQUIVO=\"c\""),  // a bad value, then broken XML
       Pacote("", linhas + "<ROW VERSAO=\"1e300\"/><ROW ARQUIVO=\"d\" DESCRICAO=\"&#1114112;\"/><ROW ARQUIVO=\"e\"/>"),
+      Pacote("", linhas + "t<R<ROWOW ARQUIVO=\"a\"/>"),  // a tag cut where a slice ends
   };
   for (const auto& c : casos) {
     for (const bool comRecusas : {false, true}) {
