@@ -1,10 +1,9 @@
 // The update check over a 100,000-row catalog with every local file present
 // (PE files with version resources), against a plain loop that stats each file
-// and reads its version resource, in the same run. Goal: at most 2x, which
-// keeps the check linear in the rows. The process's peak memory is reported too.
+// and reads its version resource, in the same run. Goal: at most 1.2 times the
+// loop's time, and a process peak memory under 100 MiB.
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +16,7 @@
 #include "fake_ui.h"
 #include "install/atualizador.h"
 #include "install/servicos_reais.h"
+#include "medidas.h"
 #include "platform/versao_pe.h"
 #include "publicacao.h"
 #include "temp_dir.h"
@@ -27,7 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Relogio = std::chrono::steady_clock;
-constexpr int kLinhas = 100000;
 
 class SemTratador : public kova::errors::TratadorExcecao {
  public:
@@ -51,13 +50,16 @@ double LacoSimples(const std::vector<std::string>& arquivos) {
 
 }  // namespace
 
-int main() {
-  if (!std::getenv("KOVA_SOURCE_DIR")) setenv("KOVA_SOURCE_DIR", KOVA_SOURCE_DIR_PADRAO, 0);
+int main(int argc, char** argv) {
   using namespace kova;
+  const auto opcoes = bench::LeOpcoes(argc, argv);
+  const std::string carga = bench::Carga();
+  if (!std::getenv("KOVA_SOURCE_DIR")) setenv("KOVA_SOURCE_DIR", KOVA_SOURCE_DIR_PADRAO, 0);
+  const int linhas = opcoes.rapido ? 500 : 100000;
   testes::PastaTemp servidor, inst;
   std::vector<testes::ModuloPublicado> mods;
   std::vector<std::string> locais;
-  for (int i = 0; i < kLinhas; ++i) {
+  for (int i = 0; i < linhas; ++i) {
     char nome[32];
     std::snprintf(nome, sizeof nome, "modulo%05d.exe", i);
     // Each part of a file version is 16 bits.
@@ -78,7 +80,8 @@ int main() {
   SemTratador tratador;
   config::Renovador r;
   r.SERVIDOR1.HTTP = http.base() + "web/";
-  install::ServicosReais servicos(ui, tratador, r);
+  const install::OpcoesServicos opcoesServicos;
+  install::ServicosReais servicos(ui, tratador, r, opcoesServicos);
   install::BancoDesligado banco;
   platform::RelogioSistema relogio;
   install::EstadoAtualizador e;
@@ -89,24 +92,27 @@ int main() {
   e.configuracao.acelerador = false;
   install::Atualizador at(e, ui, servicos, banco, relogio, kVersaoProjeto);
 
-  // Warm the page cache for both, then take the best of three runs of each.
+  // Warm the page cache for both, then alternate them.
   LacoSimples(locais);
-  double melhorCheck = 1e9, melhorLaco = 1e9;
-  for (int i = 0; i < 3; ++i) {
+  bench::Serie check, laco;
+  for (int i = 0; i < opcoes.amostras; ++i) {
     const auto t = Relogio::now();
     const bool ok = at.VerificaAtualizacoes(true);
-    melhorCheck = std::min(melhorCheck, Segundos(t));
+    check.Anota(Segundos(t));
     if (!ok || ui.historico.size() < 2 || ui.historico[ui.historico.size() - 2] != install::kNenhumaAtualizacao) {
       std::fprintf(stderr, "verificação inesperada: %s\n", ui.historico.empty() ? "" : ui.historico.back().c_str());
       return 1;
     }
-    melhorLaco = std::min(melhorLaco, LacoSimples(locais));
+    ui.historico.clear();
+    laco.Anota(LacoSimples(locais));
   }
   rusage uso{};
   ::getrusage(RUSAGE_SELF, &uso);
-  std::printf(
-      "verifica_bench: %d linhas, verificação %.3f s, laço stat+versão %.3f s, razão %.2fx (meta <= 2x), "
-      "pico de memória do processo %ld MiB\n",
-      kLinhas, melhorCheck, melhorLaco, melhorCheck / melhorLaco, uso.ru_maxrss / 1024);
+  std::printf("verifica_bench: %d linhas, %d amostras\n", linhas, opcoes.amostras);
+  bench::ImprimeSerie("verificação", check, "s");
+  bench::ImprimeSerie("laço stat+versão", laco, "s");
+  bench::ImprimeSerie("razão verificação/laço (meta <= 1.2)", bench::Razoes(check, laco), "");
+  std::printf("  pico de memória do processo: %ld MiB (meta < 100 MiB)\n", uso.ru_maxrss / 1024);
+  bench::ImprimeMaquina(carga);
   return 0;
 }
