@@ -76,7 +76,7 @@ class Aplicacao {
 
   int executa() {
     if (janela_->inicioRecusado()) return 0;
-    QObject::connect(janela_.get(), &TFKOVADownload::terminar, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    LigaTermino(*janela_);
     if (!janela_->iniciaOculta()) janela_->show();
     const int r = QApplication::exec();
     janela_->FormDestroy();
@@ -143,11 +143,11 @@ class Aplicacao {
                                     janela_.get());
       d.exec();
     };
-    a.instalaAgenda = [this](int modo) {
-      return schedule::InstalaAgenda(Autostart(*janela_), static_cast<schedule::ModoAgenda>(modo));
+    a.instalaAgenda = [this](int modo, platform::PortaUI& ui) {
+      return schedule::InstalaAgenda(Autostart(ui), static_cast<schedule::ModoAgenda>(modo));
     };
-    a.desinstalaAgenda = [this](int modo) {
-      return schedule::DesinstalaAgenda(Autostart(*janela_), static_cast<schedule::ModoAgenda>(modo));
+    a.desinstalaAgenda = [this](int modo, platform::PortaUI& ui) {
+      return schedule::DesinstalaAgenda(Autostart(ui), static_cast<schedule::ModoAgenda>(modo));
     };
     return a;
   }
@@ -188,6 +188,13 @@ class Aplicacao {
 
 std::function<void()> BuscaCatalogoDaAplicacao(const std::unique_ptr<install::Atualizador>& atualizador) {
   return [&atualizador] { atualizador->BuscaCatalogoNaAbertura(); };
+}
+
+// exit, not quit: quit first closes the windows, and in application mode
+// closing the main window only hides it, which would cancel the end.
+void LigaTermino(TFKOVADownload& janela) {
+  QObject::connect(
+      &janela, &TFKOVADownload::terminar, qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 int ExecutaJanela(int& argc, char** argv) {

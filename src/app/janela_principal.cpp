@@ -29,6 +29,7 @@
 #include <fstream>
 #include <limits>
 
+#include "app/aviso_finalizando.h"
 #include "app/lista_inicial.h"
 #include "errors/erro.h"
 #include "platform/arquivos.h"
@@ -214,6 +215,7 @@ void TFKOVADownload::montaJanela() {
   TimerAg->setInterval(60000);
   connect(TimerAg, &QTimer::timeout, this, [this] { TimerAgTimer(); });
   montaBandeja();
+  avisoFinalizando = CriaAvisoFinalizando(this);
 
   // Key preview: the window sees Alt+F12 before its controls.
   qApp->installEventFilter(this);
@@ -417,6 +419,8 @@ QWidget* TFKOVADownload::montaPaginaAgenda() {
   for (int j = 0; j < 48; ++j) AdicionaItemMarcavel(lvHora, Q(schedule::ChaveHora(j)));
   lvSemana->installEventFilter(this);
   lvHora->installEventFilter(this);
+  for (auto* l : {lvSemana, lvHora})
+    connect(l, &QListWidget::itemChanged, this, [this] { protegido([&] { agendaAlterada(); }); });
 
   btnInstalar = Botao("btnInstalar", "&Instalar Agendamento", p);
   btnDesinstalar = Botao("btnDesinstalar", "&Desinstalar Agendamento", p);
@@ -577,12 +581,12 @@ void TFKOVADownload::closeEvent(QCloseEvent* e) {
     FormClose();
     fecha = true;
   });
-  if (!fecha || modoAplicacao()) {
+  const bool termina = fecha && !modoAplicacao();
+  if (termina && !estado_.EmUso)
+    e->accept();
+  else
     e->ignore();
-    return;
-  }
-  e->accept();
-  emit terminar();
+  if (termina) encerra();
 }
 
 bool TFKOVADownload::FormCloseQuery() {
@@ -646,6 +650,7 @@ void TFKOVADownload::executaOperacao(const std::function<void()>& operacao) {
     atualizaLista();
     HabilitaControles(true);
   });
+  if (finalizando_) emit terminar();
 }
 
 void TFKOVADownload::animaBandeja(bool animar) {
@@ -692,10 +697,25 @@ bool TFKOVADownload::perguntaFinalizar() {
   return caixaMensagem(m) == platform::Resposta::Sim;
 }
 
+// The settings are kept as a close keeps them; the window need not be closed
+// first. A window never shown has not read them: nothing to keep.
 bool TFKOVADownload::Finalizar() {
   if (estado_.EmUso && !perguntaFinalizar()) return false;
-  emit terminar();
+  if (mostrada_) protegido([this] { gravaConfiguracao(); });
+  encerra();
   return true;
+}
+
+void TFKOVADownload::encerra() {
+  if (!estado_.EmUso) {
+    emit terminar();
+    return;
+  }
+  finalizando_ = true;
+  estado_.finalizar = true;
+  hide();
+  TrayIcon1->hide();
+  avisoFinalizando->show();
 }
 
 void TFKOVADownload::Abrir() {
@@ -730,7 +750,12 @@ void TFKOVADownload::keyPressEvent(QKeyEvent* e) { QWidget::keyPressEvent(e); }
 
 // --- UI port --------------------------------------------------------------------
 
-platform::Resposta TFKOVADownload::caixaMensagem(const platform::Mensagem& m) { return MostraCaixa(m, this); }
+// While the program ends nobody answers: the text goes to the history and the default button counts.
+platform::Resposta TFKOVADownload::caixaMensagem(const platform::Mensagem& m) {
+  if (!finalizando_) return MostraCaixa(m, this);
+  platform::SetMensagem(*this, m.texto, true);
+  return m.padrao;
+}
 
 void TFKOVADownload::adicionaHistorico(const std::string& linha) {
   // appendPlainText would open a paragraph before the first line.

@@ -67,6 +67,7 @@ class Atualizador {
   bool VersaoDoAtualizadorConfere(bool agendado);
   void MontaLista();
   void ComparaItem(catalog::LinhaModulo& item);
+  void ReverificaMarcados();
   void ApresentaResultado(bool agendado, bool& semErro);
 
   // Download run steps.

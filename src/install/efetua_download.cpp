@@ -270,6 +270,7 @@ void Atualizador::CaminhoAcelerado(bool agendado, const std::vector<const catalo
   std::int64_t feitos = 0;
   ui_.defineProgresso(platform::Barra::Pro, 0, n);
   for (const catalog::LinhaModulo* item : elegiveis) {
+    if (e_.finalizar) break;
     const std::string nome = platform::Minusculas(platform::Trim(item->caption));
     const std::string texto = "Baixando " + std::to_string(feitos + 1) + " de " + std::to_string(n) + "  -  " + nome;
     ui_.defineBaixando(texto);
@@ -289,6 +290,7 @@ void Atualizador::CaminhoAcelerado(bool agendado, const std::vector<const catalo
 void Atualizador::CaminhoSimples(bool agendado, const std::vector<const catalog::LinhaModulo*>& elegiveis,
                                  Instaladores& inst) {
   for (const catalog::LinhaModulo* item : elegiveis) {
+    if (e_.finalizar) break;
     const std::string texto = "Baixando: " + platform::Minusculas(platform::Trim(item->caption));
     if (agendado) platform::SetMensagem_e_Balloon(ui_, texto, true);
     AtualizaArquivo(*item, agendado, inst);
@@ -345,6 +347,7 @@ bool Atualizador::EfetuaDownload(bool Agendado) {
         s_.ExecutaPrograma(p->string(), "", false, false);
     ArmazenaNoBanco(Agendado);
     ConcluiConferencia(Agendado);
+    ReverificaMarcados();
     ui_.mostraAguarde(false);
     if (falhas_.empty())
       Reporta(kFimAtualizacao, Agendado, Icone::Informacao);
@@ -353,6 +356,7 @@ bool Atualizador::EfetuaDownload(bool Agendado) {
     Separador(Agendado);
     return falhas_.empty();
   } catch (const std::exception& erro) {
+    ReverificaMarcados();
     ui_.mostraAguarde(false);
     ui_.defineBaixando("");
     ui_.defineProgresso(platform::Barra::Pro, 0, 0);

@@ -280,6 +280,26 @@ void Atualizador::ComparaItem(catalog::LinhaModulo& item) {
   if (ArquivoDeAjuda(nome)) item.marcado = false;
 }
 
+// After a download run the ticked rows show the folder as it is now: what came
+// is no longer ticked and shows its new version; what failed stays ticked. The
+// refresh never turns a run into a failure: a row that cannot be read again
+// stays as the run left it.
+void Atualizador::ReverificaMarcados() {
+  try {
+    if (!Existe(e_.CAMINHO_ESQUEMA, "versao.xml")) return;
+    e_.cdsXML.Carrega(e_.CAMINHO_ESQUEMA, catalog::FiltroVerificacao(e_.configuracao.estado, e_.beta));
+    for (std::size_t i = 0; i < e_.lista.Quantidade(); ++i) {
+      if (!e_.lista[i].marcado) continue;
+      try {
+        ComparaItem(e_.lista[i]);
+      } catch (const std::exception&) {
+      }
+    }
+  } catch (const std::exception&) {
+  }
+  ui_.defineStatus("");
+}
+
 // The end of the check.
 void Atualizador::ApresentaResultado(bool agendado, bool& semErro) {
   ui_.mostraAguarde(false);
