@@ -106,20 +106,22 @@ void ConectaTratador(errors::TratadorAplicacao& tratador, UiTerminal& ui) {
   });
 }
 
-// One unattended check and the download run it starts. True when it ended without an error.
 // Test hook: KOVA_TESTE_PAUSA="<step>:<file>" stops the run at the named step of
-// the download run, after writing the file, until the process is killed.
-void PausaDeTeste(install::Atualizador& atualizador) {
+// the download run or of the store's creation, after writing the file, until
+// the process is killed. Empty without it.
+std::function<void(const std::string&)> PausaDeTeste() {
   const char* v = std::getenv("KOVA_TESTE_PAUSA");
   const std::string pausa = v ? v : "";
   const auto dois = pausa.find(':');
-  if (dois == std::string::npos) return;
-  atualizador.defineAoPasso([passo = pausa.substr(0, dois), marca = pausa.substr(dois + 1)](const char* nome) {
+  if (dois == std::string::npos) return {};
+  return [passo = pausa.substr(0, dois), marca = pausa.substr(dois + 1)](const std::string& nome) {
     if (passo != nome) return;
     if (std::FILE* f = std::fopen(marca.c_str(), "w")) std::fclose(f);
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
-  });
+  };
 }
+
+// One unattended check and the download run it starts. True when it ended without an error.
 
 bool RodaAgendado(UiTerminal& ui, errors::TratadorAplicacao& tratador, const config::Local& local,
                   const platform::Relogio& relogio) {
@@ -131,10 +133,13 @@ bool RodaAgendado(UiTerminal& ui, errors::TratadorAplicacao& tratador, const con
     opcoes.transferencia = transfer::OpcoesDe(renovador);
     opcoes.comandoWine = renovador.TRANSFERENCIA.ComandoWine;
     install::ServicosReais servicos(ui, tratador, renovador, opcoes);
-    store::Tdm banco(store::ContextoDoSistema(local, renovador, ui, ""));
+    const auto pausa = PausaDeTeste();
+    store::ContextoTdm contexto = store::ContextoDoSistema(local, renovador, ui, "");
+    contexto.aoPasso = pausa;
+    store::Tdm banco(std::move(contexto));
     install::Atualizador atualizador(estado, ui, servicos, banco, relogio, kVersaoProjeto);
     atualizador.defineArmazenamento(store::SalvaArquivosNoBanco);
-    PausaDeTeste(atualizador);
+    if (pausa) atualizador.defineAoPasso([pausa](const char* nome) { pausa(nome); });
     estado.EmUso = true;
     return atualizador.VerificaAtualizacoes(true);
   } catch (...) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "catalog/nome_remoto.h"
 #include "config/nomes_protegidos.h"
@@ -30,12 +31,17 @@ const std::array<Instalador, 6> kInstaladores = {{{"PACOTES.EXE", "PACOTES.exe"}
                                                   {"INSTALARMODELO.EXE", "INSTALARMODELO.exe"},
                                                   {"MOTORBD.EXE", ""}}};
 
-bool Existe(const std::string& pasta, const std::string& nome) {
-  return platform::ProcuraSemCaixa(pasta, nome).has_value();
+// `nome` (a plain name or a path relative to `pasta`), its last part found
+// without regard to case.
+std::optional<fs::path> Procura(const std::string& pasta, const std::string& nome) {
+  const fs::path rel(nome);
+  return platform::ProcuraSemCaixa(fs::path(pasta) / rel.parent_path(), rel.filename().string());
 }
 
+bool Existe(const std::string& pasta, const std::string& nome) { return Procura(pasta, nome).has_value(); }
+
 void Apaga(const std::string& pasta, const std::string& nome) {
-  if (auto p = platform::ProcuraSemCaixa(pasta, nome)) {
+  if (auto p = Procura(pasta, nome)) {
     std::error_code ec;
     fs::remove(*p, ec);
   }
@@ -129,7 +135,9 @@ void ReparaInterrompido(const std::string& pasta) {
 
 Separacao::Separacao(std::string pasta, const std::vector<std::string>& nomes) : pasta_(std::move(pasta)) {
   for (const auto& n : nomes) {
-    auto atual = platform::ProcuraSemCaixa(pasta_, n);
+    auto atual = Procura(pasta_, n);
+    std::error_code ec;
+    if (atual && fs::is_directory(fs::symlink_status(*atual, ec))) continue;  // never set aside, never removed
     if (!atual) {
       copias_.emplace_back(n, "");
       continue;
@@ -147,10 +155,15 @@ Separacao::~Separacao() {
   if (!confirmada_) Desfaz();
 }
 
+bool Separacao::Separou(const std::string& nome) const {
+  return std::any_of(copias_.begin(), copias_.end(),
+                     [&](const auto& c) { return !c.second.empty() && platform::IguaisSemCaixa(c.first, nome); });
+}
+
 void Separacao::Desfaz() {
   for (const auto& [nome, velho] : copias_) {
     std::error_code ec;
-    if (auto novo = platform::ProcuraSemCaixa(pasta_, nome)) fs::remove(*novo, ec);
+    if (auto novo = Procura(pasta_, nome)) fs::remove(*novo, ec);
     if (!velho.empty()) RenomeiaSemSubstituir(velho, velho.substr(0, velho.size() - 4));
   }
   copias_.clear();
@@ -208,7 +221,7 @@ void LimpaCopia(const std::string& pasta, const std::string& nome) {
     Apaga(pasta, nome + "_old");
     return;
   }
-  if (auto velho = platform::ProcuraSemCaixa(pasta, nome + "_old")) {
+  if (auto velho = Procura(pasta, nome + "_old")) {
     std::string s = velho->string();
     RenomeiaSemSubstituir(s, s.substr(0, s.size() - 4));
   }

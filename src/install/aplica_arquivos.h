@@ -37,10 +37,11 @@ void LimpaPastaParcial(const std::string& pasta, const std::vector<std::string>&
 // "versao.xml_old".
 void ReparaInterrompido(const std::string& pasta);
 
-// The set-aside copies of one entry (NomesDoArquivo) while its new files are
-// put in place. Without Confirma() the new files
-// go and the copies come back. Raises FalhaArquivo when a present file cannot
-// be set aside.
+// The set-aside copies of one entry (NomesDoArquivo, and every file its
+// archive brings: plain names or paths relative to `pasta`) while its new files
+// are put in place. Without Confirma() the new files go and the copies come
+// back. A folder under a name is left alone. Raises FalhaArquivo when a present
+// file cannot be set aside.
 class Separacao {
  public:
   Separacao(std::string pasta, const std::vector<std::string>& nomes);
@@ -48,6 +49,8 @@ class Separacao {
   Separacao(const Separacao&) = delete;
   Separacao& operator=(const Separacao&) = delete;
   void Confirma() { confirmada_ = true; }
+  // A file of this name was present and set aside.
+  bool Separou(const std::string& nome) const;
 
  private:
   void Desfaz();
@@ -80,8 +83,9 @@ bool EhArquivoCompactado(const std::string& nomeRemoto);
 // name, and for an archive the archive's plain name (kept after unpacking).
 std::vector<std::string> NomesDoArquivo(const std::string& nomeListado, const std::string& nomeRemoto);
 
-// After the run: deletes the "_old" copy of `nome` when its file is in place,
-// puts it back otherwise. Names are found without regard to case.
+// After the run: deletes the "_old" copy of `nome` (a plain name or a relative
+// path) when its file is in place, puts it back otherwise. Names are found
+// without regard to case.
 void LimpaCopia(const std::string& pasta, const std::string& nome);
 
 // The installer flags of one run, in their start order.

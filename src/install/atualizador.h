@@ -20,9 +20,13 @@ namespace kova::install {
 
 // The store step of the download run: opens the store and, when it may be
 // written, offers it every catalog row (the update store module's loop).
-using ArmazenaCatalogo =
-    std::function<void(PortaBanco&, const std::vector<catalog::RegistroCatalogo>& registros, const std::string& pasta,
-                       platform::PortaUI&, bool agendado, const IgnoraRegistro& ignora)>;
+// Returns the rows it could not write.
+using ArmazenaCatalogo = std::function<std::vector<FalhaArmazenamento>(
+    PortaBanco&, const std::vector<catalog::RegistroCatalogo>& registros, const std::string& pasta,
+    platform::PortaUI&, bool agendado, const IgnoraRegistro& ignora)>;
+
+extern const char* const kArquivoNaoAtualizado;  // + name + " - " + reason
+extern const char* const kArquivoNaoArmazenado;  // + name + " - " + reason
 
 class Atualizador {
  public:
@@ -46,8 +50,9 @@ class Atualizador {
   // Unpacks the fetched "versao.zip" of the table-definition folder. With a
   // pinned public key only a signed catalog that passes every check is taken
   // (its VERSAO.XML alone); a refusal brings the previous catalog back and
-  // raises errors::Erro saying which check failed.
-  void AbreCatalogoRecebido();
+  // raises errors::Erro saying which check failed. Why the archive could not be
+  // unpacked; empty when it was, or when there was none.
+  std::string AbreCatalogoRecebido();
   // The window's show time, when the local catalog does not load: fetched from the
   // chosen server as the check fetches it, but never by FTP, and unpacked. Raises
   // the connection error.
@@ -80,15 +85,19 @@ class Atualizador {
   std::string BaixaSemAcelerador(const std::string& nomeRemoto, const std::string& pasta, ResumoTransferencia& resumo);
   std::string BaixaParcial(const std::string& nomeRemoto, ResumoTransferencia& resumo, bool agendado);
   void AtualizaArquivo(const catalog::LinhaModulo& item, bool agendado, Instaladores& inst);
-  void Instala(const catalog::LinhaModulo& item, const std::string& nomeRemoto, const std::string& baixado);
+  bool NomeDeOutraLinha(const std::string& nome) const;
+  std::vector<std::string> OutrosArquivos(const std::string& baixado, const std::vector<std::string>& proprios) const;
+  void Instala(const catalog::LinhaModulo& item, const std::string& nomeRemoto, const std::string& baixado,
+               bool agendado);
   void RenomeiaExecutavelBeta(const std::string& nomeRemoto);
   void ConfereInstalado(const std::string& nome, const std::string& listado);
-  void Falhou(const std::string& listado, const std::string& motivo, bool agendado);
+  void Falhou(const std::string& listado, const std::string& motivo, bool agendado,
+              const std::string& prefixo = kArquivoNaoAtualizado);
   bool FalhouNestaCorrida(const std::string& nomePlano) const;
   void IndexaCatalogo();
   void RodaInstaladores(const Instaladores& inst, bool agendado);
-  void ArmazenaNoBanco(bool agendado);
-  void Armazena(bool agendado);
+  bool ArmazenaNoBanco(bool agendado);
+  bool Armazena(bool agendado);
   void Passo(const char* nome);
 
   // Shared by both runs.
@@ -101,10 +110,14 @@ class Atualizador {
 
   // Integrity of what the server sent.
   bool ExigeAssinatura() const;
-  void AceitaCatalogoAssinado(const std::filesystem::path& zip);
-  std::string ResumoPublicado(const std::string& arquivo) const;  // "" when the row has none
+  std::string AceitaCatalogoAssinado(const std::filesystem::path& zip);
+  // The SHA-256 published for `arquivo`, from the rows the run holds: "" when
+  // the catalog carries no hashes. Raises FalhaArquivo when it carries hashes
+  // but no valid one for this file, or cannot be read.
+  std::string ResumoPublicado(const std::string& arquivo) const;
   // The file `recebido` fetched into `pasta` for the row `arquivo`. False when
-  // it differs from the published one: it is removed and named in the history.
+  // it differs from the published one or cannot be checked: it is removed and
+  // named in the history.
   // `calculado`: its SHA-256 as the transfer computed it while it streamed.
   bool ConfereRecebido(const std::string& arquivo, const std::string& pasta, const std::string& recebido, bool agendado,
                        const std::string& calculado = "");
@@ -136,12 +149,16 @@ extern const char* const kNenhumaAtualizacao;
 extern const char* const kArmazenamentoPendente;
 extern const char* const kFimAtualizacao;
 extern const char* const kFimComFalhas;          // + the failed files, ", " between them
-extern const char* const kArquivoNaoAtualizado;  // + name + " - " + reason
+extern const char* const kFimSemArmazenar;       // every file installed, the store step failed
+extern const char* const kArmazenamentoFalhou;   // + the store's error
 extern const char* const kProblemaPlugin;
 extern const std::string kNomeInvalido;            // + name + "\"": a catalog name skipped
 extern const std::string kInstaladorNaoExecutado;  // + program: an installer that could not be started
 extern const char* const kSemResumo;               // once per run: a catalog without hashes
 extern const char* const kArquivosVerificados;     // + count + "."
 std::string TextoArquivoAlterado(const std::string& nome);
+// A file an archive wrote besides its row's own: `nome` relative to the folder.
+std::string TextoArquivoAMais(const std::string& compactado, const std::string& nome, bool substituiu);
+std::string TextoArquivoNaoConferido(const std::string& nome, const std::string& motivo);
 
 }  // namespace kova::install

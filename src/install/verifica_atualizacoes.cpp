@@ -155,11 +155,12 @@ std::string Atualizador::BuscaCatalogo(bool agendado, bool porFtp) {
 // previous one comes back, and the error says why: the fetch or the unpacking.
 void Atualizador::DescompactaCatalogo(const std::string& falhaBusca) {
   const std::string& pasta = e_.CAMINHO_ESQUEMA;
-  AbreCatalogoRecebido();
+  const std::string falhaDescompacta = AbreCatalogoRecebido();
   if (Existe(pasta, "versao.xml")) return;
   if (auto velho = platform::ProcuraSemCaixa(pasta, "versao.xml_old"))
     RenomeiaSemSubstituir(velho->string(), pasta + "versao.xml");
   if (!falhaBusca.empty()) throw errors::Erro(kCatalogoNaoBaixado + falhaBusca);
+  if (!falhaDescompacta.empty()) throw errors::Erro(std::string(kSemCatalogo) + "\r\n" + falhaDescompacta);
   throw errors::Erro(kSemCatalogo);
 }
 
@@ -332,7 +333,7 @@ void Atualizador::ApresentaResultado(bool agendado, bool& semErro) {
     Reporta(kNenhumaAtualizacao, agendado, Icone::Informacao);
     if (ArmazenamentoPendente(e_.pastaPrograma)) {
       platform::SetMensagem(ui_, kArmazenamentoPendente, true);
-      ArmazenaNoBanco(agendado);
+      if (!ArmazenaNoBanco(agendado)) semErro = false;
     }
     Separador(agendado);
   }

@@ -110,7 +110,8 @@ TEST_F(Cenario, ArquivoCompactadoSemCatalogo) {
   EXPECT_FALSE(at->VerificaAtualizacoes(true));
   EXPECT_EQ(ui.historico.at(ui.historico.size() - 2),
             "Ocorreram problemas e a Verificação de Atualização não foi Realizada!\r\n\r\nErro: Não foi possível "
-            "descompactar o arquivo verificador de versões, contate o suporte!");
+            "descompactar o arquivo verificador de versões, contate o suporte!\r\nEntrada \"outro.xml\" recusada: "
+            "\"outro.xml\" não faz parte do catálogo.");
   EXPECT_EQ(ui.historico.back(), kSeparador);
 }
 
