@@ -263,7 +263,7 @@ void Atualizador::Instala(const catalog::LinhaModulo& item, const std::string& n
   ConfereInstalado(compactado ? NomePlano(item.caption) : platform::Trim(item.caption), item.caption);
   separacao.Confirma();
   for (const auto& nome : proprios) separados_.push_back(nome);
-  // Another row's file may be handled later in this run: its copy goes now.
+  // A later row of this run may set the same name aside: the copy goes now.
   for (const auto& nome : outros) {
     const bool substituiu = separacao.Separou(nome);
     if (substituiu) LimpaCopia(e_.pasta, nome);
