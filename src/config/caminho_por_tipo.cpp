@@ -130,7 +130,8 @@ class Resolvedor {
 std::string CortaKova8(const std::string& caminho, char separador) {
   const std::string m = Maiusculas(caminho);
   auto limite = [&](std::size_t i) { return m[i] == '/' || m[i] == '\\' || m[i] == ':'; };
-  for (auto pos = m.rfind("KOVA_8"); pos != std::string::npos; pos = pos == 0 ? std::string::npos : m.rfind("KOVA_8", pos - 1)) {
+  for (auto pos = m.rfind("KOVA_8"); pos != std::string::npos;
+       pos = pos == 0 ? std::string::npos : m.rfind("KOVA_8", pos - 1)) {
     const bool componente = (pos == 0 || limite(pos - 1)) && (pos + 6 == m.size() || limite(pos + 6));
     if (componente)
       return caminho.substr(0, pos) + (separador == '\\' ? std::string("KOVA_8") : caminho.substr(pos, 6));

@@ -13,8 +13,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::array<const char*, 16> kProtegidos = {
-    "renovador",  "renovador.ini", "downloadftp.ini", "proxi.txt",      "renovador.estado", "renovador.trava",
-    "kova.ini",   "kova_8",        "esquema",         "tabexe.fdb",     "downloadlog",      kPastaParcial,
+    "renovador",  "renovador.ini", "downloadftp.ini", "proxi.txt",  "renovador.estado", "renovador.trava",
+    "kova.ini",   "kova_8",        "esquema",         "tabexe.fdb", "downloadlog",      kPastaParcial,
     "versao.zip", "versao.xml",    "versao.xml_old",  "versao.sig"};
 
 // What the catalog archive may hold: the catalog and, when the maker signs it, its signature.

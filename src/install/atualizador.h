@@ -22,8 +22,8 @@ namespace kova::install {
 // written, offers it every catalog row (the update store module's loop).
 // Returns the rows it could not write.
 using ArmazenaCatalogo = std::function<std::vector<FalhaArmazenamento>(
-    PortaBanco&, const std::vector<catalog::RegistroCatalogo>& registros, const std::string& pasta,
-    platform::PortaUI&, bool agendado, const IgnoraRegistro& ignora)>;
+    PortaBanco&, const std::vector<catalog::RegistroCatalogo>& registros, const std::string& pasta, platform::PortaUI&,
+    bool agendado, const IgnoraRegistro& ignora)>;
 
 extern const char* const kArquivoNaoAtualizado;  // + name + " - " + reason
 extern const char* const kArquivoNaoArmazenado;  // + name + " - " + reason
@@ -148,9 +148,9 @@ extern const char* const kSemConexao;
 extern const char* const kNenhumaAtualizacao;
 extern const char* const kArmazenamentoPendente;
 extern const char* const kFimAtualizacao;
-extern const char* const kFimComFalhas;          // + the failed files, ", " between them
-extern const char* const kFimSemArmazenar;       // every file installed, the store step failed
-extern const char* const kArmazenamentoFalhou;   // + the store's error
+extern const char* const kFimComFalhas;         // + the failed files, ", " between them
+extern const char* const kFimSemArmazenar;      // every file installed, the store step failed
+extern const char* const kArmazenamentoFalhou;  // + the store's error
 extern const char* const kProblemaPlugin;
 extern const std::string kNomeInvalido;            // + name + "\"": a catalog name skipped
 extern const std::string kInstaladorNaoExecutado;  // + program: an installer that could not be started

@@ -200,7 +200,8 @@ std::vector<std::string> AlemDosProprios(const std::vector<fs::path>& entradas,
 // A file in the row's own subfolder belongs to the row.
 bool NaPastaDaLinha(const std::string& rel, const std::string& nomeListado) {
   const fs::path p(rel);
-  return std::next(p.begin()) != p.end() && platform::IguaisSemCaixa(p.begin()->string(), config::PastaDaLinha(nomeListado));
+  return std::next(p.begin()) != p.end() &&
+         platform::IguaisSemCaixa(p.begin()->string(), config::PastaDaLinha(nomeListado));
 }
 
 }  // namespace
@@ -251,7 +252,8 @@ void Atualizador::Instala(const catalog::LinhaModulo& item, const std::string& n
     try {
       s_.DescompactaArquivo(e_.pasta, baixado);
     } catch (const std::exception& erro) {
-      throw FalhaArquivo("o arquivo baixado não pôde ser descompactado: " + catalog::SemPrefixoDescompacta(erro.what()));
+      throw FalhaArquivo("o arquivo baixado não pôde ser descompactado: " +
+                         catalog::SemPrefixoDescompacta(erro.what()));
     }
     ui_.defineProgresso(platform::Barra::ProgressBar, 0, 0);
     ui_.processMessages();
@@ -261,7 +263,7 @@ void Atualizador::Instala(const catalog::LinhaModulo& item, const std::string& n
   ConfereInstalado(compactado ? NomePlano(item.caption) : platform::Trim(item.caption), item.caption);
   separacao.Confirma();
   for (const auto& nome : proprios) separados_.push_back(nome);
-  // Another row's file may be handled later in this run: its copy goes now.
+  // A later row of this run may set the same name aside: the copy goes now.
   for (const auto& nome : outros) {
     const bool substituiu = separacao.Separou(nome);
     if (substituiu) LimpaCopia(e_.pasta, nome);
@@ -307,7 +309,12 @@ void Atualizador::AtualizaArquivo(const catalog::LinhaModulo& item, bool agendad
   FimParcial fim{e_.pasta};
   try {
     // With the row's hash an HTTP transfer continues what an interrupted one left.
-    ResumoTransferencia resumo{ResumoPublicado(item.caption), ""};
+    ResumoTransferencia resumo;
+    try {
+      resumo.publicado = ResumoPublicado(item.caption);
+    } catch (const FalhaArquivo&) {
+      // Fetched all the same, so that a file the server lacks says so; the check refuses it.
+    }
     const std::string baixado = BaixaParcial(remoto, resumo, agendado);
     Passo("baixado");
     // Verified before anything is replaced.

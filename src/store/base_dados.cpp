@@ -546,8 +546,8 @@ bool Tdm::salvaNoBancoEXE(const std::string& caminhoArq, const std::string& arqu
   linha.DESCRICAO = CortaTexto(registro.DESCRICAO, kLarguraDescricao);
   if (linha.DESCRICAO.size() < registro.DESCRICAO.size())
     platform::SetMensagem(*c_.ui,
-                          "A descrição de " + arquivo + " no catálogo passa de " +
-                              std::to_string(kLarguraDescricao) + " caracteres e foi cortada no banco de atualizações.",
+                          "A descrição de " + arquivo + " no catálogo passa de " + std::to_string(kLarguraDescricao) +
+                              " caracteres e foi cortada no banco de atualizações.",
                           true);
   try {
     gravaLinha(*t, *escolhido, codigo, arquivo, linha, versaoStr, versao);

@@ -39,9 +39,10 @@ struct ProgressoDoLaco {
 
 }  // namespace
 
-std::vector<install::FalhaArmazenamento> SalvaArquivosNoBanco(
-    install::PortaBanco& banco, const std::vector<catalog::RegistroCatalogo>& registros, const std::string& pasta,
-    platform::PortaUI& ui, bool Agendado, const install::IgnoraRegistro& ignora) {
+std::vector<install::FalhaArmazenamento> SalvaArquivosNoBanco(install::PortaBanco& banco,
+                                                              const std::vector<catalog::RegistroCatalogo>& registros,
+                                                              const std::string& pasta, platform::PortaUI& ui,
+                                                              bool Agendado, const install::IgnoraRegistro& ignora) {
   Libera libera{banco};
   {
     Aguarde aguarde(ui);

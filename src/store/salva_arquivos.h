@@ -14,8 +14,10 @@ namespace kova::store {
 // its trailing separator; `ignora`: rows counted but not stored. Drives `Pro`,
 // `lblBaixando` and `pAguarde`. The rows that could not be written are
 // returned, the loop goes on after each; other errors of the store leave to the caller.
-std::vector<install::FalhaArmazenamento> SalvaArquivosNoBanco(install::PortaBanco& banco, const std::vector<catalog::RegistroCatalogo>& registros,
-                          const std::string& pasta, platform::PortaUI& ui, bool Agendado,
-                          const install::IgnoraRegistro& ignora = {});
+std::vector<install::FalhaArmazenamento> SalvaArquivosNoBanco(install::PortaBanco& banco,
+                                                              const std::vector<catalog::RegistroCatalogo>& registros,
+                                                              const std::string& pasta, platform::PortaUI& ui,
+                                                              bool Agendado,
+                                                              const install::IgnoraRegistro& ignora = {});
 
 }  // namespace kova::store

@@ -99,8 +99,7 @@ TEST_F(Banco, ArquivoDanificadoNoLugarDoBancoERefeito) {
     const auto r = Executa(http.base() + "web/");
 
     EXPECT_EQ(r.termino.codigo, 0) << r.saida;
-    EXPECT_EQ(r.saida.find("foi refeito, e o arquivo anterior ficou como") != std::string::npos, c.refeito)
-        << r.saida;
+    EXPECT_EQ(r.saida.find("foi refeito, e o arquivo anterior ficou como") != std::string::npos, c.refeito) << r.saida;
     EXPECT_EQ(fs::exists(inst / (kBanco + ".danificado")), c.refeito);
     if (c.refeito) {
       EXPECT_EQ(PastaTemp::le(inst / (kBanco + ".danificado")), c.bytes);

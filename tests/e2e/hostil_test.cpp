@@ -109,11 +109,11 @@ struct CasoHostil {
   const char* caso;
   bool assinado = false;
   bool resumos = true;
-  std::function<void(std::string&)> catalogo;      // changes VERSAO.XML
-  std::vector<EntradaArquivo> contabil;            // the entries of contabil.zip; empty: as published
-  bool folhaAlterada = false;                      // folha.zip with the right version and other bytes
+  std::function<void(std::string&)> catalogo;               // changes VERSAO.XML
+  std::vector<EntradaArquivo> contabil;                     // the entries of contabil.zip; empty: as published
+  bool folhaAlterada = false;                               // folha.zip with the right version and other bytes
   std::vector<std::pair<std::string, std::string>> depois;  // file: its bytes after the run ("": absent)
-  std::vector<std::string> linhas;                 // in the history
+  std::vector<std::string> linhas;                          // in the history
   bool ok = false;
 };
 
@@ -122,68 +122,122 @@ TEST_F(Cenario, CatalogosEArquivosCompactadosHostis) {
                     contabil2 = BytesDoModulo({"contabil.exe", "2.0.0.0"}),
                     folha1 = BytesDoModulo({"folha.exe", "1.0.0.0"}), folha2 = BytesDoModulo({"folha.exe", "2.0.0.0"});
   const std::string alterado = install::TextoArquivoAlterado("folha.zip");
-  const std::string semConferir = "Arquivo não atualizado: folha.exe - o ";
+  const auto semConferir = [](const std::string& motivo) {
+    return install::TextoArquivoNaoConferido("folha.zip", motivo);
+  };
   const std::vector<CasoHostil> casos = {
       // One bad row never switches the hash check off, signed or not.
-      {"TAMANHO fora da faixa", false, true, LinhaAMais("TAMANHO=\"1e17\""), {}, true,
-       {{"folha.exe", folha1}, {"contabil.exe", contabil2}}, {alterado}},
-      {"TAMANHO fora da faixa, catálogo assinado", true, true, LinhaAMais("TAMANHO=\"1e17\""), {}, true,
-       {{"folha.exe", folha1}, {"contabil.exe", contabil2}}, {alterado}},
-      {"DATA inválida", false, true, LinhaAMais("DATA=\"20241399\""), {}, true, {{"folha.exe", folha1}}, {alterado}},
-      {"HORA inválida", false, true, LinhaAMais("HORA=\"99:99:99000\""), {}, true, {{"folha.exe", folha1}},
+      {"TAMANHO fora da faixa",
+       false,
+       true,
+       LinhaAMais("TAMANHO=\"1e17\""),
+       {},
+       true,
+       {{"folha.exe", folha1}, {"contabil.exe", contabil2}},
        {alterado}},
+      {"TAMANHO fora da faixa, catálogo assinado",
+       true,
+       true,
+       LinhaAMais("TAMANHO=\"1e17\""),
+       {},
+       true,
+       {{"folha.exe", folha1}, {"contabil.exe", contabil2}},
+       {alterado}},
+      {"DATA inválida", false, true, LinhaAMais("DATA=\"20241399\""), {}, true, {{"folha.exe", folha1}}, {alterado}},
+      {"HORA inválida", false, true, LinhaAMais("HORA=\"99:99:99000\""), {}, true, {{"folha.exe", folha1}}, {alterado}},
       {"VERSAO inválida", false, true, LinhaAMais("VERSAO=\"abc\""), {}, true, {{"folha.exe", folha1}}, {alterado}},
       // A catalog with hashes never passes a file without a valid one.
-      {"resumo da linha retirado", false, true, ResumoDaLinha("folha.exe", ""), {}, true,
+      {"resumo da linha retirado",
+       false,
+       true,
+       ResumoDaLinha("folha.exe", ""),
+       {},
+       true,
        {{"folha.exe", folha1}, {"contabil.exe", contabil2}},
-       {semConferir + "catálogo de versões não traz o resumo SHA-256 deste arquivo"}},
-      {"resumo da linha inválido", false, true, ResumoDaLinha("folha.exe", "zz"), {}, false,
+       {semConferir("o catálogo de versões não traz o resumo SHA-256 deste arquivo")}},
+      {"resumo da linha inválido",
+       false,
+       true,
+       ResumoDaLinha("folha.exe", "zz"),
+       {},
+       false,
        {{"folha.exe", folha1}, {"contabil.exe", contabil2}},
-       {semConferir + "resumo SHA-256 deste arquivo no catálogo de versões é inválido"}},
+       {semConferir("o resumo SHA-256 deste arquivo no catálogo de versões é inválido")}},
       // An archive never replaces another row's file; what it writes besides
       // its own is named, and undone when its row fails.
-      {"arquivo de outra linha", false, false, nullptr, {{"contabil.exe", contabil2}, {"folha.exe", "8 bytes"}}, false,
+      {"arquivo de outra linha",
+       false,
+       false,
+       nullptr,
+       {{"contabil.exe", contabil2}, {"folha.exe", "8 bytes"}},
+       false,
        {{"contabil.exe", contabil1}, {"folha.exe", folha2}, {"leiame.txt", "original"}},
        {"Arquivo não atualizado: contabil.exe - o arquivo baixado traz folha.exe, que é de outra linha do catálogo"}},
-      {"arquivos a mais", false, false, nullptr,
+      {"arquivos a mais",
+       false,
+       false,
+       nullptr,
        {{"contabil.exe", contabil2}, {"extra.dll", "novo"}, {"LEIAME.TXT", "do servidor"}, {"contabil/m.txt", "m"}},
        false,
-       {{"contabil.exe", contabil2}, {"extra.dll", "novo"}, {"LEIAME.TXT", "do servidor"}, {"leiame.txt", ""},
-        {"contabil/m.txt", "m"}, {"LEIAME.TXT_old", ""}},
+       {{"contabil.exe", contabil2},
+        {"extra.dll", "novo"},
+        {"LEIAME.TXT", "do servidor"},
+        {"leiame.txt", ""},
+        {"contabil/m.txt", "m"},
+        {"LEIAME.TXT_old", ""}},
        {install::TextoArquivoAMais("contabil.zip", "extra.dll", false),
         install::TextoArquivoAMais("contabil.zip", "LEIAME.TXT", true)},
        true},
-      {"arquivos a mais de uma linha que falha", false, false, nullptr,
+      {"arquivos a mais de uma linha que falha",
+       false,
+       false,
+       nullptr,
        {{"contabil.exe", BytesDoModulo({"contabil.exe", "6.6.6.6"})},
         {"extra.dll", "novo"},
         {"LEIAME.TXT", "do servidor"},
         {"contabil/m.txt", "m"}},
        false,
-       {{"contabil.exe", contabil1}, {"extra.dll", ""}, {"leiame.txt", "original"}, {"contabil/m.txt", ""},
+       {{"contabil.exe", contabil1},
+        {"extra.dll", ""},
+        {"leiame.txt", "original"},
+        {"contabil/m.txt", ""},
         {"leiame.txt_old", ""}},
        {"Arquivo não atualizado: contabil.exe - o arquivo recebido tem a versão 6.6.6.6"}},
       // Wrong messages of the past: both versions shown alike, a catalog over the
       // unpacking bound refused without saying so.
-      {"VERSAO que não é a do texto", false, true,
+      {"VERSAO que não é a do texto",
+       false,
+       true,
        [](std::string& xml) {
          const auto p = xml.find("VERSAO=\"2000\"", xml.find("ARQUIVO=\"folha.exe\""));
          xml.replace(p, 13, "VERSAO=\"1e17\"");
        },
-       {}, false, {{"folha.exe", folha1}},
+       {},
+       false,
+       {{"folha.exe", folha1}},
        {"o arquivo recebido tem a versão 2.0.0.0 (2000) e o catálogo, a versão 2.0.0.0 (100000000000000000)"}},
-      {"catálogo de 20 MB", false, true,
-       [](std::string& xml) { xml.insert(xml.find("<ROWDATA>"), std::string(20 << 20, ' ')); }, {}, false,
+      {"catálogo de 20 MB",
+       false,
+       true,
+       [](std::string& xml) { xml.insert(xml.find("<ROWDATA>"), std::string(20 << 20, ' ')); },
+       {},
+       false,
        {{"folha.exe", folha1}, {"contabil.exe", contabil1}},
        {"Não foi possível descompactar o arquivo verificador de versões, contate o suporte!\r\nEntrada "
         "\"VERSAO.XML\" recusada: o conteúdo descompactado excede o limite de "}},
       // The catalog's own names are no module's.
-      {"linha com o nome do catálogo", false, false,
+      {"linha com o nome do catálogo",
+       false,
+       false,
        [](std::string& xml) {
          const auto p = xml.find("ARQUIVO=\"folha.exe\"");
          xml.replace(p, 19, "ARQUIVO=\"versao.zip\"");
        },
-       {}, false, {{"VERSAO.XML", ""}, {"versao.zip", ""}, {"folha.exe", folha1}},
-       {"Arquivo ignorado: \"versao.zip\" é um arquivo protegido da instalação"}, true},
+       {},
+       false,
+       {{"VERSAO.XML", ""}, {"versao.zip", ""}, {"folha.exe", folha1}},
+       {"Arquivo ignorado: \"versao.zip\" é um arquivo protegido da instalação"},
+       true},
   };
   const auto chaves = integrity::GeraParDeChaves();
   for (const CasoHostil& c : casos) {

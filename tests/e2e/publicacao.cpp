@@ -98,7 +98,8 @@ void Publica(const fs::path& pasta, const std::vector<ModuloPublicado>& modulos,
   GravaCatalogo(pasta, catalog::GeraPacote(registros), o);
 }
 
-void ReescreveCatalogo(const fs::path& pasta, const OpcoesPublicacao& o, const std::function<void(std::string&)>& altera) {
+void ReescreveCatalogo(const fs::path& pasta, const OpcoesPublicacao& o,
+                       const std::function<void(std::string&)>& altera) {
   auto entradas = catalog::LeEntradas(pasta / "versao.zip", {"VERSAO.XML"}, 64 << 20);
   altera(entradas["VERSAO.XML"]);
   GravaCatalogo(pasta, entradas["VERSAO.XML"], o);
