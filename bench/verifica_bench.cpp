@@ -4,6 +4,7 @@
 // loop's time, and a peak memory under 100 MiB while the check runs (the
 // process's whole peak, with the setup's, is printed too). KOVA_BENCH_LINHAS
 // changes the number of rows (100,000; 500 in the quick mode).
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -104,6 +105,9 @@ int main(int argc, char** argv) {
     inst.escreve(dll, testes::BytesDoModulo(mods.back()));
   }
   testes::Publica(servidor / "web/contabilidade/kova8zip", mods);
+  // What the setup held goes back to the system: the peak below is the check's.
+  mods = {};
+  ::malloc_trim(0);
   testes::ServidorHttpTeste http(servidor.caminho());
 
   UIComoJanela ui;
@@ -125,9 +129,9 @@ int main(int argc, char** argv) {
   // Warm the page cache for both, then alternate them.
   LacoSimples(locais);
   bench::Serie check, laco, cpuCheck, cpuLaco;
-  double antes = 0, pico = 0;
+  const double antes = bench::ResidenteMiB();
+  double pico = 0;
   for (int i = 0; i < opcoes.amostras; ++i) {
-    antes = std::max(antes, bench::ResidenteMiB());
     bench::ZeraPico();
     const auto t = Relogio::now();
     const double cpu = bench::Processador();
@@ -153,8 +157,10 @@ int main(int argc, char** argv) {
   bench::ImprimeSerie("processador (usuário + sistema), verificação", cpuCheck, "s");
   bench::ImprimeSerie("processador, laço", cpuLaco, "s");
   bench::ImprimeSerie("razão de processador verificação/laço", bench::Razoes(cpuCheck, cpuLaco), "");
-  std::printf("  pico de memória durante a verificação: %.0f MiB (meta < 100 MiB; residente antes dela: %.0f MiB)\n",
-              pico, antes);
+  std::printf(
+      "  pico de memória durante as verificações: %.0f MiB (meta < 100 MiB), residente antes da primeira %.0f MiB: "
+      "%.0f MiB da verificação\n",
+      pico, antes, pico - antes);
   std::printf("  pico de memória do processo, com a preparação: %ld MiB\n", uso.ru_maxrss / 1024);
   bench::ImprimeMaquina(carga);
   return 0;
