@@ -2,10 +2,9 @@
 // (PE files with version resources), against a plain loop that stats each file
 // and reads its version resource, in the same run. Goal: at most 1.2 times the
 // loop's time, and a peak memory under 100 MiB while the check runs (the
-// process's whole peak, with the setup's, is printed too). KOVA_BENCH_LINHAS
+// setup's peak is printed apart). KOVA_BENCH_LINHAS
 // changes the number of rows (100,000; 500 in the quick mode).
 #include <malloc.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -130,6 +129,7 @@ int main(int argc, char** argv) {
   LacoSimples(locais);
   bench::Serie check, laco, cpuCheck, cpuLaco;
   const double antes = bench::ResidenteMiB();
+  const double picoPreparacao = bench::PicoMiB();  // before the resets below
   double pico = 0;
   for (int i = 0; i < opcoes.amostras; ++i) {
     bench::ZeraPico();
@@ -148,8 +148,6 @@ int main(int argc, char** argv) {
     laco.Anota(LacoSimples(locais));
     cpuLaco.Anota(bench::Processador() - cpu2);
   }
-  rusage uso{};
-  ::getrusage(RUSAGE_SELF, &uso);
   std::printf("verifica_bench: %d linhas, %d amostras\n", linhas, opcoes.amostras);
   bench::ImprimeSerie("verificação", check, "s");
   bench::ImprimeSerie("laço stat+versão", laco, "s");
@@ -161,7 +159,7 @@ int main(int argc, char** argv) {
       "  pico de memória durante as verificações: %.0f MiB (meta < 100 MiB), residente antes da primeira %.0f MiB: "
       "%.0f MiB da verificação\n",
       pico, antes, pico - antes);
-  std::printf("  pico de memória do processo, com a preparação: %ld MiB\n", uso.ru_maxrss / 1024);
+  std::printf("  pico de memória da preparação (arquivos e publicação): %.0f MiB\n", picoPreparacao);
   bench::ImprimeMaquina(carga);
   return 0;
 }
