@@ -49,14 +49,6 @@ class TratadorQueAborta : public kova::errors::TratadorExcecao {
 
 double Segundos(Relogio::time_point ini) { return std::chrono::duration<double>(Relogio::now() - ini).count(); }
 
-// Processor seconds (user + system) used so far by this process or by its waited-for children.
-double Processador(int quem) {
-  rusage u{};
-  getrusage(quem, &u);
-  const auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-  return s(u.ru_utime) + s(u.ru_stime);
-}
-
 // With `resumo` the transfer hashes while it streams and the result is compared.
 double NossoCliente(const std::string& url, const fs::path& destino, const std::string& resumo = "") {
   UISemTela ui;
@@ -112,10 +104,10 @@ int main(int argc, char** argv) {
     for (int j = 0; j < 3; ++j) {
       const int v = (i + j) % 3;
       const int quem = v == 2 ? RUSAGE_CHILDREN : RUSAGE_SELF;
-      const double antes = Processador(quem);
+      const double antes = kova::bench::Processador(quem);
       const double s = v == 2 ? CurlLinhaDeComando(url, arquivo) : NossoCliente(url, arquivo, v == 1 ? resumo : "");
       vazao[v].Anota(mib / s);
-      cpu[v].Anota((Processador(quem) - antes) / gib);
+      cpu[v].Anota((kova::bench::Processador(quem) - antes) / gib);
       if (fs::file_size(arquivo) != tamanho) return 1;
       fs::remove(arquivo);
     }

@@ -1,5 +1,6 @@
 #include "medidas.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,6 +35,16 @@ std::string ModeloDoProcessador() {
     if (p != std::string::npos) return linha.substr(p + 2);
   }
   return "?";
+}
+
+// A "<campo>: N kB" line of /proc/self/status, in MiB.
+double CampoStatusMiB(const char* campo) {
+  std::ifstream f("/proc/self/status");
+  const std::string prefixo = std::string(campo) + ":";
+  for (std::string linha; std::getline(f, linha);) {
+    if (linha.rfind(prefixo, 0) == 0) return std::strtod(linha.c_str() + prefixo.size(), nullptr) / 1024.0;
+  }
+  return 0;
 }
 
 std::vector<double> Ordenados(std::vector<double> v) {
@@ -90,6 +101,21 @@ void ImprimeSerie(const std::string& rotulo, const Serie& s, const char* unidade
   std::printf("  %s: mediana %.3f%s (mín. %.3f, máx. %.3f)\n", rotulo.c_str(), s.Mediana(), u.c_str(), s.Minimo(),
               s.Maximo());
   std::fflush(stdout);
+}
+
+double Processador(int quem) {
+  rusage u{};
+  getrusage(quem, &u);
+  const auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return s(u.ru_utime) + s(u.ru_stime);
+}
+
+double ResidenteMiB() { return CampoStatusMiB("VmRSS"); }
+double PicoMiB() { return CampoStatusMiB("VmHWM"); }
+
+void ZeraPico() {
+  std::ofstream f("/proc/self/clear_refs");
+  f << "5";
 }
 
 std::string Carga() {

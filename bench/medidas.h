@@ -36,6 +36,16 @@ Serie Razoes(const Serie& a, const Serie& b);
 // "  <rotulo>: mediana M <unidade> (mín. A, máx. B)"
 void ImprimeSerie(const std::string& rotulo, const Serie& s, const char* unidade);
 
+// Processor seconds (user + system) used so far by this process
+// (RUSAGE_SELF) or by its waited-for children (RUSAGE_CHILDREN).
+double Processador(int quem = 0);
+
+// The process's resident memory now and its peak since the last ZeraPico (or
+// its start), in MiB; ZeraPico sets the peak to what is resident now.
+double ResidenteMiB();
+double PicoMiB();
+void ZeraPico();
+
 // Load average (1, 5 and 15 minutes) as text.
 std::string Carga();
 

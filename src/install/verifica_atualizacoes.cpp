@@ -186,9 +186,11 @@ bool Atualizador::VersaoDoAtualizadorConfere(bool agendado) {
 }
 
 // One row per catalog row of the check's filter; a name that could
-// leave the folder is skipped with a history line.
+// leave the folder is skipped with a history line. The table that the
+// updater's own row was read from is seen through that filter (the file
+// stays as it was: one run at a time holds the installation).
 void Atualizador::MontaLista() {
-  e_.cdsXML.Carrega(e_.CAMINHO_ESQUEMA, catalog::FiltroVerificacao(e_.configuracao.estado, e_.beta));
+  e_.cdsXML.DefineFiltro(catalog::FiltroVerificacao(e_.configuracao.estado, e_.beta));
   for (const auto& r : e_.cdsXML.Recusadas()) platform::SetMensagem(ui_, "Linha do catálogo ignorada: " + r, true);
   ui_.defineProgresso(platform::Barra::Pro, 0, static_cast<std::int64_t>(e_.cdsXML.Quantidade()));
   for (const auto* r : e_.cdsXML.Linhas()) {
