@@ -35,7 +35,9 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$ROOT/tests/support/lsan.supp}
 export QT_QPA_PLATFORM=offscreen
 
 status=0
-ctest --test-dir "$BUILD" --output-on-failure -j2 || status=$?
+# A test without a time limit of its own (the test helper cannot pass one beside
+# several labels) still ends: ctest's limit for those is 15 minutes.
+ctest --test-dir "$BUILD" --output-on-failure -j2 --timeout 900 || status=$?
 if [ -f scripts/fuzz.sh ]; then bash scripts/fuzz.sh || status=1; fi
 # Every benchmark once with small sizes: it must run to its end (timing is not judged).
 bash scripts/roda-benchs.sh "$RELEASE" --rapido || status=1
