@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "app/saida_servico.h"
+
 namespace kova::app {
 
 namespace {
@@ -60,7 +62,7 @@ void TfrmMsgService::Progresso(int posicao, int maximo) {
 void TfrmMsgService::Limpa() { Memo3->clear(); }
 
 void TfrmMsgService::Acrescenta(const std::string& texto) {
-  Memo3->setPlainText(Memo3->toPlainText() + QString::fromStdString(texto));
+  Memo3->setPlainText(Memo3->toPlainText() + QString::fromStdString(ExplicaSaidaServico(texto)));
 }
 
 // A step that failed leaves its output on screen until the user closes it; a

@@ -30,6 +30,7 @@
 #include <limits>
 
 #include "app/aviso_finalizando.h"
+#include "app/dialogo_arquivos.h"
 #include "app/lista_inicial.h"
 #include "errors/erro.h"
 #include "platform/arquivos.h"
@@ -684,6 +685,7 @@ void TFKOVADownload::btnLimpaMsgClick() { memoMsg->clear(); }
 
 void TFKOVADownload::btnSalvaMsgClick() {
   QFileDialog d(this, "Atualizador do KOVA 8.0 - Salvar Histórico de Mensagens ");
+  PreparaDialogoArquivos(d);
   d.setAcceptMode(QFileDialog::AcceptSave);
   d.setNameFilter("Documentos de Texto (*.txt)");
   d.setDefaultSuffix("txt");
