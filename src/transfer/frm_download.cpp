@@ -6,12 +6,6 @@
 
 namespace kova::transfer {
 
-namespace {
-
-constexpr double kIntervaloProgresso = 0.1;  // seconds
-
-}  // namespace
-
 TFrmDownload::TFrmDownload(JanelaDownload& janela, platform::PortaUI& ui, errors::TratadorExcecao& tratador,
                            const OpcoesTransferencia& opcoes, const Cronometro* cronometro)
     : janela_(janela),
@@ -52,19 +46,17 @@ void TFrmDownload::Transfere() {
 }
 
 void TFrmDownload::WorkBegin(std::int64_t total) {
-  desenhado_.reset();
+  desenho_.reinicia();
   janela_.repinta();
   total_ = total > 0 ? total : 0;
   janela_.defineBarra(0, total_);
   iniDow_ = cronometro_.segundos();
 }
 
-// The transfer reports every block it receives: the window is drawn (and the
-// messages pumped) at most every 100 ms, and at the last byte.
+// Drawn (and the messages pumped) at most every 100 ms, and at the last byte.
 void TFrmDownload::Work(std::int64_t bytes) {
   const double agora = cronometro_.segundos();
-  if (desenhado_ && agora - *desenhado_ < kIntervaloProgresso && !(total_ > 0 && bytes >= total_)) return;
-  desenhado_ = agora;
+  if (!desenho_.desenha(agora, total_ > 0 && bytes >= total_)) return;
   janela_.defineBarra(bytes, total_);
   janela_.defineStatus(TextoProgressoHttp(bytes, total_, agora - iniDow_));
   ui_.processMessages();

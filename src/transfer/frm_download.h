@@ -4,7 +4,6 @@
 // error it hands to the application exception handler. The Qt window draws
 // a JanelaDownload; a headless run passes the do-nothing base.
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "errors/tratador.h"
@@ -62,7 +61,7 @@ class TFrmDownload : private EventosTrabalho {
   bool ativada_ = false;
   double iniDow_ = 0;
   std::int64_t total_ = 0;
-  std::optional<double> desenhado_;  // when the progress was last drawn
+  LimiteDesenho desenho_;
   std::string resumoRecebido_;
 };
 
