@@ -124,7 +124,9 @@ retrato >"$DEMO/depois.txt"
 # Both runs may fall in the same minute, the history file's name: keep the first one aside.
 mv "$INST"/DownloadLog/LOG_*.TXT "$DEMO/historico-primeira-execucao.txt" 2>/dev/null || true
 echo "== Conferência do que foi recebido"
-grep -ai "arquivos verificados" "$DEMO/historico-primeira-execucao.txt" | tr -d '\r'
+# The history is Windows-1252 with CR LF, as the suite reads it: converted for this terminal.
+iconv -f WINDOWS-1252 -t "$(locale charmap 2>/dev/null || echo UTF-8)//TRANSLIT" "$DEMO/historico-primeira-execucao.txt" |
+  tr -d '\r' | grep -i "arquivos verificados"
 echo "Série do catálogo aceito: $(grep -a '^Serie=' "$INST/renovador.estado" | tr -d '\r' | cut -d= -f2)"
 
 echo "== O que mudou na pasta dos módulos"

@@ -60,7 +60,7 @@ class Atualizador {
 
  private:
   void Reporta(const std::string& texto, bool agendado, platform::Icone icone);
-  void Separador(bool agendado);
+  void Separador();
   void EscolheServidor(bool agendado);
   std::string Agora() const;
 

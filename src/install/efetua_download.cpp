@@ -8,6 +8,7 @@
 #include "errors/erro.h"
 #include "install/atualizador.h"
 #include "install/estado_instalacao.h"
+#include "install/executa_programa.h"
 #include "install/formatos.h"
 #include "platform/arquivos.h"
 #include "platform/escrita_segura.h"
@@ -56,6 +57,16 @@ bool ArquivoDoAtualizador(const std::string& nome) {
   static const char* const kProprios[] = {"renovador", "betarenovador", "7z.dll",
                                           "7za.dll",   "beta7z.dll",    "beta7za.dll"};
   return std::any_of(std::begin(kProprios), std::end(kProprios), [&](const char* n) { return nome == n; });
+}
+
+// Why a program could not be started: missing, a Windows program with nothing
+// to run it (on Linux, no Wine), or refused by the system.
+std::string MotivoNaoExecutado(const std::string& caminho) {
+  if (!platform::ArquivoExiste(caminho)) return "o arquivo não está na pasta";
+  if (EhProgramaWindows(caminho))
+    return "programa do Windows que não pôde ser iniciado; no Linux ele precisa do Wine ([TRANSFERENCIA] "
+           "ComandoWine em renovador.ini)";
+  return "o sistema não permitiu iniciá-lo";
 }
 
 bool ProgramaServidor(const std::string& nome) { return nome == "kovaservidor.exe" || nome == "betakovaservidor.exe"; }
@@ -373,26 +384,34 @@ void Atualizador::CaminhoAcelerado(bool agendado, const std::vector<const catalo
 // Each eligible file fetched on its own.
 void Atualizador::CaminhoSimples(bool agendado, const std::vector<const catalog::LinhaModulo*>& elegiveis,
                                  Instaladores& inst) {
+  // The main bar counts the files done out of the files to fetch.
+  const auto n = static_cast<std::int64_t>(elegiveis.size());
+  std::int64_t feitos = 0;
+  ui_.defineProgresso(platform::Barra::Pro, 0, n);
   for (const catalog::LinhaModulo* item : elegiveis) {
     if (e_.finalizar) break;
     const std::string texto = "Baixando: " + platform::Minusculas(platform::Trim(item->caption));
     if (agendado) platform::SetMensagem_e_Balloon(ui_, texto, true);
     AtualizaArquivo(*item, agendado, inst);
+    ui_.defineProgresso(platform::Barra::Pro, ++feitos, n);
   }
+  ui_.defineProgresso(platform::Barra::Pro, 0, 0);
 }
 
-// An installer that could not be started (missing, or no way to run it here) gets a history line.
+// An installer that could not be started gets a history line that says why.
 void Atualizador::RodaInstaladores(const Instaladores& inst, bool agendado) {
   const std::string parametros = Instaladores::Parametros(agendado, e_.configuracao.descompactaInstaladores);
-  for (const auto& programa : inst.Programas())
-    if (!s_.ExecutaPrograma(platform::CaminhoSemCaixa(e_.pasta, programa).string(), parametros, false, true))
-      platform::SetMensagem(ui_, kInstaladorNaoExecutado + programa, true);
+  for (const auto& programa : inst.Programas()) {
+    const std::string caminho = platform::CaminhoSemCaixa(e_.pasta, programa).string();
+    if (!s_.ExecutaPrograma(caminho, parametros, false, true))
+      platform::SetMensagem(ui_, kInstaladorNaoExecutado + programa + " - " + MotivoNaoExecutado(caminho), true);
+  }
 }
 
 bool Atualizador::EfetuaDownload(bool Agendado) {
   ui_.defineProgresso(platform::Barra::Pro, 0, 0);
-  Separador(Agendado);
-  if (Agendado) platform::SetMensagem_e_Balloon(ui_, "Download iniciado: " + Agora(), true);
+  Separador();
+  Historico("Download iniciado: " + Agora(), Agendado);
   aceleradorFalhou_ = false;
   falhas_.clear();
   separados_.clear();
@@ -439,7 +458,7 @@ bool Atualizador::EfetuaDownload(bool Agendado) {
       Reporta(kFimSemArmazenar, Agendado, Icone::Erro);
     else
       Reporta(kFimAtualizacao, Agendado, Icone::Informacao);
-    Separador(Agendado);
+    Separador();
     return falhas_.empty() && armazenou;
   } catch (const std::exception& erro) {
     ReverificaMarcados();
@@ -448,7 +467,7 @@ bool Atualizador::EfetuaDownload(bool Agendado) {
     ui_.defineProgresso(platform::Barra::Pro, 0, 0);
     Reporta(std::string("Ocorreram problemas e o Download não foi Realizado!\r\n\r\nErro: ") + erro.what(), Agendado,
             Icone::Erro);
-    Separador(Agendado);
+    Separador();
     return false;
   }
 }
@@ -510,6 +529,8 @@ bool Atualizador::Armazena(bool agendado) {
   e_.cdsXML.DefineFiltrado(filtrado);
   const auto falhas = armazena_(banco_, registros, e_.pasta, ui_, agendado, [this](const catalog::RegistroCatalogo& r) {
     if (FalhouNestaCorrida(NomePlano(r.ARQUIVO))) return true;  // its stored row stays as it was
+    // The updater's own row is never the installation's to store: no line on every run.
+    if (platform::Minusculas(NomePlano(r.ARQUIVO)) == "renovador") return true;
     const std::string recusa = RecusaLinha(e_.pasta, r.ARQUIVO);
     if (recusa.empty()) return false;
     platform::SetMensagem(ui_, recusa, true);

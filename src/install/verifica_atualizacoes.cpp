@@ -58,11 +58,10 @@ std::string Atualizador::Agora() const {
   return platform::FormataData(agora) + " as " + platform::FormataHora(agora) + ".";
 }
 
+// The outcome goes to the history in both modes; interactive, a box shows it too.
 void Atualizador::Reporta(const std::string& texto, bool agendado, Icone icone) {
-  if (agendado) {
-    platform::SetMensagem_e_Balloon(ui_, texto, true);
-    return;
-  }
+  Historico(texto, agendado);
+  if (agendado) return;
   platform::Mensagem m;
   m.texto = texto;
   m.titulo = "Atenção";
@@ -70,14 +69,13 @@ void Atualizador::Reporta(const std::string& texto, bool agendado, Icone icone) 
   ui_.caixaMensagem(m);
 }
 
-void Atualizador::Separador(bool agendado) {
-  if (agendado) platform::SetMensagem(ui_, platform::kSeparador, true);
-}
+// Frames every run in the history, interactive or not.
+void Atualizador::Separador() { platform::SetMensagem(ui_, platform::kSeparador, true); }
 
 void Atualizador::EscolheServidor(bool agendado) {
   const config::ServidorDownload& s = e_.servidorEscolhido();
   DefineServidor(e_);
-  if (agendado) platform::SetMensagem_e_Balloon(ui_, "Servidor para Download: " + platform::Trim(s.Nome), true);
+  Historico("Servidor para Download: " + platform::Trim(s.Nome), agendado);
 }
 
 // Before any network step: what a killed run left in the working folders.
@@ -177,7 +175,7 @@ bool Atualizador::VersaoDoAtualizadorConfere(bool agendado) {
   const std::string catalogo = r ? platform::Trim(r->VERSAOSTR) : "";
   const std::string propria = platform::Trim(versao_);
   if (catalogo == propria) return true;
-  Separador(agendado);
+  Separador();
   Reporta("Para utilizar essa versão!\rÉ necessário ATUALIZAR O MÓDULO para à versão \"" + catalogo + "\"!\r" +
               "A versão atual é \"" + propria + "\".\rOperação cancelada!",
           agendado, Icone::Informacao);
@@ -205,8 +203,8 @@ bool Atualizador::VerificaAtualizacoes(bool Agendado) {
   bool semErro = true;
   ui_.defineProgresso(platform::Barra::Pro, 0, 0);
   const std::string inicio = "Verificação de Atualização iniciada: " + Agora();
-  Separador(Agendado);
-  if (Agendado) platform::SetMensagem_e_Balloon(ui_, inicio, true);
+  Separador();
+  Historico(inicio, Agendado);
   IniciaConferencia();
   try {
     ReparaPastas();
@@ -233,7 +231,7 @@ bool Atualizador::VerificaAtualizacoes(bool Agendado) {
     Reporta(std::string("Ocorreram problemas e a Verificação de Atualização não foi Realizada!\r\n\r\nErro: ") +
                 erro.what(),
             Agendado, Icone::Erro);
-    Separador(Agendado);
+    Separador();
     return false;
   }
   return semErro;
@@ -312,9 +310,9 @@ void Atualizador::ApresentaResultado(bool agendado, bool& semErro) {
     const std::string resultado =
         contador == 1 ? "Existe 1 Arquivo Disponível para Atualização"
                       : "Existem " + std::to_string(contador) + " Arquivos Disponíveis para Atualização";
+    Historico(resultado, agendado);
+    Separador();
     if (agendado) {
-      platform::SetMensagem_e_Balloon(ui_, resultado, true);
-      Separador(agendado);
       ui_.defineProgresso(platform::Barra::Pro, 0, 0);
       semErro = EfetuaDownload(true);
     } else {
@@ -337,7 +335,7 @@ void Atualizador::ApresentaResultado(bool agendado, bool& semErro) {
       platform::SetMensagem(ui_, kArmazenamentoPendente, true);
       if (!ArmazenaNoBanco(agendado)) semErro = false;
     }
-    Separador(agendado);
+    Separador();
   }
   ui_.mostraAguarde(false);
   ui_.defineProgresso(platform::Barra::Pro, 0, 0);

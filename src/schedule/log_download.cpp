@@ -73,6 +73,8 @@ std::filesystem::path SalvaHistorico(const std::vector<std::string>& linhas, con
     anterior = platform::LeArquivo(pasta, nome, kLimiteHistorico);
   else
     platform::ApagaEntrada(pasta, nome);
+  // Where two histories meet, a line of its own marks the boundary.
+  if (!anterior.empty()) anterior += "\r\n" + std::string(81, '=') + "\r\n";
   platform::GravaArquivo(pasta, nome, anterior + Texto(linhas), platform::kModoHistorico);
   return pasta.caminho() / nome;
 }

@@ -61,6 +61,7 @@ class TFrmDownload : private EventosTrabalho {
   bool ativada_ = false;
   double iniDow_ = 0;
   std::int64_t total_ = 0;
+  LimiteDesenho desenho_;
   std::string resumoRecebido_;
 };
 

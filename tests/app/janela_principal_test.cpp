@@ -364,6 +364,21 @@ TEST_F(JanelaTeste, FinalizarEncerraEmQualquerEstado) {
   }
 }
 
+// Settings that cannot be written are reported and the program still ends (a
+// close in that state keeps the window open, so the end cannot wait for one).
+TEST_F(JanelaTeste, FinalizarComConfiguracaoQueNaoGravaEncerraAssimMesmo) {
+  auto j = Cria();
+  LigaTermino(*j);
+  j->show();
+  std::filesystem::remove(programa / "proxi.txt");
+  std::filesystem::create_directories(programa / "proxi.txt");  // cannot be written as a file
+  QString erro;
+  testes::RespondeCaixa(QMessageBox::Ok, &erro);
+  QTimer::singleShot(0, [&] { j->PopupMenu1->actions().at(1)->trigger(); });
+  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_NE(erro.indexOf("proxi.txt"), -1) << erro.toStdString();
+}
+
 // During a run "&Finalizar" and "Fechar" ask first; after "Sim" the window gives
 // way to a notice, the run is told to stop before its next file, nobody answers
 // its boxes (their texts go to the history), and the program ends when it ends.

@@ -45,7 +45,8 @@ TEST(SalvaHistorico, DuasNoMesmoMinutoFicamNoMesmoArquivo) {
   const platform::DataHora agora{2024, 1, 31, 17, 45, 12, 0};
   SalvaHistorico({"primeira"}, pasta.comBarra(), agora);
   auto arq = SalvaHistorico({"segunda"}, pasta.comBarra(), {2024, 1, 31, 17, 45, 50, 0});
-  EXPECT_EQ(PastaTemp::le(arq), "primeira\r\nsegunda\r\n");
+  // A boundary line between the two.
+  EXPECT_EQ(PastaTemp::le(arq), "primeira\r\n\r\n" + std::string(81, '=') + "\r\nsegunda\r\n");
   EXPECT_EQ(testes::NomesNaPasta(pasta / "DownloadLog"), std::vector<std::string>{"LOG_20240131_1745.TXT"});
 }
 

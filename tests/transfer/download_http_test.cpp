@@ -91,6 +91,26 @@ TEST_F(DownloadHttp, BaixaDiretoComCabecalhosFixosETextosDaJanela) {
   EXPECT_FALSE(ui.ocupado);
 }
 
+// A transfer reports every block; with the clock standing still the window is
+// drawn and the messages pumped at the first report and at the last byte only.
+TEST_F(DownloadHttp, ProgressoDesenhadoComIntervalo) {
+  raiz.escreve("grande.zip", Bytes(4 << 20));
+  testes::CronometroFixo parado;
+  TFrmDownload frm(janela, ui, tratador, opcoes, &parado);
+  frm.tLinkArquivo = servidor.base() + "grande.zip";
+  frm.tLocalArquivo = (destino / "grande.zip").string();
+  const int pumpsAntes = ui.pumps;
+  frm.FormActivate();
+  EXPECT_THAT(tratador.erros, IsEmpty());
+  const auto progresso = std::count_if(janela.status.begin(), janela.status.end(), [](const std::string& s) {
+    return s.rfind("Baixando Atualizações - ", 0) == 0;
+  });
+  EXPECT_EQ(progresso, 2);
+  EXPECT_EQ(janela.status.at(janela.status.size() - 2), "Baixando Atualizações - 100,00% - 0,00K/s");
+  EXPECT_EQ(janela.posicao, 4 << 20);
+  EXPECT_LT(ui.pumps - pumpsAntes, 10);
+}
+
 TEST_F(DownloadHttp, SegundaAtivacaoNaoRepeteATransferencia) {
   TFrmDownload frm(janela, ui, tratador, opcoes);
   frm.tLinkArquivo = servidor.base() + "modulo.zip";
