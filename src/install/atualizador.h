@@ -57,6 +57,7 @@ class Atualizador {
   void Reporta(const std::string& texto, bool agendado, platform::Icone icone);
   void Separador(bool agendado);
   void EscolheServidor(bool agendado);
+  void AvisaProxiExposto();
   std::string Agora() const;
 
   // Check steps.
@@ -67,6 +68,7 @@ class Atualizador {
   bool VersaoDoAtualizadorConfere(bool agendado);
   void MontaLista();
   void ComparaItem(catalog::LinhaModulo& item);
+  bool ComoPublicado(const catalog::RegistroCatalogo& r, const std::string& caption);
   void ApresentaResultado(bool agendado, bool& semErro);
 
   // Download run steps.
@@ -77,7 +79,9 @@ class Atualizador {
   void CaminhoSimples(bool agendado, const std::vector<const catalog::LinhaModulo*>& elegiveis, Instaladores& inst);
   bool BaixaPeloAcelerador(const std::string& url, const std::string& pasta, const std::string& nome, bool agendado);
   std::string BaixaSemAcelerador(const std::string& nomeRemoto, const std::string& pasta, ResumoTransferencia& resumo);
-  std::string BaixaParcial(const std::string& nomeRemoto, ResumoTransferencia& resumo, bool agendado);
+  std::string BaixaParcial(const std::string& nomeRemoto, ResumoTransferencia& resumo, bool agendado,
+                           bool acelerador = true);
+  bool Verificado(const std::string& listado, std::string& baixado, ResumoTransferencia& resumo, bool agendado);
   void AtualizaArquivo(const catalog::LinhaModulo& item, bool agendado, Instaladores& inst);
   void Instala(const catalog::LinhaModulo& item, const std::string& nomeRemoto, const std::string& baixado);
   void RenomeiaExecutavelBeta(const std::string& nomeRemoto);
@@ -104,9 +108,10 @@ class Atualizador {
   std::string ResumoPublicado(const std::string& arquivo) const;  // "" when the row has none
   // The file `recebido` fetched into `pasta` for the row `arquivo`. False when
   // it differs from the published one: it is removed and named in the history.
-  // `calculado`: its SHA-256 as the transfer computed it while it streamed.
+  // `calculado`: its SHA-256 as the transfer computed it while it streamed;
+  // without `avisa` a refusal leaves the history to the caller.
   bool ConfereRecebido(const std::string& arquivo, const std::string& pasta, const std::string& recebido, bool agendado,
-                       const std::string& calculado = "");
+                       const std::string& calculado = "", bool avisa = true);
   void Historico(const std::string& texto, bool agendado);
   void IniciaConferencia();
   void ConcluiConferencia(bool agendado);
@@ -125,8 +130,10 @@ class Atualizador {
   std::vector<std::string> falhas_;
   std::vector<std::string> separados_;
   std::unordered_map<std::string, const catalog::RegistroCatalogo*> catalogo_;
-  int verificados_ = 0;           // fetched files checked by their hash in this run
-  bool avisouSemResumo_ = false;  // the "not verified" line is written once per run
+  std::string catalogoAnterior_ = "versao.xml";  // spelling of the catalog set aside by the check
+  int verificados_ = 0;                          // fetched files checked by their hash in this run
+  bool avisouSemResumo_ = false;                 // the "not verified" line is written once per run
+  bool avisouProxi_ = false;                     // the exposed proxi.txt is named once per program
 };
 
 // Texts the runs show; used by the front ends and the tests.
@@ -138,9 +145,11 @@ extern const char* const kFimComFalhas;          // + the failed files, ", " bet
 extern const char* const kArquivoNaoAtualizado;  // + name + " - " + reason
 extern const char* const kProblemaPlugin;
 extern const std::string kNomeInvalido;            // + name + "\"": a catalog name skipped
+extern const std::string kProxiExposto;            // + path + " (chmod 600 " + path + ")."
 extern const std::string kInstaladorNaoExecutado;  // + program: an installer that could not be started
 extern const char* const kSemResumo;               // once per run: a catalog without hashes
 extern const char* const kArquivosVerificados;     // + count + "."
 std::string TextoArquivoAlterado(const std::string& nome);
+std::string TextoCopiaNova(const std::string& nome);  // a file fetched again past the proxy's cache
 
 }  // namespace kova::install
