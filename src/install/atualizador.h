@@ -62,6 +62,7 @@ class Atualizador {
   void Reporta(const std::string& texto, bool agendado, platform::Icone icone);
   void Separador();
   void EscolheServidor(bool agendado);
+  void AvisaProxiExposto();
   std::string Agora() const;
 
   // Check steps.
@@ -73,6 +74,7 @@ class Atualizador {
   void MontaLista();
   void ComparaItem(catalog::LinhaModulo& item);
   void ReverificaMarcados();
+  bool ComoPublicado(const catalog::RegistroCatalogo& r, const std::string& caption);
   void ApresentaResultado(bool agendado, bool& semErro);
 
   // Download run steps.
@@ -83,7 +85,9 @@ class Atualizador {
   void CaminhoSimples(bool agendado, const std::vector<const catalog::LinhaModulo*>& elegiveis, Instaladores& inst);
   bool BaixaPeloAcelerador(const std::string& url, const std::string& pasta, const std::string& nome, bool agendado);
   std::string BaixaSemAcelerador(const std::string& nomeRemoto, const std::string& pasta, ResumoTransferencia& resumo);
-  std::string BaixaParcial(const std::string& nomeRemoto, ResumoTransferencia& resumo, bool agendado);
+  std::string BaixaParcial(const std::string& nomeRemoto, ResumoTransferencia& resumo, bool agendado,
+                           bool acelerador = true);
+  bool Verificado(const std::string& listado, std::string& baixado, ResumoTransferencia& resumo, bool agendado);
   void AtualizaArquivo(const catalog::LinhaModulo& item, bool agendado, Instaladores& inst);
   bool NomeDeOutraLinha(const std::string& nome) const;
   std::vector<std::string> OutrosArquivos(const std::string& baixado, const std::vector<std::string>& proprios) const;
@@ -118,9 +122,10 @@ class Atualizador {
   // The file `recebido` fetched into `pasta` for the row `arquivo`. False when
   // it differs from the published one or cannot be checked: it is removed and
   // named in the history.
-  // `calculado`: its SHA-256 as the transfer computed it while it streamed.
+  // `calculado`: its SHA-256 as the transfer computed it while it streamed;
+  // without `avisa` a refusal for a different content leaves the history to the caller.
   bool ConfereRecebido(const std::string& arquivo, const std::string& pasta, const std::string& recebido, bool agendado,
-                       const std::string& calculado = "");
+                       const std::string& calculado = "", bool avisa = true);
   void Historico(const std::string& texto, bool agendado);
   void IniciaConferencia();
   void ConcluiConferencia(bool agendado);
@@ -139,8 +144,10 @@ class Atualizador {
   std::vector<std::string> falhas_;
   std::vector<std::string> separados_;
   std::unordered_map<std::string, const catalog::RegistroCatalogo*> catalogo_;
-  int verificados_ = 0;           // fetched files checked by their hash in this run
-  bool avisouSemResumo_ = false;  // the "not verified" line is written once per run
+  std::string catalogoAnterior_ = "versao.xml";  // spelling of the catalog set aside by the check
+  int verificados_ = 0;                          // fetched files checked by their hash in this run
+  bool avisouSemResumo_ = false;                 // the "not verified" line is written once per run
+  bool avisouProxi_ = false;                     // the exposed proxi.txt is named once per program
 };
 
 // Texts the runs show; used by the front ends and the tests.
@@ -153,6 +160,7 @@ extern const char* const kFimSemArmazenar;      // every file installed, the sto
 extern const char* const kArmazenamentoFalhou;  // + the store's error
 extern const char* const kProblemaPlugin;
 extern const std::string kNomeInvalido;            // + name + "\"": a catalog name skipped
+extern const std::string kProxiExposto;            // + path + " (chmod 600 " + path + ")."
 extern const std::string kInstaladorNaoExecutado;  // + program: an installer that could not be started
 extern const char* const kSemResumo;               // once per run: a catalog without hashes
 extern const char* const kArquivosVerificados;     // + count + "."
@@ -160,5 +168,6 @@ std::string TextoArquivoAlterado(const std::string& nome);
 // A file an archive wrote besides its row's own: `nome` relative to the folder.
 std::string TextoArquivoAMais(const std::string& compactado, const std::string& nome, bool substituiu);
 std::string TextoArquivoNaoConferido(const std::string& nome, const std::string& motivo);
+std::string TextoCopiaNova(const std::string& nome);  // a file fetched again past the proxy's cache
 
 }  // namespace kova::install

@@ -180,10 +180,12 @@ std::string Atualizador::BaixaSemAcelerador(const std::string& nomeRemoto, const
 
 // Fetches into the partial folder, where nothing of the installation is touched.
 // A lost connection ends the run; any other failure is the file's.
-std::string Atualizador::BaixaParcial(const std::string& nomeRemoto, ResumoTransferencia& resumo, bool agendado) {
+std::string Atualizador::BaixaParcial(const std::string& nomeRemoto, ResumoTransferencia& resumo, bool agendado,
+                                      bool acelerador) {
   const std::string pasta = PreparaPastaParcial(e_.pasta);
   std::string motivo;
-  if (!UsaAcelerador() || !BaixaPeloAcelerador(Url(nomeRemoto), pasta, platform::Trim(nomeRemoto), agendado))
+  if (!acelerador || !UsaAcelerador() ||
+      !BaixaPeloAcelerador(Url(nomeRemoto), pasta, platform::Trim(nomeRemoto), agendado))
     motivo = BaixaSemAcelerador(nomeRemoto, pasta, resumo);
   const auto baixado = platform::ProcuraSemCaixa(pasta, nomeRemoto);
   if (!motivo.empty() || !baixado || !platform::ArquivoExiste(*baixado))
@@ -326,12 +328,9 @@ void Atualizador::AtualizaArquivo(const catalog::LinhaModulo& item, bool agendad
     } catch (const FalhaArquivo&) {
       // Fetched all the same, so that a file the server lacks says so; the check refuses it.
     }
-    const std::string baixado = BaixaParcial(remoto, resumo, agendado);
+    std::string baixado = BaixaParcial(remoto, resumo, agendado);
     Passo("baixado");
-    // Verified before anything is replaced.
-    const fs::path recebido(baixado);
-    if (!ConfereRecebido(item.caption, recebido.parent_path().string(), recebido.filename().string(), agendado,
-                         resumo.recebido)) {
+    if (!Verificado(item.caption, baixado, resumo, agendado)) {
       falhas_.push_back(platform::Trim(item.caption));
       return;
     }
@@ -345,6 +344,26 @@ void Atualizador::AtualizaArquivo(const catalog::LinhaModulo& item, bool agendad
   } catch (const FalhaArquivo& falha) {
     Falhou(item.caption, falha.what(), agendado);
   }
+}
+
+// Verified before anything is replaced. A cache on the way may have served an
+// older copy: through a proxy, a file that differs is fetched once more by
+// HTTP, asking for a fresh copy.
+bool Atualizador::Verificado(const std::string& listado, std::string& baixado, ResumoTransferencia& resumo,
+                             bool agendado) {
+  const bool outraVez = !platform::Trim(e_.proxy.servidor).empty() && !e_.proxy.ftp;
+  const auto confere = [&](bool avisa) {
+    const fs::path recebido(baixado);
+    return ConfereRecebido(listado, recebido.parent_path().string(), recebido.filename().string(), agendado,
+                           resumo.recebido, avisa);
+  };
+  if (confere(!outraVez)) return true;
+  if (!outraVez) return false;
+  Historico(TextoCopiaNova(platform::Minusculas(fs::path(baixado).filename().string())), agendado);
+  s_.PedeCopiaNova();
+  resumo.recebido.clear();
+  baixado = BaixaParcial(catalog::NomeRemoto(listado), resumo, agendado, false);
+  return confere(true);
 }
 
 void Atualizador::Falhou(const std::string& listado, const std::string& motivo, bool agendado,

@@ -21,6 +21,11 @@ const char* const kSemResumo =
     "O catálogo de versões não traz o resumo SHA-256 dos arquivos: os arquivos recebidos não foram verificados.";
 const char* const kArquivosVerificados = "Arquivos verificados pelo resumo SHA-256 do catálogo: ";
 
+std::string TextoCopiaNova(const std::string& nome) {
+  return "Arquivo " + nome +
+         " recebido pelo proxy com conteúdo diferente do publicado; buscando uma cópia nova no servidor.";
+}
+
 std::string TextoArquivoAlterado(const std::string& nome) {
   return "Arquivo " + nome +
          " recebido com conteúdo diferente do publicado; a atualização deste arquivo foi cancelada.";
@@ -36,12 +41,12 @@ namespace {
 constexpr std::size_t kLimiteCatalogo = 64u << 20;
 const std::string kXml = "VERSAO.XML";
 
-// A refused catalog leaves nothing behind; the previous one comes back.
-void RestauraCatalogo(const std::string& pasta, const fs::path& zip) {
+// A refused catalog leaves nothing behind; the previous one comes back under its own spelling.
+void RestauraCatalogo(const std::string& pasta, const fs::path& zip, const std::string& nome) {
   std::error_code ec;
   fs::remove(zip, ec);
   if (auto antigo = platform::ProcuraSemCaixa(pasta, "versao.xml_old"))
-    if (!platform::ProcuraSemCaixa(pasta, "versao.xml")) fs::rename(*antigo, fs::path(pasta) / "versao.xml", ec);
+    if (!platform::ProcuraSemCaixa(pasta, "versao.xml")) fs::rename(*antigo, fs::path(pasta) / nome, ec);
 }
 
 // Every spelling of the previous catalog goes before the new one is written, so
@@ -90,7 +95,7 @@ std::string Atualizador::AceitaCatalogoAssinado(const fs::path& zip) {
   const auto c = integrity::ConfereCatalogo(assinatura, entradas[kXml], e_.chavePublica, ultima,
                                             platform::SegundosLocais(relogio_.agora()));
   if (!c.aceito()) {
-    RestauraCatalogo(pasta, zip);
+    RestauraCatalogo(pasta, zip, catalogoAnterior_);
     throw errors::Erro(integrity::TextoRecusa(c, ultima));
   }
   ApagaCatalogosAnteriores(pasta);
@@ -138,7 +143,7 @@ std::string Atualizador::ResumoPublicado(const std::string& arquivo) const {
 }
 
 bool Atualizador::ConfereRecebido(const std::string& arquivo, const std::string& pasta, const std::string& recebido,
-                                  bool agendado, const std::string& calculado) {
+                                  bool agendado, const std::string& calculado, bool avisa) {
   auto caminho = platform::ProcuraSemCaixa(pasta, recebido);
   if (!caminho) return true;  // nothing arrived: the set-aside copy comes back
   const std::string nome = platform::Minusculas(platform::Trim(recebido));
@@ -161,7 +166,7 @@ bool Atualizador::ConfereRecebido(const std::string& arquivo, const std::string&
     return true;
   }
   fs::remove(*caminho, ec);
-  Historico(TextoArquivoAlterado(nome), agendado);
+  if (avisa) Historico(TextoArquivoAlterado(nome), agendado);
   return false;
 }
 

@@ -2,11 +2,13 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "catalog/nome_remoto.h"
 #include "errors/erro.h"
 #include "install/atualizador.h"
 #include "install/estado_instalacao.h"
 #include "install/formatos.h"
 #include "install/periodo.h"
+#include "integrity/resumo.h"
 #include "platform/arquivos.h"
 #include "platform/escrita_segura.h"
 #include "platform/ini_file.h"
@@ -22,6 +24,8 @@ const char* const kNenhumaAtualizacao = "Nenhuma Atualização no Momento...";
 const char* const kArmazenamentoPendente =
     "O armazenamento dos arquivos no banco de atualizações não terminou na última atualização: refazendo.";
 const std::string kNomeInvalido = "Arquivo ignorado, nome inválido no catálogo: \"";
+const std::string kProxiExposto =
+    "Atenção: a senha do proxy está num arquivo que outros usuários deste computador podem ler: ";
 
 namespace {
 
@@ -76,6 +80,16 @@ void Atualizador::EscolheServidor(bool agendado) {
   const config::ServidorDownload& s = e_.servidorEscolhido();
   DefineServidor(e_);
   Historico("Servidor para Download: " + platform::Trim(s.Nome), agendado);
+  AvisaProxiExposto();
+}
+
+// Once per program: the proxy password in a proxi.txt that other accounts may read.
+void Atualizador::AvisaProxiExposto() {
+  if (avisouProxi_ || e_.proxy.senha.empty()) return;
+  const std::string proxi = e_.pastaPrograma + "proxi.txt";
+  if (!platform::LegivelPorOutros(proxi)) return;
+  avisouProxi_ = true;
+  platform::SetMensagem(ui_, kProxiExposto + proxi + " (chmod 600 " + proxi + ").", true);
 }
 
 // Before any network step: what a killed run left in the working folders.
@@ -122,8 +136,11 @@ void Atualizador::RodaCatalogo() {
     throw errors::Erro(kEsquemaSemGravacao + pasta + " (" + erro.what() + ")");
   }
   ApagaCatalogo(pasta, "versao.xml_old");
-  if (auto atual = platform::ProcuraSemCaixa(pasta, "versao.xml"))
+  catalogoAnterior_ = "versao.xml";
+  if (auto atual = platform::ProcuraSemCaixa(pasta, "versao.xml")) {
+    catalogoAnterior_ = atual->filename().string();
     RenomeiaSemSubstituir(atual->string(), pasta + "versao.xml_old");
+  }
   ApagaCatalogo(pasta, "versao.xml");
 }
 
@@ -156,7 +173,7 @@ void Atualizador::DescompactaCatalogo(const std::string& falhaBusca) {
   const std::string falhaDescompacta = AbreCatalogoRecebido();
   if (Existe(pasta, "versao.xml")) return;
   if (auto velho = platform::ProcuraSemCaixa(pasta, "versao.xml_old"))
-    RenomeiaSemSubstituir(velho->string(), pasta + "versao.xml");
+    RenomeiaSemSubstituir(velho->string(), pasta + catalogoAnterior_);
   if (!falhaBusca.empty()) throw errors::Erro(kCatalogoNaoBaixado + falhaBusca);
   if (!falhaDescompacta.empty()) throw errors::Erro(std::string(kSemCatalogo) + "\r\n" + falhaDescompacta);
   throw errors::Erro(kSemCatalogo);
@@ -274,7 +291,9 @@ void Atualizador::ComparaItem(catalog::LinhaModulo& item) {
       throw errors::Erro("Um erro ocorreu ao tentar Verificar Atualizações\r\n'" +
                          (venc ? item.subitens[1] : item.subitens[2]) + "' não é uma data e hora válida");
     // Only a later published date counts; an equal or older one is not an update.
-    atualizar = PartesDoPeriodo(*venc, *atual).algumaPositiva();
+    // The catalog's dates are the maker's local time: a copy with the published
+    // hash is current whatever they say across time zones.
+    atualizar = PartesDoPeriodo(*venc, *atual).algumaPositiva() && !ComoPublicado(r, caption);
   }
   item.marcado = atualizar && !betaSubstitui;
   // Present help files are never ticked by the check.
@@ -299,6 +318,15 @@ void Atualizador::ReverificaMarcados() {
   } catch (const std::exception&) {
   }
   ui_.defineStatus("");
+}
+
+// The local copy of what the server publishes for `caption` (the file itself,
+// or the archive kept beside it) has the row's SHA-256.
+bool Atualizador::ComoPublicado(const catalog::RegistroCatalogo& r, const std::string& caption) {
+  if (!integrity::ResumoValido(r.SHA256) || EhBeta(caption)) return false;
+  const std::string remoto = catalog::NomeRemoto(caption);
+  const auto local = platform::ProcuraSemCaixa(e_.pasta, EhArquivoCompactado(remoto) ? NomePlano(remoto) : caption);
+  return local && integrity::Sha256Arquivo(*local) == r.SHA256;
 }
 
 // The end of the check.

@@ -93,6 +93,11 @@ std::optional<DataHora> DataModificacao(const fs::path& p) {
   return DataHoraLocal(st.st_mtim.tv_sec, static_cast<int>(st.st_mtim.tv_nsec / 1000000));
 }
 
+bool LegivelPorOutros(const std::filesystem::path& p) {
+  struct stat st {};
+  return ::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & (S_IRGRP | S_IROTH)) != 0;
+}
+
 std::optional<std::uintmax_t> TamanhoArquivo(const fs::path& p) {
   std::error_code ec;
   auto n = fs::file_size(p, ec);

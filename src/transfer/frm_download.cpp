@@ -43,6 +43,7 @@ void TFrmDownload::Transfere() {
   ui_.processMessages();
   dm.DownloadHTTP(tLinkArquivo, tLocalArquivo, tResumo);
   resumoRecebido_ = dm.resumoRecebido();
+  enderecoFinal_ = dm.enderecoFinal();
 }
 
 void TFrmDownload::WorkBegin(std::int64_t total) {

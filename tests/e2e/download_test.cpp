@@ -1,4 +1,6 @@
 // End-to-end: the download run after a check, against a real HTTP server.
+#include <algorithm>
+
 #include "catalog/nome_remoto.h"
 #include "cenario.h"
 #include "install/aplica_arquivos.h"
@@ -153,8 +155,12 @@ TEST_F(Cenario, ArquivoQueNaoVemFicaAntigoEARodadaFalha) {
   EXPECT_FALSE(fs::exists(inst / install::kPastaParcial));
   const auto falhas = ComPrefixo(ui.historico, install::kArquivoNaoAtualizado);
   ASSERT_EQ(falhas.size(), 1u);
-  EXPECT_EQ(falhas[0].rfind("Arquivo não atualizado: falta.exe - ", 0), 0u) << falhas[0];
-  EXPECT_NE(falhas[0].find("404"), std::string::npos) << falhas[0];
+  // In Portuguese; the server's own status line only as the detail for support, before it.
+  const std::string servidorPorta = "127.0.0.1:" + std::to_string(http->porta());
+  EXPECT_EQ(falhas[0],
+            "Arquivo não atualizado: falta.exe - Arquivo não encontrado no servidor " + servidorPorta + " (HTTP 404)");
+  const auto detalhe = std::find(ui.historico.begin(), ui.historico.end(), falhas[0]) - 1;
+  EXPECT_EQ(*detalhe, install::kDetalhe + std::string("HTTP/1.0 404 Not Found"));
   EXPECT_EQ(ui.historico.at(ui.historico.size() - 2), std::string(install::kFimComFalhas) + "falta.exe");
   EXPECT_TRUE(tratador.erros.empty());
   // The list shows the folder as the run left it: only what failed stays ticked.
@@ -190,6 +196,23 @@ TEST_F(Cenario, FinalizarParaAntesDoProximoArquivo) {
   EXPECT_FALSE(Marcado("alfa.exe"));
   EXPECT_TRUE(Marcado("bravo.exe"));
   EXPECT_EQ(ui.historico.at(ui.historico.size() - 2), "Fim da Atualização!");
+}
+
+// A server that moved: the files follow the redirect, and the history names the
+// new address once.
+TEST_F(Cenario, ServidorRedirecionado) {
+  const std::string antigo = http->base() + "__302/web/";
+  renovador.SERVIDOR1.HTTP = antigo;
+  RecriaServicos();
+  Publica({{"a.exe", "2.0.0.0"}, {"b.exe", "2.0.0.0"}});
+  Local({"a.exe", "1.0.0.0"});
+  EXPECT_TRUE(at->VerificaAtualizacoes(true));
+  EXPECT_EQ(VersaoLocal("a.exe"), "2.0.0.0");
+  EXPECT_EQ(VersaoLocal("b.exe"), "2.0.0.0");
+  const auto linhas = ComPrefixo(ui.historico, install::kRedirecionado);
+  ASSERT_EQ(linhas.size(), 1u);
+  EXPECT_EQ(linhas[0], install::kRedirecionado + antigo + "contabilidade/kova8zip/versao.zip -> " + http->base() +
+                           "web/contabilidade/kova8zip/versao.zip");
 }
 
 // Each way a fetched archive can be wrong: the module stays at its old version,
@@ -373,11 +396,7 @@ TEST_F(Cenario, PorFtpPassivoEAtivo) {
            {"falta.exe", "2.0.0.0", "", {2024, 1, 31}, "XX", false},
            {"dados.txt", "", "novos", {2024, 1, 31}, "XX", false}});
   ServidorFtpTeste ftp(servidor.caminho(), "kova", "senha");
-  renovador.SERVIDOR1.FTPPorta = ftp.porta();
-  renovador.SERVIDOR1.FTPUsuario = "kova";
-  renovador.SERVIDOR1.FTPSenha = "senha";
-  RecriaServicos();
-  e.proxy.ftp = true;
+  UsaFtp(ftp.porta(), "kova", "senha");
   for (bool passivo : {true, false}) {
     e.configuracao.passivo = passivo;
     Local({"a.exe", "1.0.0.0"});
