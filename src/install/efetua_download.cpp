@@ -182,7 +182,7 @@ std::string Atualizador::BaixaParcial(const std::string& nomeRemoto, ResumoTrans
 // the new files go and the set-aside copies come back.
 void Atualizador::Instala(const catalog::LinhaModulo& item, const std::string& nomeRemoto, const std::string& baixado) {
   const bool compactado = EhArquivoCompactado(nomeRemoto);
-  Separacao separacao(e_.pasta, NomesDoArquivo(item.caption, nomeRemoto));
+  Separacao separacao(e_.pastaPrograma, e_.pasta, NomesDoArquivo(item.caption, nomeRemoto));
   Passo("separado");
   if (compactado) {
     try {
@@ -339,7 +339,7 @@ bool Atualizador::EfetuaDownload(bool Agendado) {
     for (const auto& f : falhas_) remotosFalhos.push_back(catalog::NomeRemoto(f));
     LimpaPastaParcial(e_.pasta, remotosFalhos);
     RodaInstaladores(inst, Agendado);
-    for (const auto& nome : separados_) LimpaCopia(e_.pasta, nome);
+    for (const auto& nome : separados_) LimpaCopia(e_.pastaPrograma, e_.pasta, nome);
     if (servidor)
       if (auto p = platform::ProcuraSemCaixa(e_.pasta, "kovaservidor.exe"))
         s_.ExecutaPrograma(p->string(), "", false, false);

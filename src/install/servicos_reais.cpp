@@ -112,6 +112,11 @@ std::string ServicosReais::VersaoArquivo(const std::string& arquivo) {
   return v ? v->texto() : "0";
 }
 
-int ServicosReais::VerificaServidor() { return schedule::VerificaServidor(opcoes_.janela, kVersaoProjeto); }
+// A server program running where this account cannot ask it (another user,
+// another session) counts as a doubt, never as nobody connected.
+int ServicosReais::VerificaServidor() {
+  return schedule::VerificaServidor(opcoes_.janela, kVersaoProjeto,
+                                    [] { return install::ProcessoEmExecucao("kovaservidor.exe"); });
+}
 
 }  // namespace kova::install

@@ -80,10 +80,13 @@ void Atualizador::EscolheServidor(bool agendado) {
   if (agendado) platform::SetMensagem_e_Balloon(ui_, "Servidor para Download: " + platform::Trim(s.Nome), true);
 }
 
-// Before any network step: what a killed run left in the working folders.
+// Before any network step: what a killed run left in the working folders. A
+// state file that cannot be read stops the run here.
 void Atualizador::ReparaPastas() {
-  ReparaInterrompido(e_.pasta);
-  if (e_.CAMINHO_ESQUEMA != e_.pasta) ReparaInterrompido(e_.CAMINHO_ESQUEMA);
+  ExigeEstadoLegivel(e_.pastaPrograma);
+  ReparaSeparados(e_.pastaPrograma);
+  LimpaInterrompido(e_.pasta);
+  if (e_.CAMINHO_ESQUEMA != e_.pasta) LimpaInterrompido(e_.CAMINHO_ESQUEMA);
 }
 
 void Atualizador::ExigeConexao() {
@@ -125,7 +128,7 @@ void Atualizador::RodaCatalogo() {
   }
   ApagaCatalogo(pasta, "versao.xml_old");
   if (auto atual = platform::ProcuraSemCaixa(pasta, "versao.xml"))
-    RenomeiaSemSubstituir(atual->string(), pasta + "versao.xml_old");
+    SeparaCopia(e_.pastaPrograma, *atual, pasta + "versao.xml_old");
   ApagaCatalogo(pasta, "versao.xml");
 }
 
@@ -156,9 +159,11 @@ std::string Atualizador::BuscaCatalogo(bool agendado, bool porFtp) {
 void Atualizador::DescompactaCatalogo(const std::string& falhaBusca) {
   const std::string& pasta = e_.CAMINHO_ESQUEMA;
   AbreCatalogoRecebido();
-  if (Existe(pasta, "versao.xml")) return;
+  // Either way the previous catalog's set-aside copy is settled here.
+  if (Existe(pasta, "versao.xml")) return LiberaSeparado(e_.pastaPrograma, pasta + "versao.xml");
   if (auto velho = platform::ProcuraSemCaixa(pasta, "versao.xml_old"))
     RenomeiaSemSubstituir(velho->string(), pasta + "versao.xml");
+  LiberaSeparado(e_.pastaPrograma, pasta + "versao.xml");
   if (!falhaBusca.empty()) throw errors::Erro(kCatalogoNaoBaixado + falhaBusca);
   throw errors::Erro(kSemCatalogo);
 }

@@ -1,6 +1,7 @@
 // ExecutaPrograma, CopiaArq and TerminateProcesso against real programs.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -128,6 +129,29 @@ TEST(TerminateProcesso, PorCaminhoOuPorNomeSemCaixa) {
   EXPECT_TRUE(TerminateProcesso(platform::Minusculas(nome)));
   EXPECT_EQ(pb.Espera().codigo, SIGKILL);
   EXPECT_FALSE(TerminateProcesso(nome));
+}
+
+// The server program of another account is seen as running (the connected-users
+// check then refuses instead of reading "nobody connected").
+TEST(ProcessoEmExecucao, TambemOsDeOutraConta) {
+  if (::geteuid() != 0) GTEST_SKIP() << "precisa de root para rodar um processo como outro usuário";
+  const std::string nome = "KovaServidor_" + std::to_string(platform::ProcessoAtual()) + ".exe";
+  PastaTemp p;
+  fs::permissions(p.caminho(), fs::perms(0755));
+  auto exe = Instala(p, nome);
+  EXPECT_FALSE(ProcessoEmExecucao(nome));
+  setenv("KOVA_DORME", "60", 1);
+  auto proc = platform::IniciaProcesso(
+      {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", exe.string()}, p.caminho().string());
+  unsetenv("KOVA_DORME");
+  ASSERT_TRUE(proc.iniciado());
+  bool visto = false;
+  for (int i = 0; i < 200 && !(visto = ProcessoEmExecucao(platform::Minusculas(nome))); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(visto);
+  EXPECT_TRUE(TerminateProcesso(nome));
+  proc.Espera();
+  EXPECT_FALSE(ProcessoEmExecucao(nome));
 }
 
 TEST(TerminateProcesso, ProgramaWindowsSobOWine) {
