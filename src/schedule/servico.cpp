@@ -25,13 +25,16 @@ std::string Aspas(const std::string& s) {
   return r + "'";
 }
 
-// Systemd's quoting of one argument: '\' and '"' escaped, '%' and '$' doubled.
+// Systemd's quoting of the program path: '\' and '"' escaped, '%' doubled. The
+// program's own path is not subject to "$" expansion, so '$' stays single.
 std::string AspasSystemd(const std::string& s) {
+  // systemd refuses these in a program's path, however quoted.
+  if (s.find_first_of("\"'\\") != std::string::npos) throw errors::Erro(std::string(kCaminhoRecusadoSystemd) + s);
   std::string r = "\"";
   for (char c : s) {
-    if (c == '\n' || c == '\r') throw errors::Erro("Caminho inválido para o serviço: " + s);
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) throw errors::Erro("Caminho inválido para o serviço: " + s);
     if (c == '\\' || c == '"') r += '\\';
-    if (c == '%' || c == '$') r += c;
+    if (c == '%') r += c;
     r += c;
   }
   return r + "\"";
@@ -115,7 +118,8 @@ std::string TextoScriptServico(const PassosServico& passos, const fs::path& cami
                                const std::string& servico) {
   const std::string faixaBaixa = "echo " + Faixa("\xe2\x96\x84") + "\n";
   const std::string faixaAlta = "echo " + Faixa("\xe2\x96\x80") + "\n";
-  const std::string programa = "\"$d_cam/" + caminhoArq.filename().string() + "\"";
+  // The name is a shell word of its own: nothing in it is expanded.
+  const std::string programa = "\"$d_cam\"/" + Aspas(caminhoArq.filename().string());
   const std::string manager = Aspas(gerenciador);
   std::string s = "#!/bin/sh\n\nERRO() {\necho\n" + faixaBaixa + "echo '" + std::string(14, ' ') +
                   "!!!  Ocorreram problemas  !!!" + std::string(16, ' ') + "'\n" + faixaAlta + "exit 1\n}\n\n";

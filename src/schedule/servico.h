@@ -16,7 +16,13 @@ namespace kova::schedule {
 inline constexpr const char* kNomeServico = "download_kova8_sv";
 inline constexpr const char* kDescricaoServico = "Utilitário de Download (Serviço) - KOVA 8.0";
 
+inline constexpr const char* kCaminhoRecusadoSystemd =
+    "O caminho do programa contém aspas ou barra invertida, que o systemd não aceita no caminho de um programa; "
+    "mova-o para uma pasta sem esses caracteres: ";
+
 // The unit: "<executavel> --servico" in its folder, restarted on failure.
+// Raises errors::Erro for a path that systemd cannot run (kCaminhoRecusadoSystemd,
+// or a control character).
 std::string TextoUnidadeServico(const std::filesystem::path& executavel);
 
 // "/INSTALL" and "/UNINSTALL" of the service program: exit code 0 when done,
