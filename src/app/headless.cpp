@@ -130,6 +130,7 @@ bool RodaAgendado(UiTerminal& ui, errors::TratadorAplicacao& tratador, const con
     install::OpcoesServicos opcoes;
     opcoes.transferencia = transfer::OpcoesDe(renovador);
     opcoes.comandoWine = renovador.TRANSFERENCIA.ComandoWine;
+    opcoes.limitePrograma = std::chrono::seconds(renovador.TRANSFERENCIA.TempoLimiteInstalador);
     install::ServicosReais servicos(ui, tratador, renovador, opcoes);
     store::Tdm banco(store::ContextoDoSistema(local, renovador, ui, ""));
     install::Atualizador atualizador(estado, ui, servicos, banco, relogio, kVersaoProjeto);

@@ -52,6 +52,8 @@ struct Renovador {
     std::string ComandoWine = "wine";  // runs the Windows programs (installers, accelerator)
     int TaxaMinima = 1024;             // bytes/s; slower for TempoTaxaMinima seconds is a stall
     int TempoTaxaMinima = 60;
+    // seconds an installer (or any program a run waits for) may take before it is ended and counts as failed
+    int TempoLimiteInstalador = 1800;
   } TRANSFERENCIA;
   struct {
     std::string Gerenciador = "systemctl";              // the service manager command
@@ -85,6 +87,7 @@ void ParaCadaChave(R& r, F&& f) {
   f("TRANSFERENCIA", "ComandoWine", r.TRANSFERENCIA.ComandoWine);
   f("TRANSFERENCIA", "TaxaMinima", r.TRANSFERENCIA.TaxaMinima);
   f("TRANSFERENCIA", "TempoTaxaMinima", r.TRANSFERENCIA.TempoTaxaMinima);
+  f("TRANSFERENCIA", "TempoLimiteInstalador", r.TRANSFERENCIA.TempoLimiteInstalador);
   f("SERVICO", "Gerenciador", r.SERVICO.Gerenciador);
   f("SERVICO", "PastaUnidades", r.SERVICO.PastaUnidades);
 }

@@ -97,7 +97,8 @@ transfer::OpcoesTransferencia ServicosReais::Transferencia(const std::string& no
 
 bool ServicosReais::ExecutaPrograma(const std::string& arquivo, const std::string& parametros, bool oculto,
                                     bool aguardar) {
-  return install::ExecutaPrograma(arquivo, parametros, ModoJanela::Normal, oculto, aguardar, opcoes_.comandoWine);
+  return install::ExecutaPrograma(arquivo, parametros, ModoJanela::Normal, oculto, aguardar, opcoes_.comandoWine,
+                                  opcoes_.limitePrograma);
 }
 
 bool ServicosReais::TerminateProcesso(const std::string& arquivo) { return install::TerminateProcesso(arquivo); }

@@ -247,6 +247,35 @@ TEST_F(Instalacao, NomesDePastaHostisNosArquivosDoServico) {
   if (!analisa) GTEST_SKIP() << "systemd-analyze ausente: só os scripts foram conferidos";
 }
 
+// The unit /INSTALL writes is valid, sandboxed (exposure 5.0 or below) and
+// bounds a stop by the installer's limit plus a margin for the file in hand.
+TEST_F(Instalacao, UnidadeValidaProtegidaEComParadaLimitada) {
+  if (!fs::exists("/usr/bin/systemd-analyze")) GTEST_SKIP() << "systemd-analyze ausente";
+  inst.escreve("renovador.ini",
+               PastaTemp::le(inst / "renovador.ini") + "[TRANSFERENCIA]\r\nTempoLimiteInstalador=600\r\n");
+  const auto r = platform::ExecutaCapturando({(inst / "renovador").string(), "/INSTALL"});
+  ASSERT_EQ(r.termino.codigo, 0) << r.saida;
+  EXPECT_NE(PastaTemp::le(Unidade()).find("\nTimeoutStopSec=1500s\n"), std::string::npos);
+  const auto v = platform::ExecutaCapturando({"/usr/bin/systemd-analyze", "verify", Unidade().string()});
+  EXPECT_EQ(v.termino.codigo, 0) << v.saida;
+  const auto seg = platform::ExecutaCapturando(
+      {"/usr/bin/systemd-analyze", "security", "--offline=true", "--threshold=50", Unidade().string()});
+  EXPECT_EQ(seg.termino.codigo, 0) << seg.saida;
+}
+
+// The folders /INSTALL creates get 0755 whatever the umask.
+TEST_F(Instalacao, PastasCriadasNaoDependemDaUmask) {
+  for (const char* umask : {"000", "077"}) {
+    SCOPED_TRACE(umask);
+    fs::remove_all(maquina / "systemd");
+    const auto r = platform::ExecutaCapturando(
+        {"/bin/sh", "-c", std::string("umask ") + umask + " && exec \"$0\" /INSTALL", (inst / "renovador").string()});
+    EXPECT_EQ(r.termino.codigo, 0) << r.saida;
+    EXPECT_EQ(fs::status(maquina / "systemd").permissions(), fs::perms(0755));
+    EXPECT_EQ(fs::status(Unidade()).permissions(), fs::perms(0644));
+  }
+}
+
 TEST_F(Instalacao, FalhasDoServico) {
   // The install step fails: shown, its unit goes again, and nothing counts as installed.
   Falha("enable");

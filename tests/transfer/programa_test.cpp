@@ -106,6 +106,17 @@ TEST(ExecutaPrograma, SemAguardarVoltaLogo) {
   EXPECT_TRUE(TerminateProcesso(exe.string()));
 }
 
+// A program waited for beyond its limit is ended and counts as failed.
+TEST(ExecutaPrograma, AlemDoLimiteEEncerradoEFalha) {
+  PastaTemp p;
+  auto exe = Instala(p, "PACOTES_" + std::to_string(platform::ProcessoAtual()) + ".exe");
+  setenv("KOVA_DORME", "600", 1);
+  const bool ok = ExecutaPrograma(exe.string(), "", ModoJanela::Normal, false, true, "wine", std::chrono::seconds(1));
+  unsetenv("KOVA_DORME");
+  EXPECT_FALSE(ok);
+  EXPECT_FALSE(ProcessoEmExecucao(exe.string()));
+}
+
 TEST(TerminateProcesso, PorCaminhoOuPorNomeSemCaixa) {
   // A name of this test's own, so that no other test's process is ended.
   const std::string nome = "Turbo_Baixador_" + std::to_string(platform::ProcessoAtual()) + ".exe";
