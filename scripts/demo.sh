@@ -102,10 +102,10 @@ if [ -n "$USUARIOS" ]; then
   echo "== Programa servidor da suíte com $USUARIOS usuário(s) conectado(s)"
   "$BIN/tools/mensagens/kova-servidor-conexoes" --usuarios "$USUARIOS" &
   PAR=$!
-  # Its window is a socket in the user's message folder.
-  MENSAGENS=${XDG_RUNTIME_DIR:+$XDG_RUNTIME_DIR/kova}
-  MENSAGENS=${MENSAGENS:-/tmp/kova-$(id -u)}
-  for _ in $(seq 100); do compgen -G "$MENSAGENS/TfKOVAServidor.*" >/dev/null && break; sleep 0.1; done
+  # Its window is a socket in the account's message folder.
+  if [ "$(id -u)" = 0 ]; then MENSAGENS=/run/kova; else MENSAGENS="/run/user/$(id -u)/kova /tmp/kova-$(id -u)*"; fi
+  janela() { for m in $MENSAGENS; do compgen -G "$m/TfKOVAServidor.*" && return 0; done; return 1; }
+  for _ in $(seq 100); do janela >/dev/null && break; sleep 0.1; done
   saida=$("$INST/renovador" --agendado) || true
   echo "$saida"
   grep -q "conectados\? ao sistema!" <<<"$saida"

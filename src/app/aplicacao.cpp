@@ -88,6 +88,7 @@ class Aplicacao {
     install::OpcoesServicos o;
     o.transferencia = transfer::OpcoesDe(renovador_);
     o.comandoWine = renovador_.TRANSFERENCIA.ComandoWine;
+    o.limitePrograma = std::chrono::seconds(renovador_.TRANSFERENCIA.TempoLimiteInstalador);
     if (mensagens_) o.janela = mensagens_->handle();
     return o;
   }

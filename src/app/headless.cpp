@@ -132,6 +132,7 @@ bool RodaAgendado(UiTerminal& ui, errors::TratadorAplicacao& tratador, const con
     install::OpcoesServicos opcoes;
     opcoes.transferencia = transfer::OpcoesDe(renovador);
     opcoes.comandoWine = renovador.TRANSFERENCIA.ComandoWine;
+    opcoes.limitePrograma = std::chrono::seconds(renovador.TRANSFERENCIA.TempoLimiteInstalador);
     install::ServicosReais servicos(ui, tratador, renovador, opcoes);
     const auto pausa = PausaDeTeste();
     store::ContextoTdm contexto = store::ContextoDoSistema(local, renovador, ui, "");

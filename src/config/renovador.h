@@ -54,6 +54,8 @@ struct Renovador {
     int TempoTaxaMinima = 60;
     // HTTPS: a PEM file or folder of certificate authorities trusted besides the system's.
     std::string CertificadosCA;
+    // seconds an installer (or any program a run waits for) may take before it is ended and counts as failed
+    int TempoLimiteInstalador = 1800;
   } TRANSFERENCIA;
   struct {
     std::string Gerenciador = "systemctl";              // the service manager command
@@ -88,6 +90,7 @@ void ParaCadaChave(R& r, F&& f) {
   f("TRANSFERENCIA", "TaxaMinima", r.TRANSFERENCIA.TaxaMinima);
   f("TRANSFERENCIA", "TempoTaxaMinima", r.TRANSFERENCIA.TempoTaxaMinima);
   f("TRANSFERENCIA", "CertificadosCA", r.TRANSFERENCIA.CertificadosCA);
+  f("TRANSFERENCIA", "TempoLimiteInstalador", r.TRANSFERENCIA.TempoLimiteInstalador);
   f("SERVICO", "Gerenciador", r.SERVICO.Gerenciador);
   f("SERVICO", "PastaUnidades", r.SERVICO.PastaUnidades);
 }

@@ -259,7 +259,7 @@ void Atualizador::Instala(const catalog::LinhaModulo& item, const std::string& n
   const std::vector<std::string> outros = compactado ? OutrosArquivos(baixado, proprios) : std::vector<std::string>{};
   std::vector<std::string> nomes = proprios;
   nomes.insert(nomes.end(), outros.begin(), outros.end());
-  Separacao separacao(e_.pasta, nomes);
+  Separacao separacao(e_.pastaPrograma, e_.pasta, nomes);
   Passo("separado");
   if (compactado) {
     try {
@@ -279,7 +279,7 @@ void Atualizador::Instala(const catalog::LinhaModulo& item, const std::string& n
   // A later row of this run may set the same name aside: the copy goes now.
   for (const auto& nome : outros) {
     const bool substituiu = separacao.Separou(nome);
-    if (substituiu) LimpaCopia(e_.pasta, nome);
+    if (substituiu) LimpaCopia(e_.pastaPrograma, e_.pasta, nome);
     if (!NaPastaDaLinha(nome, item.caption))
       Historico(TextoArquivoAMais(platform::Minusculas(platform::Trim(nomeRemoto)), nome, substituiu), agendado);
   }
@@ -463,7 +463,7 @@ bool Atualizador::EfetuaDownload(bool Agendado) {
     for (const auto& f : falhas_) remotosFalhos.push_back(catalog::NomeRemoto(f));
     LimpaPastaParcial(e_.pasta, remotosFalhos);
     RodaInstaladores(inst, Agendado);
-    for (const auto& nome : separados_) LimpaCopia(e_.pasta, nome);
+    for (const auto& nome : separados_) LimpaCopia(e_.pastaPrograma, e_.pasta, nome);
     if (servidor)
       if (auto p = platform::ProcuraSemCaixa(e_.pasta, "kovaservidor.exe"))
         s_.ExecutaPrograma(p->string(), "", false, false);

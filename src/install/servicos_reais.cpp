@@ -113,7 +113,8 @@ transfer::OpcoesTransferencia ServicosReais::Transferencia(const std::string& no
 
 bool ServicosReais::ExecutaPrograma(const std::string& arquivo, const std::string& parametros, bool oculto,
                                     bool aguardar) {
-  return install::ExecutaPrograma(arquivo, parametros, ModoJanela::Normal, oculto, aguardar, opcoes_.comandoWine);
+  return install::ExecutaPrograma(arquivo, parametros, ModoJanela::Normal, oculto, aguardar, opcoes_.comandoWine,
+                                  opcoes_.limitePrograma);
 }
 
 bool ServicosReais::TerminateProcesso(const std::string& arquivo) { return install::TerminateProcesso(arquivo); }
@@ -128,6 +129,11 @@ std::string ServicosReais::VersaoArquivo(const std::string& arquivo) {
   return v ? v->texto() : "0";
 }
 
-int ServicosReais::VerificaServidor() { return schedule::VerificaServidor(opcoes_.janela, kVersaoProjeto); }
+// A server program running where this account cannot ask it (another user,
+// another session) counts as a doubt, never as nobody connected.
+int ServicosReais::VerificaServidor() {
+  return schedule::VerificaServidor(opcoes_.janela, kVersaoProjeto,
+                                    [] { return install::ProcessoEmExecucao("kovaservidor.exe"); });
+}
 
 }  // namespace kova::install

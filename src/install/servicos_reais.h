@@ -26,7 +26,8 @@ struct OpcoesServicos {
   transfer::OpcoesTransferencia transferencia;
   std::string comandoWine = kComandoWinePadrao;  // runs the Windows programs
   transfer::OpcoesConectividade conectividade;
-  platform::Janela janela = 0;  // the window that sends the messages to the server program
+  platform::Janela janela = 0;                // the window that sends the messages to the server program
+  std::chrono::seconds limitePrograma{1800};  // a program waited for longer is ended and counts as failed
 };
 
 class ServicosReais : public Servicos {

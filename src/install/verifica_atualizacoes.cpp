@@ -92,10 +92,13 @@ void Atualizador::AvisaProxiExposto() {
   platform::SetMensagem(ui_, kProxiExposto + proxi + " (chmod 600 " + proxi + ").", true);
 }
 
-// Before any network step: what a killed run left in the working folders.
+// Before any network step: what a killed run left in the working folders. A
+// state file that cannot be read stops the run here.
 void Atualizador::ReparaPastas() {
-  ReparaInterrompido(e_.pasta);
-  if (e_.CAMINHO_ESQUEMA != e_.pasta) ReparaInterrompido(e_.CAMINHO_ESQUEMA);
+  ExigeEstadoLegivel(e_.pastaPrograma);
+  ReparaSeparados(e_.pastaPrograma);
+  LimpaInterrompido(e_.pasta);
+  if (e_.CAMINHO_ESQUEMA != e_.pasta) LimpaInterrompido(e_.CAMINHO_ESQUEMA);
 }
 
 void Atualizador::ExigeConexao() {
@@ -139,7 +142,7 @@ void Atualizador::RodaCatalogo() {
   catalogoAnterior_ = "versao.xml";
   if (auto atual = platform::ProcuraSemCaixa(pasta, "versao.xml")) {
     catalogoAnterior_ = atual->filename().string();
-    RenomeiaSemSubstituir(atual->string(), pasta + "versao.xml_old");
+    SeparaCopia(e_.pastaPrograma, *atual, pasta + "versao.xml_old");
   }
   ApagaCatalogo(pasta, "versao.xml");
 }
@@ -171,9 +174,11 @@ std::string Atualizador::BuscaCatalogo(bool agendado, bool porFtp) {
 void Atualizador::DescompactaCatalogo(const std::string& falhaBusca) {
   const std::string& pasta = e_.CAMINHO_ESQUEMA;
   const std::string falhaDescompacta = AbreCatalogoRecebido();
-  if (Existe(pasta, "versao.xml")) return;
+  // Either way the previous catalog's set-aside copy is settled here.
+  if (Existe(pasta, "versao.xml")) return LiberaSeparado(e_.pastaPrograma, pasta + catalogoAnterior_);
   if (auto velho = platform::ProcuraSemCaixa(pasta, "versao.xml_old"))
     RenomeiaSemSubstituir(velho->string(), pasta + catalogoAnterior_);
+  LiberaSeparado(e_.pastaPrograma, pasta + catalogoAnterior_);
   if (!falhaBusca.empty()) throw errors::Erro(kCatalogoNaoBaixado + falhaBusca);
   if (!falhaDescompacta.empty()) throw errors::Erro(std::string(kSemCatalogo) + "\r\n" + falhaDescompacta);
   throw errors::Erro(kSemCatalogo);

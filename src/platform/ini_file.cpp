@@ -1,15 +1,19 @@
 #include "platform/ini_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 #include <string_view>
 
 #include "errors/erro.h"
 #include "platform/arquivos.h"
 #include "platform/codificacao.h"
 #include "platform/conversao.h"
+#include "platform/descritor.h"
 #include "platform/escrita_segura.h"
 
 namespace kova::platform {
@@ -111,15 +115,36 @@ void GaranteFimDeLinha(Linhas& ls) {
   if (!ls.empty() && !TerminaLinha(ls.back())) ls.back().bruto += "\r\n";
 }
 
-// The whole file; a missing or unreadable one is empty.
-std::string LeTudo(const std::filesystem::path& caminho) {
-  std::ifstream f(caminho, std::ios::binary | std::ios::ate);
-  if (!f) return "";
-  std::string s(static_cast<std::size_t>(std::max<std::streamoff>(f.tellg(), 0)), '\0');
-  f.seekg(0);
-  f.read(s.data(), static_cast<std::streamsize>(s.size()));
-  s.resize(static_cast<std::size_t>(f.gcount()));
-  return s;
+// Larger than any settings file the suite writes; a bigger one is refused
+// before it is read.
+constexpr std::uint64_t kTamanhoMaximo = 16u << 20;
+
+// The whole file; a missing one is empty, and so is an unreadable one unless
+// `exigeLeitura` (which also refuses a link). A folder, pipe or device is never
+// read: its error names the file.
+std::string LeTudo(const std::filesystem::path& caminho, bool exigeLeitura) {
+  const int opcoes = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (exigeLeitura ? O_NOFOLLOW : 0);
+  Descritor fd(::open(caminho.c_str(), opcoes));
+  if (!fd.valido()) {
+    if (errno == ENOENT || errno == ENOTDIR || (!exigeLeitura && errno != ELOOP && errno != ENXIO)) return "";
+    if (errno == ELOOP) throw errors::Erro("O arquivo " + caminho.string() + " é um link; ele não será lido.");
+    throw errors::Erro("Não foi possível ler o arquivo " + caminho.string() + ": " + std::strerror(errno));
+  }
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    throw errors::Erro("O arquivo " + caminho.string() +
+                       " não é um arquivo comum (uma pasta, um pipe ou um dispositivo).");
+  std::string s;
+  char bloco[65536];
+  for (;;) {
+    const ssize_t k = ::read(fd.get(), bloco, sizeof bloco);
+    if (k < 0 && errno == EINTR) continue;
+    if (k < 0) throw errors::Erro("Não foi possível ler o arquivo " + caminho.string() + ": " + std::strerror(errno));
+    if (k == 0) return s;
+    if (s.size() + static_cast<std::size_t>(k) > kTamanhoMaximo)
+      throw errors::Erro("O arquivo " + caminho.string() + " excede o tamanho aceito.");
+    s.append(bloco, static_cast<std::size_t>(k));
+  }
 }
 
 // What tells one state of the file from another without reading it; a missing
@@ -141,7 +166,8 @@ Identidade IdentidadeDe(const std::filesystem::path& caminho) {
 
 }  // namespace
 
-IniFile::IniFile(std::filesystem::path caminho, mode_t modoNovo) : caminho_(std::move(caminho)), modoNovo_(modoNovo) {}
+IniFile::IniFile(std::filesystem::path caminho, mode_t modoNovo, bool exigeLeitura)
+    : caminho_(std::move(caminho)), modoNovo_(modoNovo), exigeLeitura_(exigeLeitura) {}
 
 struct IniFile::Copia {
   Identidade id;
@@ -153,7 +179,7 @@ const std::vector<IniFile::Linha>& IniFile::Le() const {
   if (copia_ && copia_->id == id) return copia_->linhas;
   auto nova = std::make_shared<Copia>();
   nova->id = id;
-  const std::string s = LeTudo(caminho_);
+  const std::string s = LeTudo(caminho_, exigeLeitura_);
   for (std::size_t i = 0; i < s.size();) {
     auto nl = s.find('\n', i);
     std::size_t fim = nl == std::string::npos ? s.size() : nl + 1;

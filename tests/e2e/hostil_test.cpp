@@ -436,7 +436,7 @@ TEST_F(Agendado, ModosNaoDependemDaUmask) {
       {"downloadftp.ini", fs::perms(0644)},
       {"proxi.txt", fs::perms(0600)},
       {"renovador.estado", fs::perms(0600)},
-      {"renovador.trava", fs::perms(0644)},
+      {"renovador.trava", fs::perms(0600)},  // the folder's owner only: its group may not write it
   };
   for (const auto& [nome, modo] : modos) {
     const fs::path p = platform::CaminhoSemCaixa(inst / nome.parent_path(), nome.filename().string());
