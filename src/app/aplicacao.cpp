@@ -107,9 +107,15 @@ class Aplicacao {
     }
   }
 
+  // A check that cannot be made (no window for the reply) is a refusal.
   bool moduloLiberado(platform::PortaUI& ui) {
-    integration::TfrmQTSModulo frm(sessao_, ui, chaves(), argumentos_, platform::ExecutavelAtual().string());
-    return frm.MODULO_LIBERADO();
+    try {
+      integration::TfrmQTSModulo frm(sessao_, ui, chaves(), argumentos_, platform::ExecutavelAtual().string());
+      return frm.MODULO_LIBERADO();
+    } catch (const std::exception& e) {
+      tratador_.AppException(e);
+      return false;
+    }
   }
 
   Dependencias dependencias(std::vector<std::string> argumentos) {

@@ -238,6 +238,8 @@ class Servico {
     UiTerminal ui;
     errors::TratadorAplicacao tratador(kTituloAplicacao);
     ConectaTratador(tratador, ui);
+    // The same handler rules as an unattended run started by hand, for this tick.
+    local_.instalaTratador = [&tratador] { tratador.instala(errors::Tratamento::AppException); };
     const schedule::ContextoTick c{ui, relogio_, local_.pastaPrograma,
                                    [this] { return config::PastaConfiguracao("KOVA.INI", local_); }};
     try {
@@ -255,6 +257,7 @@ class Servico {
       errors::TrataExcecaoAtual(tratador);
     }
     GravaHistorico(ui, local_, relogio_);
+    local_.instalaTratador = nullptr;
   }
 
   config::Local local_ = config::LocalDoSistema();
