@@ -15,6 +15,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   python3 python3-pyftpdlib tinyproxy
   procps psmisc iproute2 time
+  locales
 )
 
 missing=()
