@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/aplicacao.h"
+#include "app/linha_comando.h"
 #include "app/servico.h"
 #include "config/pasta_configuracao.h"
 #include "config/renovador.h"
@@ -33,23 +34,6 @@
 namespace kova::app {
 
 namespace {
-
-const char* const kAjuda =
-    "Uso: renovador [opção]\n"
-    "\n"
-    "  --agendado   verifica as atualizações sem janela, como uma execução agendada:\n"
-    "               baixa e instala o que mudou, escreve o histórico na saída padrão\n"
-    "               e na pasta DownloadLog; termina com 0 sem erros, 1 com erros e 2\n"
-    "               quando outra execução está em andamento na mesma instalação\n"
-    "  --servico    o serviço de agendamento: a cada minuto lê a agenda do KOVA.INI e,\n"
-    "               no horário marcado, executa como --agendado; termina com SIGTERM\n"
-    "               depois de concluir a execução em andamento\n"
-    "  /INSTALL     instala o serviço (unidade do systemd, veja [SERVICO] no renovador.ini)\n"
-    "  /UNINSTALL   desinstala o serviço\n"
-    "  --version    mostra a versão do atualizador\n"
-    "  --help       mostra esta ajuda\n"
-    "\n"
-    "Sem opção, abre a janela do atualizador.\n";
 
 // The messages' CR LF and lone CR line breaks as LF.
 std::string ParaTerminal(const std::string& texto) {
@@ -265,27 +249,34 @@ class Servico {
 }  // namespace
 
 std::optional<int> ExecutaSemJanela(int argc, char** argv) {
-  if (argc < 2) return std::nullopt;
-  const std::string opcao = argv[1];
-  if (opcao == "--version") {
-    std::printf("%s\n", kVersaoProjeto);
-    return 0;
+  const LinhaComando linha = InterpretaLinhaComando(argc, argv);
+  switch (linha.modo) {
+    case Modo::Janela:
+      return std::nullopt;
+    case Modo::Invalido:
+      std::fprintf(stderr, "renovador: %s\n\n%s", linha.erro.c_str(), kUso);
+      return kCodigoUsoInvalido;
+    case Modo::Versao:
+      std::printf("%s\n", kVersaoProjeto);
+      return 0;
+    case Modo::Ajuda:
+      std::fputs(kUso, stdout);
+      return 0;
+    case Modo::Agendado:
+      return ExecutaAgendado();
+    case Modo::Servico:
+      platform::GaranteLocaleUtf8();
+      try {
+        return Servico().Executa();
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+      }
+    case Modo::Instala:
+    case Modo::Desinstala:
+      return ExecutaComandoServico(argc, argv);
   }
-  if (opcao == "--help") {
-    std::fputs(kAjuda, stdout);
-    return 0;
-  }
-  if (opcao == "--agendado") return ExecutaAgendado();
-  if (opcao == "--servico") {
-    platform::GaranteLocaleUtf8();
-    try {
-      return Servico().Executa();
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "%s\n", e.what());
-      return 1;
-    }
-  }
-  return ExecutaComandoServico(argc, argv);
+  return std::nullopt;
 }
 
 }  // namespace kova::app
