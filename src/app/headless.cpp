@@ -25,6 +25,7 @@
 #include "platform/locale.h"
 #include "platform/relogio.h"
 #include "schedule/agendador.h"
+#include "schedule/aviso_agenda.h"
 #include "schedule/log_download.h"
 #include "store/base_dados.h"
 #include "store/salva_arquivos.h"
@@ -225,6 +226,7 @@ class Servico {
                                    [this] { return config::PastaConfiguracao("KOVA.INI", local_); }};
     try {
       conf_.carregaConf();
+      aviso_.Verifica(ui, conf_.ArquivoConfiguracao(), relogio_.agora());
       schedule::TimerAgTimer(conf_.AgendaDownload(), c, false, [&] {
         ui.bomba = [&] {
           if (!NovoMinuto(relogio_.agora())) return;
@@ -243,6 +245,7 @@ class Servico {
   config::Local local_ = config::LocalDoSistema();
   RelogioServico relogio_;
   schedule::TCONFDB conf_;
+  schedule::AvisoAgenda aviso_;
   std::string ultimoMinuto_;
 };
 
