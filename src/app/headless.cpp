@@ -136,8 +136,12 @@ bool RodaAgendado(UiTerminal& ui, errors::TratadorAplicacao& tratador, const con
 // The history of a run into the DownloadLog folder; false when it could not be written.
 bool GravaHistorico(const UiTerminal& ui, const config::Local& local, const platform::Relogio& relogio) {
   try {
-    const auto arquivo =
-        schedule::SalvaHistorico(ui.historico, config::PastaConfiguracao("KOVA.INI", local), relogio.agora());
+    const std::string pasta = config::PastaConfiguracao("KOVA.INI", local);
+    const auto arquivo = schedule::SalvaHistorico(ui.historico, pasta, relogio.agora());
+    if (!arquivo.empty()) {
+      const config::Renovador renovador = config::CarregaRenovador(config::AmbienteDe(local));
+      schedule::RemoveHistoricoAntigo(pasta, relogio.agora(), renovador.SERVICO.DiasHistorico);
+    }
     if (!arquivo.empty()) std::fprintf(stderr, "Histórico gravado em %s\n", arquivo.string().c_str());
     return true;
   } catch (const std::exception& e) {
