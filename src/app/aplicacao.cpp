@@ -1,6 +1,9 @@
 #include "app/aplicacao.h"
 
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "app/frm_autentica_usuario.h"
@@ -191,6 +194,20 @@ class Aplicacao {
   std::unique_ptr<TfrmMsgService> msgService_;
 };
 
+// Qt aborts the process when it cannot reach a display; the environment says
+// beforehand whether there is one (any platform but xcb and wayland needs none).
+bool TelaGraficaDisponivel() {
+  const auto definida = [](const char* nome) {
+    const char* v = std::getenv(nome);
+    return v && *v;
+  };
+  const char* plataforma = std::getenv("QT_QPA_PLATFORM");
+  if (definida("QT_QPA_PLATFORM") && std::strncmp(plataforma, "xcb", 3) != 0 &&
+      std::strncmp(plataforma, "wayland", 7) != 0)
+    return true;
+  return definida("DISPLAY") || definida("WAYLAND_DISPLAY");
+}
+
 }  // namespace
 
 std::function<void()> BuscaCatalogoDaAplicacao(const std::unique_ptr<install::Atualizador>& atualizador) {
@@ -205,6 +222,13 @@ void LigaTermino(TFKOVADownload& janela) {
 }
 
 int ExecutaJanela(int& argc, char** argv) {
+  if (!TelaGraficaDisponivel()) {
+    std::fputs(
+        "renovador: não há tela gráfica para a janela (DISPLAY e WAYLAND_DISPLAY vazias).\n"
+        "Sem janela, use \"renovador --agendado\" ou o serviço; veja \"renovador --help\".\n",
+        stderr);
+    return 1;
+  }
   platform::GaranteLocaleUtf8();
   // Outlives the application object: errors during its end still have somewhere to go.
   errors::TratadorAplicacao tratador(kTituloAplicacao);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/aplicacao.h"
+#include "app/linha_comando.h"
 #include "app/servico.h"
 #include "config/pasta_configuracao.h"
 #include "config/renovador.h"
@@ -24,6 +25,7 @@
 #include "platform/locale.h"
 #include "platform/relogio.h"
 #include "schedule/agendador.h"
+#include "schedule/aviso_agenda.h"
 #include "schedule/log_download.h"
 #include "store/base_dados.h"
 #include "store/salva_arquivos.h"
@@ -33,23 +35,6 @@
 namespace kova::app {
 
 namespace {
-
-const char* const kAjuda =
-    "Uso: renovador [opção]\n"
-    "\n"
-    "  --agendado   verifica as atualizações sem janela, como uma execução agendada:\n"
-    "               baixa e instala o que mudou, escreve o histórico na saída padrão\n"
-    "               e na pasta DownloadLog; termina com 0 sem erros, 1 com erros e 2\n"
-    "               quando outra execução está em andamento na mesma instalação\n"
-    "  --servico    o serviço de agendamento: a cada minuto lê a agenda do KOVA.INI e,\n"
-    "               no horário marcado, executa como --agendado; termina com SIGTERM\n"
-    "               depois de concluir a execução em andamento\n"
-    "  /INSTALL     instala o serviço (unidade do systemd, veja [SERVICO] no renovador.ini)\n"
-    "  /UNINSTALL   desinstala o serviço\n"
-    "  --version    mostra a versão do atualizador\n"
-    "  --help       mostra esta ajuda\n"
-    "\n"
-    "Sem opção, abre a janela do atualizador.\n";
 
 // The messages' CR LF and lone CR line breaks as LF.
 std::string ParaTerminal(const std::string& texto) {
@@ -152,8 +137,12 @@ bool RodaAgendado(UiTerminal& ui, errors::TratadorAplicacao& tratador, const con
 // The history of a run into the DownloadLog folder; false when it could not be written.
 bool GravaHistorico(const UiTerminal& ui, const config::Local& local, const platform::Relogio& relogio) {
   try {
-    const auto arquivo =
-        schedule::SalvaHistorico(ui.historico, config::PastaConfiguracao("KOVA.INI", local), relogio.agora());
+    const std::string pasta = config::PastaConfiguracao("KOVA.INI", local);
+    const auto arquivo = schedule::SalvaHistorico(ui.historico, pasta, relogio.agora());
+    if (!arquivo.empty()) {
+      const config::Renovador renovador = config::CarregaRenovador(config::AmbienteDe(local));
+      schedule::RemoveHistoricoAntigo(pasta, relogio.agora(), renovador.SERVICO.DiasHistorico);
+    }
     if (!arquivo.empty()) std::fprintf(stderr, "Histórico gravado em %s\n", arquivo.string().c_str());
     return true;
   } catch (const std::exception& e) {
@@ -244,6 +233,7 @@ class Servico {
                                    [this] { return config::PastaConfiguracao("KOVA.INI", local_); }};
     try {
       conf_.carregaConf();
+      aviso_.Verifica(ui, conf_.ArquivoConfiguracao(), relogio_.agora());
       schedule::TimerAgTimer(conf_.AgendaDownload(), c, false, [&] {
         ui.bomba = [&] {
           if (!NovoMinuto(relogio_.agora())) return;
@@ -263,33 +253,41 @@ class Servico {
   config::Local local_ = config::LocalDoSistema();
   RelogioServico relogio_;
   schedule::TCONFDB conf_;
+  schedule::AvisoAgenda aviso_;
   std::string ultimoMinuto_;
 };
 
 }  // namespace
 
 std::optional<int> ExecutaSemJanela(int argc, char** argv) {
-  if (argc < 2) return std::nullopt;
-  const std::string opcao = argv[1];
-  if (opcao == "--version") {
-    std::printf("%s\n", kVersaoProjeto);
-    return 0;
+  const LinhaComando linha = InterpretaLinhaComando(argc, argv);
+  switch (linha.modo) {
+    case Modo::Janela:
+      return std::nullopt;
+    case Modo::Invalido:
+      std::fprintf(stderr, "renovador: %s\n\n%s", linha.erro.c_str(), kUso);
+      return kCodigoUsoInvalido;
+    case Modo::Versao:
+      std::printf("%s\n", kVersaoProjeto);
+      return 0;
+    case Modo::Ajuda:
+      std::fputs(kUso, stdout);
+      return 0;
+    case Modo::Agendado:
+      return ExecutaAgendado();
+    case Modo::Servico:
+      platform::GaranteLocaleUtf8();
+      try {
+        return Servico().Executa();
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+      }
+    case Modo::Instala:
+    case Modo::Desinstala:
+      return ExecutaComandoServico(argc, argv);
   }
-  if (opcao == "--help") {
-    std::fputs(kAjuda, stdout);
-    return 0;
-  }
-  if (opcao == "--agendado") return ExecutaAgendado();
-  if (opcao == "--servico") {
-    platform::GaranteLocaleUtf8();
-    try {
-      return Servico().Executa();
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "%s\n", e.what());
-      return 1;
-    }
-  }
-  return ExecutaComandoServico(argc, argv);
+  return std::nullopt;
 }
 
 }  // namespace kova::app

@@ -60,6 +60,7 @@ struct Renovador {
   struct {
     std::string Gerenciador = "systemctl";              // the service manager command
     std::string PastaUnidades = "/etc/systemd/system";  // where the service's unit file goes
+    int DiasHistorico = 400;                            // history files older than that go; 0 keeps them all
   } SERVICO;
 };
 
@@ -93,6 +94,7 @@ void ParaCadaChave(R& r, F&& f) {
   f("TRANSFERENCIA", "TempoLimiteInstalador", r.TRANSFERENCIA.TempoLimiteInstalador);
   f("SERVICO", "Gerenciador", r.SERVICO.Gerenciador);
   f("SERVICO", "PastaUnidades", r.SERVICO.PastaUnidades);
+  f("SERVICO", "DiasHistorico", r.SERVICO.DiasHistorico);
 }
 
 // Missing file or keys give the defaults; a number key that is not a number
