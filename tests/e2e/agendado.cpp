@@ -45,6 +45,20 @@ platform::Resultado Agendado::ExecutaApos(const std::string& antes, const std::s
       {"/bin/sh", "-c", antes + " && exec \"$0\" --agendado", (inst / "renovador").string()}, inst.caminho().string());
 }
 
+platform::Resultado Agendado::ExecutaServico(const std::string& inicio, const std::function<bool()>& pronto) {
+  ::setenv("KOVA_RELOGIO_INICIO", inicio.c_str(), 1);
+  const fs::path programa = inst / "renovador";
+  bool terminado = false;
+  auto r = platform::ExecutaCapturando({programa.string(), "--servico"}, inst.caminho().string(), [&] {
+    if (terminado || !pronto()) return;
+    for (const auto& p : platform::ListaProcessos())
+      if (p.programa == programa.string()) ::kill(p.pid, SIGTERM);
+    terminado = true;
+  });
+  ::unsetenv("KOVA_RELOGIO_INICIO");
+  return r;
+}
+
 void Agendado::MataNoPasso(const std::string& passo) {
   const fs::path marca = inst / "pausou";
   fs::remove(marca);
