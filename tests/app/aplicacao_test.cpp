@@ -101,6 +101,25 @@ TEST(InicioNoTerminal, SemJanelaParaARespostaAAutorizacaoERecusada) {
   }
 }
 
+// As root, a program folder that other accounts may write stops the window's
+// start with the reason in a box, before anything else (on the server too,
+// which asks no main module).
+TEST(InicioComoRoot, PastaQueOutrasContasGravamRecusaAJanela) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a regra vale para root";
+  PastaTemp inst;
+  inst.escreve("KOVA.INI", "[KOVA]\r\nTipo=SERVIDOR\r\n");
+  ::chmod(inst.caminho().c_str(), 0770);
+  const auto r = IniciaJanela(inst);
+  ASSERT_TRUE(r.iniciado);
+  EXPECT_TRUE(r.termino.normal);
+  EXPECT_EQ(r.termino.codigo, 1) << r.saida;
+  EXPECT_EQ(r.saida.find("janela principal aberta"), std::string::npos) << r.saida;
+  EXPECT_NE(r.saida.find("caixa: O atualizador roda com direitos de administrador e não continua"), std::string::npos)
+      << r.saida;
+  EXPECT_NE(r.saida.find("A pasta " + inst.caminho().string() + " (dono root (uid 0), modo 0770)"), std::string::npos)
+      << r.saida;
+}
+
 }  // namespace
 }  // namespace kova::testes
 
