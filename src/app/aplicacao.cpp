@@ -239,6 +239,10 @@ int ExecutaJanela(int& argc, char** argv) {
   CarregaTraducao(app);
   // Without the window (before it exists, after it is gone) the handler's texts are boxes of their own.
   tratador.conecta([](const platform::Mensagem& m) { MostraCaixa(m, nullptr); });
+  if (const auto recusa = config::RecusaComoAdministrador(platform::AmbienteSistema())) {
+    MostraCaixa({*recusa, kTituloAplicacao, platform::Icone::Erro}, nullptr);
+    return 1;
+  }
   std::vector<std::string> argumentos;
   for (int i = 1; i < argc; ++i) argumentos.emplace_back(argv[i]);
   if (OutraInstanciaAberta(argumentos, [](const platform::Mensagem& m) { MostraCaixa(m, nullptr); })) return 0;

@@ -106,6 +106,14 @@ std::function<void(const std::string&)> PausaDeTeste() {
   };
 }
 
+// With the system's full rights nothing goes on while another account could
+// change the program or renovador.ini: true then, with the reason on standard error.
+bool RecusadoComoAdministrador() {
+  const auto recusa = config::RecusaComoAdministrador(platform::AmbienteSistema());
+  if (recusa) std::fprintf(stderr, "%s\n", recusa->c_str());
+  return recusa.has_value();
+}
+
 // One unattended check and the download run it starts. True when it ended without an error.
 
 bool RodaAgendado(UiTerminal& ui, errors::TratadorAplicacao& tratador, const config::Local& local,
@@ -207,7 +215,11 @@ class Servico {
     std::printf("Serviço de agendamento do Atualizador de Sistemas iniciado.\n");
     std::fflush(stdout);
     for (;;) {
-      if (NovoMinuto(relogio_.agora())) Tick();
+      if (NovoMinuto(relogio_.agora())) {
+        // Rights that others could change since the start end the service (its manager says so).
+        if (RecusadoComoAdministrador()) return 1;
+        Tick();
+      }
       timespec espera{std::max(1, 60 - relogio_.agora().segundo), 0};
       if (sigtimedwait(&sinais, nullptr, &espera) > 0) break;
     }
@@ -261,6 +273,9 @@ class Servico {
 
 std::optional<int> ExecutaSemJanela(int argc, char** argv) {
   const LinhaComando linha = InterpretaLinhaComando(argc, argv);
+  const bool executa = linha.modo == Modo::Agendado || linha.modo == Modo::Servico || linha.modo == Modo::Instala ||
+                       linha.modo == Modo::Desinstala;
+  if (executa && RecusadoComoAdministrador()) return 1;
   switch (linha.modo) {
     case Modo::Janela:
       return std::nullopt;

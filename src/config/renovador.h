@@ -4,6 +4,7 @@
 // print or log them.
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "platform/ambiente.h"
@@ -101,7 +102,14 @@ void ParaCadaChave(R& r, F&& f) {
 // raises errors::ErroConversao.
 Renovador CarregaRenovador(const std::filesystem::path& arquivo);
 // KOVA_RENOVADOR_INI when set (tests), otherwise renovador.ini beside the program.
+std::filesystem::path ArquivoRenovador(const platform::Ambiente& ambiente);
 Renovador CarregaRenovador(const platform::Ambiente& ambiente);
+
+// With the system's full rights the program, its renovador.ini (which names
+// commands to run) and the folders they are in must be changeable by the
+// administrators alone: the refusal's text, naming each one that another
+// account could change and how to fix it. Nothing without those rights.
+std::optional<std::string> RecusaComoAdministrador(const platform::Ambiente& ambiente);
 // Writes every key (tests and set-up tools).
 void GravaRenovador(const std::filesystem::path& arquivo, const Renovador& r);
 

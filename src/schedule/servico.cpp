@@ -7,6 +7,8 @@
 
 namespace kova::schedule {
 
+using platform::AspasShell;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -16,13 +18,6 @@ std::string Faixa(const char* bloco) {
   std::string r;
   for (int i = 0; i < 59; ++i) r += bloco;
   return r;
-}
-
-// A shell word that is exactly `s`.
-std::string Aspas(const std::string& s) {
-  std::string r = "'";
-  for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return r + "'";
 }
 
 // Systemd's quoting of the program path: '\' and '"' escaped, '%' doubled. The
@@ -151,17 +146,18 @@ std::string TextoScriptServico(const PassosServico& passos, const fs::path& cami
   const std::string faixaBaixa = "echo " + Faixa("\xe2\x96\x84") + "\n";
   const std::string faixaAlta = "echo " + Faixa("\xe2\x96\x80") + "\n";
   // The name is a shell word of its own: nothing in it is expanded.
-  const std::string programa = "\"$d_cam\"/" + Aspas(caminhoArq.filename().string());
-  const std::string manager = Aspas(gerenciador);
+  const std::string programa = "\"$d_cam\"/" + AspasShell(caminhoArq.filename().string());
+  const std::string manager = AspasShell(gerenciador);
   std::string s = "#!/bin/sh\n\nERRO() {\necho\n" + faixaBaixa + "echo '" + std::string(14, ' ') +
                   "!!!  Ocorreram problemas  !!!" + std::string(16, ' ') + "'\n" + faixaAlta + "exit 1\n}\n\n";
-  s += "d_cam=" + Aspas(caminhoArq.parent_path().string()) + "\n\ncd \"$d_cam\"\n\necho\n\n";
+  s += "d_cam=" + AspasShell(caminhoArq.parent_path().string()) + "\n\ncd \"$d_cam\"\n\necho\n\n";
   if (passos.instala)
     s += Passo("Aguarde... Instalando Servico !", programa + " /INSTALL", "Erro ao instalar o servico...");
   if (passos.inicia)
-    s += Passo("Aguarde... Iniciando Servico !", manager + " start " + Aspas(servico), "Erro ao iniciar o servico...");
+    s += Passo("Aguarde... Iniciando Servico !", manager + " start " + AspasShell(servico),
+               "Erro ao iniciar o servico...");
   if (passos.para)
-    s += Passo("Aguarde... Finalizando Servico !", manager + " stop " + Aspas(servico),
+    s += Passo("Aguarde... Finalizando Servico !", manager + " stop " + AspasShell(servico),
                "Erro ao finalizar o servico...");
   if (passos.desinstala)
     s += Passo("Aguarde... Desinstalando Servico !", programa + " /UNINSTALL", "Erro ao desinstalar o servico...");

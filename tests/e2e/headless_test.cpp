@@ -187,6 +187,33 @@ TEST_F(Agendado, ErroQueEscapaVaiParaOErroPadraoEOHistoricoETerminaComUm) {
   EXPECT_NE(PastaTemp::le(historicos[0]).find(platform::Utf8ParaWin1252(linha1 + "\r\n" + linha2)), std::string::npos);
 }
 
+// An error that escapes the scheduled run once the configuration folder is
+// known is told by the application handler's rules ("..."), in a run started
+// by hand and in the service's tick alike, on standard error and in the history.
+TEST_F(Agendado, ErroQueEscapaTemOsTextosDoTratadorNoAgendadoENoServico) {
+  inst.escreve("KOVA.INI",
+               PastaTemp::le(inst / "KOVA.INI") + "[COFIG]\r\nDownload_Semana=SEG;\r\nDownload_Hora=08:30;\r\n");
+  fs::remove(inst / "downloadftp.ini");
+  fs::create_directory(inst / "downloadftp.ini");
+  escreveRenovador("http://127.0.0.1:1/web/");
+  const std::string texto =
+      "O seguinte erro ocorreu...\nErro:O arquivo " + (inst / "downloadftp.ini").string() + " não é um arquivo comum";
+  for (const bool servico : {false, true}) {
+    SCOPED_TRACE(servico ? "--servico" : "--agendado");
+    fs::remove_all(inst / "DownloadLog");
+    const auto r =
+        servico ? ExecutaServico("2024-02-05 08:30", [&] { return !Historicos().empty(); })
+                : platform::ExecutaCapturando({(inst / "renovador").string(), "--agendado"}, inst.caminho().string());
+    ASSERT_TRUE(r.iniciado);
+    EXPECT_NE(r.saida.find(texto), std::string::npos) << r.saida;
+    EXPECT_EQ(r.saida.find("O seguinte erro ocorreu.\n"), std::string::npos) << r.saida;
+    const auto historicos = Historicos();
+    ASSERT_EQ(historicos.size(), 1u);
+    EXPECT_NE(PastaTemp::le(historicos[0]).find(platform::Utf8ParaWin1252("O seguinte erro ocorreu...\r\nErro:")),
+              std::string::npos);
+  }
+}
+
 TEST_F(Agendado, OutraExecucaoNaMesmaPastaNaoComecaENadaSePerde) {
   ServidorHttpTeste http(servidor.caminho());
   {
@@ -214,16 +241,8 @@ TEST_F(Agendado, ServicoExecutaNoHorarioMarcadoEGravaOHistoricoETerminaComSigter
   escreveRenovador(http.base() + "__lento/web/");
   inst.escreve("KOVA.INI",
                PastaTemp::le(inst / "KOVA.INI") + "[COFIG]\r\nDownload_Semana=SEG;\r\nDownload_Hora=08:30;\r\n");
-  ::setenv("KOVA_RELOGIO_INICIO", "2024-02-05 08:30", 1);  // a Monday
-  const fs::path programa = inst / "renovador";
-  bool terminado = false;
-  const auto r = platform::ExecutaCapturando({programa.string(), "--servico"}, inst.caminho().string(), [&] {
-    if (terminado || (Historicos().empty() && !fs::exists(inst / "modulo.exe_old"))) return;
-    for (const auto& p : platform::ListaProcessos())
-      if (p.programa == programa.string()) ::kill(p.pid, SIGTERM);
-    terminado = true;
-  });
-  ::unsetenv("KOVA_RELOGIO_INICIO");
+  const auto r = ExecutaServico("2024-02-05 08:30",  // a Monday
+                                [&] { return !Historicos().empty() || fs::exists(inst / "modulo.exe_old"); });
   ASSERT_TRUE(r.iniciado);
   EXPECT_TRUE(r.termino.normal);
   EXPECT_EQ(r.termino.codigo, 0) << r.saida;
