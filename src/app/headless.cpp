@@ -21,6 +21,8 @@
 #include "config/renovador.h"
 #include "errors/app_exception.h"
 #include "install/atualizador.h"
+#include "install/estado_instalacao.h"
+#include "install/relatorio_execucao.h"
 #include "install/servicos_reais.h"
 #include "platform/locale.h"
 #include "platform/relogio.h"
@@ -106,10 +108,16 @@ std::function<void(const std::string&)> PausaDeTeste() {
   };
 }
 
-// One unattended check and the download run it starts. True when it ended without an error.
+// One unattended check and the download run it starts: whether it ended
+// without an error, and the files it could not update.
+struct ResultadoAgendado {
+  bool ok = false;
+  std::vector<std::string> falhas;
+};
 
-bool RodaAgendado(UiTerminal& ui, errors::TratadorAplicacao& tratador, const config::Local& local,
-                  const platform::Relogio& relogio) {
+ResultadoAgendado RodaAgendado(UiTerminal& ui, errors::TratadorAplicacao& tratador, const config::Local& local,
+                               const platform::Relogio& relogio) {
+  ResultadoAgendado r;
   try {
     const config::Renovador renovador = config::CarregaRenovador(config::AmbienteDe(local));
     install::EstadoAtualizador estado;
@@ -127,11 +135,41 @@ bool RodaAgendado(UiTerminal& ui, errors::TratadorAplicacao& tratador, const con
     atualizador.defineArmazenamento(store::SalvaArquivosNoBanco);
     if (pausa) atualizador.defineAoPasso([pausa](const char* nome) { pausa(nome); });
     estado.EmUso = true;
-    return atualizador.VerificaAtualizacoes(true);
+    r.ok = atualizador.VerificaAtualizacoes(true);
+    r.falhas = atualizador.Falhas();
   } catch (...) {
     errors::TrataExcecaoAtual(tratador);
-    return false;
+    r.ok = false;
   }
+  return r;
+}
+
+// A check run from start to end: recorded in the state file for --estado, and
+// on failure the administrator's command called. Neither changes the outcome.
+bool ExecutaERegistra(UiTerminal& ui, errors::TratadorAplicacao& tratador, const config::Local& local,
+                      const platform::Relogio& relogio) {
+  const int errosAntes = tratador.alcancado();
+  const bool erroAntes = ui.erro;
+  ui.erro = false;
+  install::RegistroExecucao registro;
+  registro.inicio = relogio.agora();
+  ResultadoAgendado r = RodaAgendado(ui, tratador, local, relogio);
+  registro.fim = relogio.agora();
+  registro.sucesso = r.ok && !ui.erro && tratador.alcancado() == errosAntes;
+  registro.falhas = std::move(r.falhas);
+  ui.erro = ui.erro || erroAntes;
+  try {
+    install::GravaExecucao(local.pastaPrograma, registro);
+    if (registro.sucesso) return true;
+    const config::Renovador renovador = config::CarregaRenovador(config::AmbienteDe(local));
+    if (!renovador.SERVICO.ComandoFalha.empty())
+      install::ExecutaComandoFalha(renovador.SERVICO.ComandoFalha, install::ResumoDaFalha(registro),
+                                   std::chrono::seconds(renovador.TRANSFERENCIA.TempoLimiteInstalador), ui,
+                                   [&ui] { ui.processMessages(); });
+  } catch (const std::exception& e) {
+    ui.adicionaHistorico(e.what());
+  }
+  return registro.sucesso;
 }
 
 // The history of a run into the DownloadLog folder; false when it could not be written.
@@ -161,7 +199,8 @@ int ExecutaAgendado() {
   local.instalaTratador = [&tratador] { tratador.instala(errors::Tratamento::AppException); };
   bool ok = false, executou = false;
   try {
-    executou = schedule::ExecutaComTrava(local.pastaPrograma, [&] { ok = RodaAgendado(ui, tratador, local, relogio); });
+    executou =
+        schedule::ExecutaComTrava(local.pastaPrograma, [&] { ok = ExecutaERegistra(ui, tratador, local, relogio); });
     if (!executou) schedule::RegistraCancelamento(ui, relogio.agora());
   } catch (...) {
     errors::TrataExcecaoAtual(tratador);
@@ -240,7 +279,7 @@ class Servico {
           conf_.carregaConf();
           schedule::TimerAgTimer(conf_.AgendaDownload(), c, true, {});
         };
-        RodaAgendado(ui, tratador, local_, relogio_);
+        ExecutaERegistra(ui, tratador, local_, relogio_);
         ui.bomba = nullptr;
       });
     } catch (...) {
@@ -256,6 +295,23 @@ class Servico {
   schedule::AvisoAgenda aviso_;
   std::string ultimoMinuto_;
 };
+
+// --estado: the last run and the next slot, the code for monitoring systems.
+int ExecutaEstado() {
+  platform::GaranteLocaleUtf8();
+  try {
+    const config::Local local = config::LocalDoSistema();
+    const schedule::TCONFDB conf(
+        [&local] { return std::filesystem::path(config::PastaConfiguracao("KOVA.INI", local)); });
+    const auto s = install::Situacao(install::UltimaExecucao(local.pastaPrograma), conf.AgendaDownload(),
+                                     RelogioServico().agora());
+    std::fputs(s.texto.c_str(), stdout);
+    return s.codigo;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return install::kEstadoFalha;
+  }
+}
 
 }  // namespace
 
@@ -275,6 +331,8 @@ std::optional<int> ExecutaSemJanela(int argc, char** argv) {
       return 0;
     case Modo::Agendado:
       return ExecutaAgendado();
+    case Modo::Estado:
+      return ExecutaEstado();
     case Modo::Servico:
       platform::GaranteLocaleUtf8();
       try {

@@ -8,7 +8,7 @@ namespace kova::app {
 
 const char* const kUso =
     "Uso: renovador [ok|VELTA|-] [mosken|-] [/instalar_servico|/instalar_aplicacao]\n"
-    "     renovador --agendado | --servico | /INSTALL | /UNINSTALL | --version | --help\n"
+    "     renovador --agendado | --servico | --estado | /INSTALL | /UNINSTALL | --version | --help\n"
     "\n"
     "Sem opção, abre a janela do atualizador (é preciso uma tela gráfica: DISPLAY ou\n"
     "WAYLAND_DISPLAY). As palavras da janela, pela posição:\n"
@@ -27,18 +27,23 @@ const char* const kUso =
     "  --servico      o serviço de agendamento: a cada minuto lê a agenda do KOVA.INI e,\n"
     "                 no horário marcado, executa como --agendado; termina com SIGTERM\n"
     "                 depois de concluir a execução em andamento\n"
+    "  --estado       mostra a última verificação feita sem janela (--agendado ou o\n"
+    "                 serviço): quando, o resultado e os arquivos com falha, e a próxima\n"
+    "                 da agenda; termina com 0 se deu certo, 1 se falhou e 3 se não houve\n"
+    "                 nenhuma no intervalo da agenda mais um dia\n"
     "  /INSTALL       instala o serviço (unidade do systemd, veja [SERVICO] no renovador.ini)\n"
     "  /UNINSTALL     desinstala o serviço\n"
     "  -V, --version  mostra a versão do atualizador\n"
     "  -h, --help     mostra esta ajuda\n"
     "\n"
     "Códigos de saída: 0 sucesso; 1 falha; 2 linha de comando inválida (ou, com\n"
-    "--agendado, outra execução em andamento).\n";
+    "--agendado, outra execução em andamento); 3 (--estado) nenhuma verificação recente.\n";
 
 namespace {
 
-const std::array<option, 5> kOpcoes = {{{"agendado", no_argument, nullptr, 'a'},
+const std::array<option, 6> kOpcoes = {{{"agendado", no_argument, nullptr, 'a'},
                                         {"servico", no_argument, nullptr, 's'},
+                                        {"estado", no_argument, nullptr, 'e'},
                                         {"version", no_argument, nullptr, 'V'},
                                         {"help", no_argument, nullptr, 'h'},
                                         {nullptr, 0, nullptr, 0}}};
@@ -49,6 +54,8 @@ Modo ModoDaOpcao(int c) {
       return Modo::Agendado;
     case 's':
       return Modo::Servico;
+    case 'e':
+      return Modo::Estado;
     case 'V':
       return Modo::Versao;
     default:

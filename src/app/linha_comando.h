@@ -6,7 +6,7 @@
 
 namespace kova::app {
 
-enum class Modo { Janela, Agendado, Servico, Instala, Desinstala, Versao, Ajuda, Invalido };
+enum class Modo { Janela, Agendado, Servico, Estado, Instala, Desinstala, Versao, Ajuda, Invalido };
 
 struct LinhaComando {
   Modo modo = Modo::Janela;

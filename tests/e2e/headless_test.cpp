@@ -236,5 +236,61 @@ TEST_F(Agendado, ServicoExecutaNoHorarioMarcadoEGravaOHistoricoETerminaComSigter
   EXPECT_EQ(Historicos().size(), 1u);
 }
 
+// --estado tells the monitoring what the last run did; the failure command
+// gets the summary as one argument, never through a shell, and a command that
+// fails changes nothing else.
+TEST_F(Agendado, EstadoEComandoDeFalha) {
+  const auto estado = [&] { return platform::ExecutaCapturando({(inst / "renovador").string(), "--estado"}); };
+  inst.escreve("KOVA.INI",
+               PastaTemp::le(inst / "KOVA.INI") + "[COFIG]\r\nDownload_Semana=SEG;\r\nDownload_Hora=08:30;\r\n");
+  auto r = estado();
+  EXPECT_EQ(r.termino.codigo, 3) << r.saida;
+  EXPECT_NE(r.saida.find("Última verificação: nenhuma registrada\nPróxima verificação: seg "), std::string::npos)
+      << r.saida;
+
+  ServidorHttpTeste http(servidor.caminho());
+  r = Executa(http.base() + "web/");
+  ASSERT_EQ(r.termino.codigo, 0) << r.saida;
+  r = estado();
+  EXPECT_EQ(r.termino.codigo, 0) << r.saida;
+  EXPECT_NE(r.saida.find(", concluída\n"), std::string::npos) << r.saida;
+
+  inst.escreve("avisa", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"$(dirname \"$0\")/avisado\"\n");
+  fs::permissions(inst / "avisa", fs::perms::owner_all);
+  const std::string servidorFora =
+      "[SERVIDOR1]\r\nNome=Teste\r\nHTTP=http://127.0.0.1:1/web/\r\n[BANCO]\r\nServidorLocal=\r\n";
+  const auto falha = [&](const std::string& comando) {
+    inst.escreve("renovador.ini", servidorFora + "[SERVICO]\r\nComandoFalha=" + comando + "\r\n");
+    return platform::ExecutaCapturando({(inst / "renovador").string(), "--agendado"}, inst.caminho().string());
+  };
+  r = falha(inst.comBarra() + "avisa --para \"admin $(id) `id`\"");
+  EXPECT_EQ(r.termino.codigo, 1) << r.saida;
+  EXPECT_NE(r.saida.find("Comando de falha executado: " + inst.comBarra() + "avisa\n"), std::string::npos) << r.saida;
+  const std::string avisado = PastaTemp::le(inst / "avisado");
+  EXPECT_EQ(avisado.rfind("3\n--para\nadmin $(id) `id`\nAtualizador de Sistemas: a verificação de ", 0), 0u) << avisado;
+  EXPECT_NE(avisado.find(" falhou.\n"), std::string::npos) << avisado;
+  r = estado();
+  EXPECT_EQ(r.termino.codigo, 1) << r.saida;
+  EXPECT_NE(r.saida.find(", com falha\n"), std::string::npos) << r.saida;
+  const std::string registro = PastaTemp::le(inst / "renovador.estado");
+
+  const struct {
+    std::string comando, linha;
+  } falhos[] = {
+      {inst.comBarra() + "nao-existe", "O comando de falha " + inst.comBarra() + "nao-existe não pôde ser executado."},
+      {"/bin/sh -c \"exit 7\"", "O comando de falha /bin/sh terminou com o código 7."},
+      {"/bin/sh -c \"kill -9 $$\"", "O comando de falha /bin/sh foi encerrado pelo sinal 9."},
+  };
+  for (const auto& f : falhos) {
+    r = falha(f.comando);
+    EXPECT_EQ(r.termino.codigo, 1) << r.saida;
+    EXPECT_NE(r.saida.find(f.linha + "\n"), std::string::npos) << r.saida;
+    const auto depois = estado();
+    EXPECT_EQ(depois.termino.codigo, 1) << depois.saida;
+    EXPECT_EQ(PastaTemp::le(inst / "renovador.estado").size(), registro.size());
+  }
+  EXPECT_EQ(PastaTemp::le(inst / "modulo.exe"), BytesDoModulo({"modulo.exe", "2.0.0.0"}));
+}
+
 }  // namespace
 }  // namespace kova::testes
