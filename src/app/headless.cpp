@@ -28,6 +28,7 @@
 #include "platform/relogio.h"
 #include "schedule/agendador.h"
 #include "schedule/aviso_agenda.h"
+#include "schedule/horarios.h"
 #include "schedule/log_download.h"
 #include "store/base_dados.h"
 #include "store/salva_arquivos.h"
@@ -245,8 +246,10 @@ class Servico {
     pthread_sigmask(SIG_BLOCK, &sinais, nullptr);
     std::printf("Serviço de agendamento do Atualizador de Sistemas iniciado.\n");
     std::fflush(stdout);
+    ComHistorico([this](UiTerminal& ui, errors::TratadorAplicacao& tratador) { AoIniciar(ui, tratador); });
     for (;;) {
-      if (NovoMinuto(relogio_.agora())) Tick();
+      if (NovoMinuto(relogio_.agora()))
+        ComHistorico([this](UiTerminal& ui, errors::TratadorAplicacao& tratador) { Tick(ui, tratador); });
       timespec espera{std::max(1, 60 - relogio_.agora().segundo), 0};
       if (sigtimedwait(&sinais, nullptr, &espera) > 0) break;
     }
@@ -262,31 +265,93 @@ class Servico {
     return true;
   }
 
-  void Tick() {
+  // A step of the service with a history of its own, saved after it, and the
+  // same handler rules as an unattended run started by hand.
+  template <class Passo>
+  void ComHistorico(Passo&& passo) {
     UiTerminal ui;
     errors::TratadorAplicacao tratador(kTituloAplicacao);
     ConectaTratador(tratador, ui);
-    // The same handler rules as an unattended run started by hand, for this tick.
     local_.instalaTratador = [&tratador] { tratador.instala(errors::Tratamento::AppException); };
-    const schedule::ContextoTick c{ui, relogio_, local_.pastaPrograma,
-                                   [this] { return config::PastaConfiguracao("KOVA.INI", local_); }};
     try {
-      conf_.carregaConf();
-      aviso_.Verifica(ui, conf_.ArquivoConfiguracao(), relogio_.agora());
-      schedule::TimerAgTimer(conf_.AgendaDownload(), c, false, [&] {
-        ui.bomba = [&] {
-          if (!NovoMinuto(relogio_.agora())) return;
-          conf_.carregaConf();
-          schedule::TimerAgTimer(conf_.AgendaDownload(), c, true, {});
-        };
-        ExecutaERegistra(ui, tratador, local_, relogio_);
-        ui.bomba = nullptr;
-      });
+      passo(ui, tratador);
     } catch (...) {
       errors::TrataExcecaoAtual(tratador);
     }
     GravaHistorico(ui, local_, relogio_);
     local_.instalaTratador = nullptr;
+  }
+
+  // The check of a slot, under the lock; the minutes that begin meanwhile are
+  // ticked from the run's pumping points.
+  void ExecutaHorario(UiTerminal& ui, errors::TratadorAplicacao& tratador) {
+    const schedule::ContextoTick c = Contexto(ui);
+    ui.bomba = [this, c] {
+      if (!NovoMinuto(relogio_.agora())) return;
+      conf_.carregaConf();
+      if (schedule::TimerAgTimer(conf_.AgendaDownload(), c, true, {}) == schedule::ResultadoTick::Cancelado)
+        install::GravaReferenciaAgenda(local_.pastaPrograma, relogio_.agora());
+    };
+    ExecutaERegistra(ui, tratador, local_, relogio_);
+    ui.bomba = nullptr;
+  }
+
+  schedule::ContextoTick Contexto(UiTerminal& ui) {
+    return {ui, relogio_, local_.pastaPrograma, [this] { return config::PastaConfiguracao("KOVA.INI", local_); }};
+  }
+
+  void Tick(UiTerminal& ui, errors::TratadorAplicacao& tratador) {
+    const platform::DataHora agora = relogio_.agora();
+    conf_.carregaConf();
+    aviso_.Verifica(ui, conf_.ArquivoConfiguracao(), agora);
+    const auto r =
+        schedule::TimerAgTimer(conf_.AgendaDownload(), Contexto(ui), false, [&] { ExecutaHorario(ui, tratador); });
+    if (r != schedule::ResultadoTick::ForaDeHorario) install::GravaReferenciaAgenda(local_.pastaPrograma, agora);
+  }
+
+  // The slots that passed since the service last ran are reported; with
+  // RecuperaAtrasada the latest is run now, unless a run came after it.
+  void AoIniciar(UiTerminal& ui, errors::TratadorAplicacao& tratador) {
+    const platform::DataHora agora = relogio_.agora();
+    conf_.carregaConf();
+    if (const auto referencia = install::ReferenciaAgenda(local_.pastaPrograma)) {
+      const auto perdidos = schedule::HorariosEntre(conf_.AgendaDownload(), *referencia, agora);
+      if (perdidos.quantos > 0) RecuperaPerdido(ui, tratador, perdidos);
+    }
+    install::GravaReferenciaAgenda(local_.pastaPrograma, agora);
+  }
+
+  void RecuperaPerdido(UiTerminal& ui, errors::TratadorAplicacao& tratador, const schedule::HorariosPassados& p) {
+    const std::string quando = schedule::FormataHorarioCurto(p.ultimo);
+    platform::SetMensagem(ui, platform::kSeparador, true);
+    platform::SetMensagem(
+        ui,
+        p.quantos == 1
+            ? "Atenção: a verificação agendada de " + quando + " não foi feita: o serviço não estava em execução."
+            : "Atenção: " + std::to_string(p.quantos) +
+                  " verificações agendadas não foram feitas enquanto o serviço não estava em "
+                  "execução; a última, " +
+                  quando + ".",
+        true);
+    const auto ultima = install::UltimaExecucao(local_.pastaPrograma);
+    if (ultima && ultima->inicio >= p.ultimo) {
+      platform::SetMensagem(
+          ui, "Uma verificação foi feita depois, em " + platform::FormataDataHora(ultima->inicio) + ".", true);
+    } else if (!config::CarregaRenovador(config::AmbienteDe(local_)).SERVICO.RecuperaAtrasada) {
+      platform::SetMensagem(ui,
+                            "A próxima será no horário seguinte da agenda ([SERVICO] RecuperaAtrasada=1 no "
+                            "renovador.ini a executaria ao iniciar o serviço).",
+                            true);
+    } else {
+      platform::SetMensagem(ui, "Executando agora a verificação perdida ([SERVICO] RecuperaAtrasada).", true);
+      const auto c = Contexto(ui);
+      if (!schedule::ExecutaComTrava(local_.pastaPrograma, [&] {
+            schedule::PastaDownloadLog(c.pastaConfiguracao());
+            ExecutaHorario(ui, tratador);
+          }))
+        schedule::RegistraCancelamento(ui, relogio_.agora());
+    }
+    platform::SetMensagem(ui, platform::kSeparador, true);
   }
 
   config::Local local_ = config::LocalDoSistema();

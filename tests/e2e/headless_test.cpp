@@ -292,5 +292,58 @@ TEST_F(Agendado, EstadoEComandoDeFalha) {
   EXPECT_EQ(PastaTemp::le(inst / "modulo.exe"), BytesDoModulo({"modulo.exe", "2.0.0.0"}));
 }
 
+// The service started after slots that passed while it was not running: the
+// start says so; with RecuperaAtrasada the latest is run once, at once.
+TEST_F(Agendado, HorarioPerdidoAvisadoNoInicioERecuperadoSoQuandoPedido) {
+  ServidorHttpTeste http(servidor.caminho());
+  inst.escreve("KOVA.INI",
+               PastaTemp::le(inst / "KOVA.INI") + "[COFIG]\r\nDownload_Semana=SEG;QUA;\r\nDownload_Hora=08:30;\r\n");
+  const fs::path programa = inst / "renovador";
+  // Runs the service from a Wednesday 10:00 until the state file shows its start.
+  const auto servico = [&](const std::string& referencia, bool recupera) {
+    escreveRenovador(http.base() + "web/");
+    if (recupera)
+      inst.escreve("renovador.ini", PastaTemp::le(inst / "renovador.ini") + "[SERVICO]\r\nRecuperaAtrasada=1\r\n");
+    fs::remove(inst / "renovador.estado");
+    if (!referencia.empty()) inst.escreve("renovador.estado", "[AGENDA]\r\nReferencia=" + referencia + "\r\n");
+    ::setenv("KOVA_RELOGIO_INICIO", "2024-02-07 10:00", 1);
+    bool terminado = false;
+    const auto r = platform::ExecutaCapturando({programa.string(), "--servico"}, inst.caminho().string(), [&] {
+      if (terminado || PastaTemp::le(inst / "renovador.estado").find("Referencia=2024-02-07 10:0") == std::string::npos)
+        return;
+      for (const auto& p : platform::ListaProcessos())
+        if (p.programa == programa.string()) ::kill(p.pid, SIGTERM);
+      terminado = true;
+    });
+    ::unsetenv("KOVA_RELOGIO_INICIO");
+    EXPECT_EQ(r.termino.codigo, 0) << r.saida;
+    return r.saida;
+  };
+  const std::string velho = BytesDoModulo({"modulo.exe", "1.0.0.0"});
+
+  std::string saida = servico("", false);  // first start: nothing to compare with
+  EXPECT_EQ(saida.find("Atenção"), std::string::npos) << saida;
+
+  saida = servico("2024-02-07 08:30", false);
+  EXPECT_EQ(saida.find("Atenção"), std::string::npos) << saida;
+
+  saida = servico("2024-02-05 08:30", false);
+  EXPECT_NE(saida.find("Atenção: a verificação agendada de qua 07/02 08:30 não foi feita: o serviço não estava em "
+                       "execução.\nA próxima será no horário seguinte da agenda"),
+            std::string::npos)
+      << saida;
+  EXPECT_EQ(PastaTemp::le(inst / "modulo.exe"), velho);
+
+  saida = servico("2024-01-29 12:00", true);
+  EXPECT_NE(
+      saida.find("Atenção: 3 verificações agendadas não foram feitas enquanto o serviço não estava em execução; a "
+                 "última, qua 07/02 08:30.\nExecutando agora a verificação perdida"),
+      std::string::npos)
+      << saida;
+  EXPECT_NE(saida.find("Fim da Atualização!\n"), std::string::npos) << saida;
+  EXPECT_EQ(PastaTemp::le(inst / "modulo.exe"), BytesDoModulo({"modulo.exe", "2.0.0.0"}));
+  EXPECT_NE(PastaTemp::le(inst / "renovador.estado").find("Resultado=SUCESSO"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kova::testes
