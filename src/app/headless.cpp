@@ -24,8 +24,10 @@
 #include "install/estado_instalacao.h"
 #include "install/relatorio_execucao.h"
 #include "install/servicos_reais.h"
+#include "platform/arquivos.h"
 #include "platform/locale.h"
 #include "platform/relogio.h"
+#include "platform/servico_sistema.h"
 #include "schedule/agendador.h"
 #include "schedule/aviso_agenda.h"
 #include "schedule/horarios.h"
@@ -52,6 +54,39 @@ std::string ParaTerminal(const std::string& texto) {
   return r;
 }
 
+// Each line of `texto` on standard output or error, with its journal priority
+// when that stream is the journal.
+void Escreve(std::FILE* f, platform::Prioridade p, const std::string& texto) {
+  const int descritor = f == stderr ? 2 : 1;
+  std::size_t inicio = 0;
+  for (std::size_t fim = 0; fim != std::string::npos; inicio = fim + 1) {
+    fim = texto.find('\n', inicio);
+    std::fprintf(f, "%s\n", platform::ComPrioridade(descritor, p, texto.substr(inicio, fim - inicio)).c_str());
+  }
+  std::fflush(f);
+}
+
+bool ComecaCom(const std::string& texto, const std::string& inicio) {
+  return platform::Minusculas(texto.substr(0, inicio.size())) == platform::Minusculas(inicio);
+}
+
+// The priority of a history line by its opening words: a run's failures are
+// errors, what asks for the administrator's attention a warning.
+platform::Prioridade PrioridadeDaLinha(const std::string& linha) {
+  static const std::string erros[] = {install::kArquivoNaoAtualizado, install::kArquivoNaoArmazenado,
+                                      install::kFimComFalhas,         install::kFimSemArmazenar,
+                                      install::kArmazenamentoFalhou,  install::kInstaladorNaoExecutado,
+                                      install::kSemConexao,           "Ocorreram problemas"};
+  static const std::string avisos[] = {
+      "Atenção",           schedule::kEmUso,       "O comando de falha ",          install::kProxiExposto,
+      install::kSemResumo, install::kNomeInvalido, install::kArmazenamentoPendente};
+  for (const auto& e : erros)
+    if (ComecaCom(linha, e)) return platform::Prioridade::Erro;
+  for (const auto& a : avisos)
+    if (ComecaCom(linha, a)) return platform::Prioridade::Aviso;
+  return platform::Prioridade::Informacao;
+}
+
 // History lines go to standard output as they are added; balloons go nowhere.
 // A message box (the store's warnings) becomes a history line.
 class UiTerminal : public platform::PortaUI {
@@ -61,13 +96,16 @@ class UiTerminal : public platform::PortaUI {
 
   platform::Resposta caixaMensagem(const platform::Mensagem& m) override {
     if (m.icone == platform::Icone::Erro) erro = true;
-    adicionaHistorico(m.texto);
+    const bool aviso = m.icone == platform::Icone::Aviso;
+    registra(m.texto, m.icone == platform::Icone::Erro ? platform::Prioridade::Erro
+                      : aviso                          ? platform::Prioridade::Aviso
+                                                       : PrioridadeDaLinha(m.texto));
     return m.padrao;
   }
-  void adicionaHistorico(const std::string& linha) override {
+  void adicionaHistorico(const std::string& linha) override { registra(linha, PrioridadeDaLinha(linha)); }
+  void registra(const std::string& linha, platform::Prioridade p) {
     historico.push_back(linha);
-    std::printf("%s\n", ParaTerminal(linha).c_str());
-    std::fflush(stdout);
+    Escreve(stdout, p, ParaTerminal(linha));
   }
   void mostraBalao(const std::string&) override {}
   void defineStatus(const std::string&) override {}
@@ -86,11 +124,11 @@ class UiTerminal : public platform::PortaUI {
 void ConectaTratador(errors::TratadorAplicacao& tratador, UiTerminal& ui) {
   tratador.conecta([&ui](const platform::Mensagem& m) {
     const std::string texto = ParaTerminal(m.texto);
-    std::fprintf(stderr, "%s\n", texto.c_str());
+    Escreve(stderr, platform::Prioridade::Erro, texto);
     std::size_t inicio = 0;
     for (std::size_t fim; (fim = texto.find('\n', inicio)) != std::string::npos; inicio = fim + 1)
-      ui.adicionaHistorico(texto.substr(inicio, fim - inicio));
-    ui.adicionaHistorico(texto.substr(inicio));
+      ui.registra(texto.substr(inicio, fim - inicio), platform::Prioridade::Erro);
+    ui.registra(texto.substr(inicio), platform::Prioridade::Erro);
   });
 }
 
@@ -182,10 +220,10 @@ bool GravaHistorico(const UiTerminal& ui, const config::Local& local, const plat
       const config::Renovador renovador = config::CarregaRenovador(config::AmbienteDe(local));
       schedule::RemoveHistoricoAntigo(pasta, relogio.agora(), renovador.SERVICO.DiasHistorico);
     }
-    if (!arquivo.empty()) std::fprintf(stderr, "Histórico gravado em %s\n", arquivo.string().c_str());
+    if (!arquivo.empty()) Escreve(stderr, platform::Prioridade::Informacao, "Histórico gravado em " + arquivo.string());
     return true;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
+    Escreve(stderr, platform::Prioridade::Erro, e.what());
     return false;
   }
 }
@@ -244,20 +282,41 @@ class Servico {
     sigaddset(&sinais, SIGTERM);
     sigaddset(&sinais, SIGINT);
     pthread_sigmask(SIG_BLOCK, &sinais, nullptr);
-    std::printf("Serviço de agendamento do Atualizador de Sistemas iniciado.\n");
-    std::fflush(stdout);
+    Escreve(stdout, platform::Prioridade::Informacao, "Serviço de agendamento do Atualizador de Sistemas iniciado.");
+    status_ = Status();
+    platform::NotificaPronto(status_);
     ComHistorico([this](UiTerminal& ui, errors::TratadorAplicacao& tratador) { AoIniciar(ui, tratador); });
     for (;;) {
       if (NovoMinuto(relogio_.agora()))
         ComHistorico([this](UiTerminal& ui, errors::TratadorAplicacao& tratador) { Tick(ui, tratador); });
+      AtualizaStatus();
       timespec espera{std::max(1, 60 - relogio_.agora().segundo), 0};
       if (sigtimedwait(&sinais, nullptr, &espera) > 0) break;
     }
-    std::printf("Serviço de agendamento do Atualizador de Sistemas finalizado.\n");
+    platform::NotificaParando();
+    Escreve(stdout, platform::Prioridade::Informacao, "Serviço de agendamento do Atualizador de Sistemas finalizado.");
     return 0;
   }
 
  private:
+  // The service manager's status line: the next slot and the last run.
+  std::string Status() {
+    try {
+      conf_.carregaConf();
+      return install::LinhaDeStatus(install::UltimaExecucao(local_.pastaPrograma), conf_.AgendaDownload(),
+                                    relogio_.agora());
+    } catch (const std::exception& e) {
+      return ParaTerminal(e.what());
+    }
+  }
+
+  void AtualizaStatus() {
+    std::string status = Status();
+    if (status == status_) return;
+    status_ = std::move(status);
+    platform::NotificaStatus(status_);
+  }
+
   bool NovoMinuto(const platform::DataHora& agora) {
     const std::string minuto = platform::FormataDataHora(agora);
     if (minuto == ultimoMinuto_) return false;
@@ -359,6 +418,7 @@ class Servico {
   schedule::TCONFDB conf_;
   schedule::AvisoAgenda aviso_;
   std::string ultimoMinuto_;
+  std::string status_;
 };
 
 // --estado: the last run and the next slot, the code for monitoring systems.
@@ -373,7 +433,7 @@ int ExecutaEstado() {
     std::fputs(s.texto.c_str(), stdout);
     return s.codigo;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
+    Escreve(stderr, platform::Prioridade::Erro, ParaTerminal(e.what()));
     return install::kEstadoFalha;
   }
 }
@@ -403,7 +463,7 @@ std::optional<int> ExecutaSemJanela(int argc, char** argv) {
       try {
         return Servico().Executa();
       } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
+        Escreve(stderr, platform::Prioridade::Erro, ParaTerminal(e.what()));
         return 1;
       }
     case Modo::Instala:

@@ -1,8 +1,12 @@
 // End-to-end: "renovador --agendado" as a process over a demo installation.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -343,6 +347,89 @@ TEST_F(Agendado, HorarioPerdidoAvisadoNoInicioERecuperadoSoQuandoPedido) {
   EXPECT_NE(saida.find("Fim da Atualização!\n"), std::string::npos) << saida;
   EXPECT_EQ(PastaTemp::le(inst / "modulo.exe"), BytesDoModulo({"modulo.exe", "2.0.0.0"}));
   EXPECT_NE(PastaTemp::le(inst / "renovador.estado").find("Resultado=SUCESSO"), std::string::npos);
+}
+
+// The service manager's notification socket, as a test stands it up.
+class SocketNotificacao {
+ public:
+  explicit SocketNotificacao(const fs::path& caminho) : fd_(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::snprintf(a.sun_path, sizeof a.sun_path, "%s", caminho.c_str());
+    EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  }
+  ~SocketNotificacao() { ::close(fd_); }
+  SocketNotificacao(const SocketNotificacao&) = delete;
+  SocketNotificacao& operator=(const SocketNotificacao&) = delete;
+  // The messages received so far.
+  std::vector<std::string> Recebidas() {
+    std::vector<std::string> r;
+    char b[4096];
+    for (ssize_t n; (n = ::recv(fd_, b, sizeof b, MSG_DONTWAIT)) > 0;) r.emplace_back(b, static_cast<std::size_t>(n));
+    return r;
+  }
+
+ private:
+  int fd_;
+};
+
+// Under systemd: READY and a status line through NOTIFY_SOCKET, STOPPING at
+// the end, and a journal priority before every line written to the journal's
+// stream; the history file keeps its own format.
+TEST_F(Agendado, ServicoNotificaOGerenciadorEMarcaAPrioridadeDasLinhas) {
+  escreveRenovador("http://127.0.0.1:1/web/");
+  inst.escreve("KOVA.INI",
+               PastaTemp::le(inst / "KOVA.INI") + "[COFIG]\r\nDownload_Semana=SEG;QUA;\r\nDownload_Hora=08:30;\r\n");
+  inst.escreve("renovador.estado", "[AGENDA]\r\nReferencia=2024-01-29 08:30\r\n");
+  SocketNotificacao socket(inst / "notify");
+  const fs::path saida = inst.escreve("journal.txt", "");
+  struct stat st {};
+  ASSERT_EQ(::stat(saida.c_str(), &st), 0);
+  ::setenv("JOURNAL_STREAM", (std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino)).c_str(), 1);
+  ::setenv("NOTIFY_SOCKET", (inst / "notify").c_str(), 1);
+  ::setenv("KOVA_RELOGIO_INICIO", "2024-02-05 08:30", 1);  // a Monday
+  const fs::path programa = inst / "renovador";
+  bool terminado = false;
+  const auto r = platform::ExecutaCapturando(
+      {"/bin/sh", "-c", "exec \"$0\" --servico >>journal.txt 2>&1", programa.string()}, inst.caminho().string(), [&] {
+        if (terminado || PastaTemp::le(inst / "renovador.estado").find("Resultado=FALHA") == std::string::npos) return;
+        for (const auto& p : platform::ListaProcessos())
+          if (p.programa == programa.string()) ::kill(p.pid, SIGTERM);
+        terminado = true;
+      });
+  ::unsetenv("KOVA_RELOGIO_INICIO");
+  ::unsetenv("NOTIFY_SOCKET");
+  ::unsetenv("JOURNAL_STREAM");
+  ASSERT_EQ(r.termino.codigo, 0) << r.saida;
+
+  const auto mensagens = socket.Recebidas();
+  ASSERT_GE(mensagens.size(), 3u);
+  EXPECT_EQ(mensagens.front(), "READY=1\nSTATUS=Próxima verificação: qua 07/02 08:30 · Última: nenhuma");
+  EXPECT_NE(std::find(mensagens.begin(), mensagens.end(),
+                      "STATUS=Próxima verificação: qua 07/02 08:30 · Última: seg 05/02 08:30, com falha"),
+            mensagens.end());
+  EXPECT_EQ(mensagens.back(), "STOPPING=1");
+
+  const std::string journal = PastaTemp::le(saida);
+  std::size_t linhas = 0;
+  for (std::size_t i = 0; i < journal.size(); i = journal.find('\n', i) + 1, ++linhas)
+    EXPECT_TRUE(journal.compare(i, 3, "<6>") == 0 || journal.compare(i, 3, "<4>") == 0 ||
+                journal.compare(i, 3, "<3>") == 0)
+        << journal.substr(i, journal.find('\n', i) - i);
+  EXPECT_GT(linhas, 10u);
+  for (const char* linha : {"<6>Serviço de agendamento do Atualizador de Sistemas iniciado.\n",
+                            "<4>Atenção: a verificação agendada de qua 31/01 08:30 não foi feita",
+                            "<3>Ocorreram problemas e a Verificação de Atualização não foi Realizada!\n<3>\n<3>Erro: ",
+                            "<6>Serviço de agendamento do Atualizador de Sistemas finalizado.\n"})
+    EXPECT_NE(journal.find(linha), std::string::npos) << linha << "\n" << journal;
+  for (const auto& h : Historicos()) EXPECT_EQ(PastaTemp::le(h).find("<"), std::string::npos) << h;
+
+  // Output that is not the journal's stream carries no priority.
+  ::setenv("JOURNAL_STREAM", (std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino + 1)).c_str(), 1);
+  const auto agendado = platform::ExecutaCapturando({programa.string(), "--agendado"}, inst.caminho().string());
+  ::unsetenv("JOURNAL_STREAM");
+  EXPECT_EQ(agendado.saida.find("<"), std::string::npos) << agendado.saida;
+  EXPECT_NE(agendado.saida.find("\nOcorreram problemas"), std::string::npos) << agendado.saida;
 }
 
 }  // namespace
