@@ -438,6 +438,47 @@ int ExecutaEstado() {
   }
 }
 
+template <std::size_t N>
+std::string Marcadas(const std::array<schedule::EntradaAgenda, N>& entradas) {
+  std::string r;
+  for (const auto& e : entradas)
+    if (e.marcada()) r += (r.empty() ? "" : ", ") + e.chave;
+  return r.empty() ? "nenhum" : r;
+}
+
+// --agenda: the schedule of KOVA.INI and the next slot; with days and times,
+// written first as the window writes it. 1 when it can never run.
+int ExecutaAgenda(const std::vector<std::string>& valores) {
+  platform::GaranteLocaleUtf8();
+  schedule::TAgenda nova;
+  if (!valores.empty()) {
+    if (const std::string erro = schedule::MarcaAgenda(nova, valores[0], valores[1]); !erro.empty()) {
+      std::fprintf(stderr, "renovador: %s\n", erro.c_str());
+      return kCodigoUsoInvalido;
+    }
+  }
+  try {
+    const config::Local local = config::LocalDoSistema();
+    schedule::TCONFDB conf([&local] { return std::filesystem::path(config::PastaConfiguracao("KOVA.INI", local)); });
+    if (!valores.empty()) {
+      conf.AgendaDownload() = nova;
+      schedule::GravaAgenda(conf, local.pastaPrograma, config::AmbienteDe(local));
+      conf.carregaConf();
+    }
+    const auto& agenda = conf.AgendaDownload();
+    const auto proxima = schedule::ProximoHorario(agenda, RelogioServico().agora());
+    std::printf("Agenda em %s\nDias: %s\nHorários: %s\nPróxima verificação: %s\n",
+                conf.ArquivoConfiguracao().string().c_str(), Marcadas(agenda.Semana).c_str(),
+                Marcadas(agenda.Hora).c_str(), proxima ? schedule::FormataHorarioCurto(*proxima).c_str() : "nenhuma");
+    const auto problemas = schedule::ProblemasDaAgenda(conf.ArquivoConfiguracao());
+    for (const auto& p : problemas) std::printf("Atenção: %s\n", p.c_str());
+    return problemas.empty() ? 0 : 1;
+  } catch (const std::exception& e) {
+    Escreve(stderr, platform::Prioridade::Erro, ParaTerminal(e.what()));
+    return 1;
+  }
+}
+
 }  // namespace
 
 std::optional<int> ExecutaSemJanela(int argc, char** argv) {
@@ -458,6 +499,8 @@ std::optional<int> ExecutaSemJanela(int argc, char** argv) {
       return ExecutaAgendado();
     case Modo::Estado:
       return ExecutaEstado();
+    case Modo::Agenda:
+      return ExecutaAgenda(linha.posicionais);
     case Modo::Servico:
       platform::GaranteLocaleUtf8();
       try {

@@ -16,10 +16,12 @@
 
 #include "agendado.h"
 #include "pe/gera_pe.h"
+#include "platform/ambiente.h"
 #include "platform/codificacao.h"
 #include "platform/processo.h"
 #include "platform/trava.h"
 #include "publicacao.h"
+#include "schedule/confdb.h"
 #include "temp_dir.h"
 #include "transfer_servidores.h"
 #include "versao.h"
@@ -430,6 +432,53 @@ TEST_F(Agendado, ServicoNotificaOGerenciadorEMarcaAPrioridadeDasLinhas) {
   ::unsetenv("JOURNAL_STREAM");
   EXPECT_EQ(agendado.saida.find("<"), std::string::npos) << agendado.saida;
   EXPECT_NE(agendado.saida.find("\nOcorreram problemas"), std::string::npos) << agendado.saida;
+}
+
+// --agenda writes KOVA.INI as the window's own writer does, byte for byte,
+// refuses what the window could not tick, and shows the schedule and the next slot.
+TEST_F(Agendado, AgendaPelaLinhaDeComando) {
+  const auto agenda = [&](std::vector<std::string> valores) {
+    valores.insert(valores.begin(), {(inst / "renovador").string(), "--agenda"});
+    ::setenv("KOVA_RELOGIO_INICIO", "2026-12-14 09:00", 1);  // a Monday
+    auto r = platform::ExecutaCapturando(valores);
+    ::unsetenv("KOVA_RELOGIO_INICIO");
+    return r;
+  };
+  inst.escreve("KOVA.INI", PastaTemp::le(inst / "KOVA.INI") + "[COFIG]\r\nOutra=1\r\n");
+  const std::string antes = PastaTemp::le(inst / "KOVA.INI");
+  auto r = agenda({});
+  EXPECT_EQ(r.termino.codigo, 1) << r.saida;
+  EXPECT_NE(r.saida.find("Dias: nenhum\nHorários: nenhum\nPróxima verificação: nenhuma\nAtenção: "), std::string::npos)
+      << r.saida;
+
+  for (const std::vector<std::string>& invalida :
+       {std::vector<std::string>{"SEGUNDA", "08:30"}, {"SEG", "8:30"}, {"SEG", "08:15"}, {"SEG,,QUA;X", "08:30"}}) {
+    r = agenda(invalida);
+    EXPECT_EQ(r.termino.codigo, 2) << invalida[0] << " " << invalida[1] << "\n" << r.saida;
+    EXPECT_EQ(PastaTemp::le(inst / "KOVA.INI"), antes);
+  }
+
+  r = agenda({"qua, seg", "12:00,08:30"});
+  EXPECT_EQ(r.termino.codigo, 0) << r.saida;
+  EXPECT_NE(r.saida.find("Dias: SEG, QUA\nHorários: 08:30, 12:00\nPróxima verificação: seg 14/12 12:00\n"),
+            std::string::npos)
+      << r.saida;
+  PastaTemp janela;
+  janela.escreve("KOVA.INI", antes);
+  schedule::TCONFDB conf([&] { return janela.caminho(); });
+  conf.AgendaDownload().Semana[1].flag = conf.AgendaDownload().Semana[3].flag = "S";
+  conf.AgendaDownload().Hora[17].flag = conf.AgendaDownload().Hora[24].flag = "S";
+  schedule::GravaAgenda(conf, janela.caminho(), platform::AmbienteFixo());
+  EXPECT_EQ(PastaTemp::le(inst / "KOVA.INI"), PastaTemp::le(janela / "KOVA.INI"));
+  EXPECT_NE(PastaTemp::le(inst / "KOVA.INI").find("Download_Semana=SEG;QUA;\r\nDownload_Hora=08:30;12:00;\r\n"),
+            std::string::npos);
+
+  r = agenda({});
+  EXPECT_EQ(r.termino.codigo, 0) << r.saida;
+  EXPECT_NE(r.saida.find("Próxima verificação: seg 14/12 12:00\n"), std::string::npos) << r.saida;
+  r = agenda({"", ""});
+  EXPECT_EQ(r.termino.codigo, 1) << r.saida;
+  EXPECT_NE(PastaTemp::le(inst / "KOVA.INI").find("Download_Semana=\r\n"), std::string::npos);
 }
 
 }  // namespace
