@@ -17,6 +17,7 @@ PACKAGES=(
   nginx-light vsftpd squid openssl
   procps psmisc iproute2 time
   systemd libsystemd-dev
+  groff-base
   locales
 )
 
