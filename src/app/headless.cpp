@@ -206,7 +206,7 @@ bool ExecutaERegistra(UiTerminal& ui, errors::TratadorAplicacao& tratador, const
                                    std::chrono::seconds(renovador.TRANSFERENCIA.TempoLimiteInstalador), ui,
                                    [&ui] { ui.processMessages(); });
   } catch (const std::exception& e) {
-    ui.adicionaHistorico(e.what());
+    ui.registra(e.what(), platform::Prioridade::Erro);
   }
   return registro.sucesso;
 }
