@@ -198,13 +198,8 @@ bool ExecutaERegistra(UiTerminal& ui, errors::TratadorAplicacao& tratador, const
   registro.falhas = std::move(r.falhas);
   ui.erro = ui.erro || erroAntes;
   try {
-    install::GravaExecucao(local.pastaPrograma, registro);
-    if (registro.sucesso) return true;
-    const config::Renovador renovador = config::CarregaRenovador(config::AmbienteDe(local));
-    if (!renovador.SERVICO.ComandoFalha.empty())
-      install::ExecutaComandoFalha(renovador.SERVICO.ComandoFalha, install::ResumoDaFalha(registro),
-                                   std::chrono::seconds(renovador.TRANSFERENCIA.TempoLimiteInstalador), ui,
-                                   [&ui] { ui.processMessages(); });
+    install::ConcluiExecucao(local.pastaPrograma, registro, config::CarregaRenovador(config::AmbienteDe(local)), ui,
+                             [&ui] { ui.processMessages(); });
   } catch (const std::exception& e) {
     ui.registra(e.what(), platform::Prioridade::Erro);
   }

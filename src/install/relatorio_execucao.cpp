@@ -92,4 +92,12 @@ void ExecutaComandoFalha(const std::string& comando, const std::string& resumo, 
     platform::SetMensagem(ui, "Comando de falha executado: " + argv.front(), true);
 }
 
+void ConcluiExecucao(const std::string& pastaPrograma, const RegistroExecucao& r, const config::Renovador& renovador,
+                     platform::PortaUI& ui, const std::function<void()>& bomba) {
+  GravaExecucao(pastaPrograma, r);
+  if (r.sucesso || renovador.SERVICO.ComandoFalha.empty()) return;
+  ExecutaComandoFalha(renovador.SERVICO.ComandoFalha, ResumoDaFalha(r),
+                      std::chrono::seconds(renovador.TRANSFERENCIA.TempoLimiteInstalador), ui, bomba);
+}
+
 }  // namespace kova::install

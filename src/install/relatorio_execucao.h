@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "config/renovador.h"
 #include "install/estado_instalacao.h"
 #include "platform/data_hora.h"
 #include "platform/ui_port.h"
@@ -40,5 +41,11 @@ std::string ResumoDaFalha(const RegistroExecucao& r);
 // goes to the history only: a command that fails changes nothing else.
 void ExecutaComandoFalha(const std::string& comando, const std::string& resumo, std::chrono::seconds limite,
                          platform::PortaUI& ui, const std::function<void()>& bomba = {});
+
+// The end of a scheduled run, whichever front end made it: recorded for
+// --estado and, when it failed, `ComandoFalha` run. Raises when the record
+// cannot be written (the state file cannot be read); the run's outcome stays.
+void ConcluiExecucao(const std::string& pastaPrograma, const RegistroExecucao& r, const config::Renovador& renovador,
+                     platform::PortaUI& ui, const std::function<void()>& bomba = {});
 
 }  // namespace kova::install
