@@ -20,6 +20,7 @@
 #include "errors/erro.h"
 #include "install/atualizador.h"
 #include "install/estado_atualizador.h"
+#include "install/relatorio_execucao.h"
 #include "integration/qts_modulo.h"
 #include "platform/arquivos.h"
 #include "platform/locale.h"
@@ -145,7 +146,7 @@ class Aplicacao {
     a.verifica = [this] { ComTrava([this] { atualizador_->VerificaAtualizacoes(false); }); };
     a.download = [this] { ComTrava([this] { atualizador_->EfetuaDownload(false); }); };
     // The scheduler tick takes the lock itself.
-    a.agendado = [this] { atualizador_->VerificaAtualizacoes(true); };
+    a.agendado = [this] { Agendado(); };
     a.buscaCatalogo = BuscaCatalogoDaAplicacao(atualizador_);
     a.credenciais = [this] {
       schedule::TEvCriptografa crip(renovador_.CHAVES.Crip);
@@ -160,6 +161,20 @@ class Aplicacao {
       return schedule::DesinstalaAgenda(Autostart(ui), static_cast<schedule::ModoAgenda>(modo));
     };
     return a;
+  }
+
+  // A scheduled run of the tray's timer, recorded for --estado like the service's.
+  void Agendado() {
+    install::RegistroExecucao r;
+    r.inicio = relogio_.agora();
+    r.sucesso = atualizador_->VerificaAtualizacoes(true);
+    r.fim = relogio_.agora();
+    r.falhas = atualizador_->Falhas();
+    try {
+      install::ConcluiExecucao(local_.pastaPrograma, r, renovador_, *janela_, [this] { janela_->processMessages(); });
+    } catch (const std::exception& e) {
+      platform::SetMensagem(*janela_, e.what(), true);
+    }
   }
 
   // The window is still being built during the start-up detection: no owner then.

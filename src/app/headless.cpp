@@ -21,11 +21,16 @@
 #include "config/renovador.h"
 #include "errors/app_exception.h"
 #include "install/atualizador.h"
+#include "install/estado_instalacao.h"
+#include "install/relatorio_execucao.h"
 #include "install/servicos_reais.h"
+#include "platform/arquivos.h"
 #include "platform/locale.h"
 #include "platform/relogio.h"
+#include "platform/servico_sistema.h"
 #include "schedule/agendador.h"
 #include "schedule/aviso_agenda.h"
+#include "schedule/horarios.h"
 #include "schedule/log_download.h"
 #include "store/base_dados.h"
 #include "store/salva_arquivos.h"
@@ -49,6 +54,39 @@ std::string ParaTerminal(const std::string& texto) {
   return r;
 }
 
+// Each line of `texto` on standard output or error, with its journal priority
+// when that stream is the journal.
+void Escreve(std::FILE* f, platform::Prioridade p, const std::string& texto) {
+  const int descritor = f == stderr ? 2 : 1;
+  std::size_t inicio = 0;
+  for (std::size_t fim = 0; fim != std::string::npos; inicio = fim + 1) {
+    fim = texto.find('\n', inicio);
+    std::fprintf(f, "%s\n", platform::ComPrioridade(descritor, p, texto.substr(inicio, fim - inicio)).c_str());
+  }
+  std::fflush(f);
+}
+
+bool ComecaCom(const std::string& texto, const std::string& inicio) {
+  return platform::Minusculas(texto.substr(0, inicio.size())) == platform::Minusculas(inicio);
+}
+
+// The priority of a history line by its opening words: a run's failures are
+// errors, what asks for the administrator's attention a warning.
+platform::Prioridade PrioridadeDaLinha(const std::string& linha) {
+  static const std::string erros[] = {install::kArquivoNaoAtualizado, install::kArquivoNaoArmazenado,
+                                      install::kFimComFalhas,         install::kFimSemArmazenar,
+                                      install::kArmazenamentoFalhou,  install::kInstaladorNaoExecutado,
+                                      install::kSemConexao,           "Ocorreram problemas"};
+  static const std::string avisos[] = {
+      "Atenção",           schedule::kEmUso,       "O comando de falha ",          install::kProxiExposto,
+      install::kSemResumo, install::kNomeInvalido, install::kArmazenamentoPendente};
+  for (const auto& e : erros)
+    if (ComecaCom(linha, e)) return platform::Prioridade::Erro;
+  for (const auto& a : avisos)
+    if (ComecaCom(linha, a)) return platform::Prioridade::Aviso;
+  return platform::Prioridade::Informacao;
+}
+
 // History lines go to standard output as they are added; balloons go nowhere.
 // A message box (the store's warnings) becomes a history line.
 class UiTerminal : public platform::PortaUI {
@@ -58,13 +96,16 @@ class UiTerminal : public platform::PortaUI {
 
   platform::Resposta caixaMensagem(const platform::Mensagem& m) override {
     if (m.icone == platform::Icone::Erro) erro = true;
-    adicionaHistorico(m.texto);
+    const bool aviso = m.icone == platform::Icone::Aviso;
+    registra(m.texto, m.icone == platform::Icone::Erro ? platform::Prioridade::Erro
+                      : aviso                          ? platform::Prioridade::Aviso
+                                                       : PrioridadeDaLinha(m.texto));
     return m.padrao;
   }
-  void adicionaHistorico(const std::string& linha) override {
+  void adicionaHistorico(const std::string& linha) override { registra(linha, PrioridadeDaLinha(linha)); }
+  void registra(const std::string& linha, platform::Prioridade p) {
     historico.push_back(linha);
-    std::printf("%s\n", ParaTerminal(linha).c_str());
-    std::fflush(stdout);
+    Escreve(stdout, p, ParaTerminal(linha));
   }
   void mostraBalao(const std::string&) override {}
   void defineStatus(const std::string&) override {}
@@ -83,11 +124,11 @@ class UiTerminal : public platform::PortaUI {
 void ConectaTratador(errors::TratadorAplicacao& tratador, UiTerminal& ui) {
   tratador.conecta([&ui](const platform::Mensagem& m) {
     const std::string texto = ParaTerminal(m.texto);
-    std::fprintf(stderr, "%s\n", texto.c_str());
+    Escreve(stderr, platform::Prioridade::Erro, texto);
     std::size_t inicio = 0;
     for (std::size_t fim; (fim = texto.find('\n', inicio)) != std::string::npos; inicio = fim + 1)
-      ui.adicionaHistorico(texto.substr(inicio, fim - inicio));
-    ui.adicionaHistorico(texto.substr(inicio));
+      ui.registra(texto.substr(inicio, fim - inicio), platform::Prioridade::Erro);
+    ui.registra(texto.substr(inicio), platform::Prioridade::Erro);
   });
 }
 
@@ -110,14 +151,20 @@ std::function<void(const std::string&)> PausaDeTeste() {
 // change the program or renovador.ini: true then, with the reason on standard error.
 bool RecusadoComoAdministrador() {
   const auto recusa = config::RecusaComoAdministrador(platform::AmbienteSistema());
-  if (recusa) std::fprintf(stderr, "%s\n", recusa->c_str());
+  if (recusa) Escreve(stderr, platform::Prioridade::Erro, *recusa);
   return recusa.has_value();
 }
 
-// One unattended check and the download run it starts. True when it ended without an error.
+// One unattended check and the download run it starts: whether it ended
+// without an error, and the files it could not update.
+struct ResultadoAgendado {
+  bool ok = false;
+  std::vector<std::string> falhas;
+};
 
-bool RodaAgendado(UiTerminal& ui, errors::TratadorAplicacao& tratador, const config::Local& local,
-                  const platform::Relogio& relogio) {
+ResultadoAgendado RodaAgendado(UiTerminal& ui, errors::TratadorAplicacao& tratador, const config::Local& local,
+                               const platform::Relogio& relogio) {
+  ResultadoAgendado r;
   try {
     const config::Renovador renovador = config::CarregaRenovador(config::AmbienteDe(local));
     install::EstadoAtualizador estado;
@@ -135,11 +182,36 @@ bool RodaAgendado(UiTerminal& ui, errors::TratadorAplicacao& tratador, const con
     atualizador.defineArmazenamento(store::SalvaArquivosNoBanco);
     if (pausa) atualizador.defineAoPasso([pausa](const char* nome) { pausa(nome); });
     estado.EmUso = true;
-    return atualizador.VerificaAtualizacoes(true);
+    r.ok = atualizador.VerificaAtualizacoes(true);
+    r.falhas = atualizador.Falhas();
   } catch (...) {
     errors::TrataExcecaoAtual(tratador);
-    return false;
+    r.ok = false;
   }
+  return r;
+}
+
+// A check run from start to end: recorded in the state file for --estado, and
+// on failure the administrator's command called. Neither changes the outcome.
+bool ExecutaERegistra(UiTerminal& ui, errors::TratadorAplicacao& tratador, const config::Local& local,
+                      const platform::Relogio& relogio) {
+  const int errosAntes = tratador.alcancado();
+  const bool erroAntes = ui.erro;
+  ui.erro = false;
+  install::RegistroExecucao registro;
+  registro.inicio = relogio.agora();
+  ResultadoAgendado r = RodaAgendado(ui, tratador, local, relogio);
+  registro.fim = relogio.agora();
+  registro.sucesso = r.ok && !ui.erro && tratador.alcancado() == errosAntes;
+  registro.falhas = std::move(r.falhas);
+  ui.erro = ui.erro || erroAntes;
+  try {
+    install::ConcluiExecucao(local.pastaPrograma, registro, config::CarregaRenovador(config::AmbienteDe(local)), ui,
+                             [&ui] { ui.processMessages(); });
+  } catch (const std::exception& e) {
+    ui.registra(e.what(), platform::Prioridade::Erro);
+  }
+  return registro.sucesso;
 }
 
 // The history of a run into the DownloadLog folder; false when it could not be written.
@@ -151,10 +223,10 @@ bool GravaHistorico(const UiTerminal& ui, const config::Local& local, const plat
       const config::Renovador renovador = config::CarregaRenovador(config::AmbienteDe(local));
       schedule::RemoveHistoricoAntigo(pasta, relogio.agora(), renovador.SERVICO.DiasHistorico);
     }
-    if (!arquivo.empty()) std::fprintf(stderr, "Histórico gravado em %s\n", arquivo.string().c_str());
+    if (!arquivo.empty()) Escreve(stderr, platform::Prioridade::Informacao, "Histórico gravado em " + arquivo.string());
     return true;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
+    Escreve(stderr, platform::Prioridade::Erro, e.what());
     return false;
   }
 }
@@ -169,7 +241,8 @@ int ExecutaAgendado() {
   local.instalaTratador = [&tratador] { tratador.instala(errors::Tratamento::AppException); };
   bool ok = false, executou = false;
   try {
-    executou = schedule::ExecutaComTrava(local.pastaPrograma, [&] { ok = RodaAgendado(ui, tratador, local, relogio); });
+    executou =
+        schedule::ExecutaComTrava(local.pastaPrograma, [&] { ok = ExecutaERegistra(ui, tratador, local, relogio); });
     if (!executou) schedule::RegistraCancelamento(ui, relogio.agora());
   } catch (...) {
     errors::TrataExcecaoAtual(tratador);
@@ -212,22 +285,44 @@ class Servico {
     sigaddset(&sinais, SIGTERM);
     sigaddset(&sinais, SIGINT);
     pthread_sigmask(SIG_BLOCK, &sinais, nullptr);
-    std::printf("Serviço de agendamento do Atualizador de Sistemas iniciado.\n");
-    std::fflush(stdout);
+    Escreve(stdout, platform::Prioridade::Informacao, "Serviço de agendamento do Atualizador de Sistemas iniciado.");
+    status_ = Status();
+    platform::NotificaPronto(status_);
+    ComHistorico([this](UiTerminal& ui, errors::TratadorAplicacao& tratador) { AoIniciar(ui, tratador); });
     for (;;) {
       if (NovoMinuto(relogio_.agora())) {
         // Rights that others could change since the start end the service (its manager says so).
         if (RecusadoComoAdministrador()) return 1;
-        Tick();
+        ComHistorico([this](UiTerminal& ui, errors::TratadorAplicacao& tratador) { Tick(ui, tratador); });
       }
+      AtualizaStatus();
       timespec espera{std::max(1, 60 - relogio_.agora().segundo), 0};
       if (sigtimedwait(&sinais, nullptr, &espera) > 0) break;
     }
-    std::printf("Serviço de agendamento do Atualizador de Sistemas finalizado.\n");
+    platform::NotificaParando();
+    Escreve(stdout, platform::Prioridade::Informacao, "Serviço de agendamento do Atualizador de Sistemas finalizado.");
     return 0;
   }
 
  private:
+  // The service manager's status line: the next slot and the last run.
+  std::string Status() {
+    try {
+      conf_.carregaConf();
+      return install::LinhaDeStatus(install::UltimaExecucao(local_.pastaPrograma), conf_.AgendaDownload(),
+                                    relogio_.agora());
+    } catch (const std::exception& e) {
+      return ParaTerminal(e.what());
+    }
+  }
+
+  void AtualizaStatus() {
+    std::string status = Status();
+    if (status == status_) return;
+    status_ = std::move(status);
+    platform::NotificaStatus(status_);
+  }
+
   bool NovoMinuto(const platform::DataHora& agora) {
     const std::string minuto = platform::FormataDataHora(agora);
     if (minuto == ultimoMinuto_) return false;
@@ -235,26 +330,16 @@ class Servico {
     return true;
   }
 
-  void Tick() {
+  // A step of the service with a history of its own, saved after it, and the
+  // same handler rules as an unattended run started by hand.
+  template <class Passo>
+  void ComHistorico(Passo&& passo) {
     UiTerminal ui;
     errors::TratadorAplicacao tratador(kTituloAplicacao);
     ConectaTratador(tratador, ui);
-    // The same handler rules as an unattended run started by hand, for this tick.
     local_.instalaTratador = [&tratador] { tratador.instala(errors::Tratamento::AppException); };
-    const schedule::ContextoTick c{ui, relogio_, local_.pastaPrograma,
-                                   [this] { return config::PastaConfiguracao("KOVA.INI", local_); }};
     try {
-      conf_.carregaConf();
-      aviso_.Verifica(ui, conf_.ArquivoConfiguracao(), relogio_.agora());
-      schedule::TimerAgTimer(conf_.AgendaDownload(), c, false, [&] {
-        ui.bomba = [&] {
-          if (!NovoMinuto(relogio_.agora())) return;
-          conf_.carregaConf();
-          schedule::TimerAgTimer(conf_.AgendaDownload(), c, true, {});
-        };
-        RodaAgendado(ui, tratador, local_, relogio_);
-        ui.bomba = nullptr;
-      });
+      passo(ui, tratador);
     } catch (...) {
       errors::TrataExcecaoAtual(tratador);
     }
@@ -262,12 +347,143 @@ class Servico {
     local_.instalaTratador = nullptr;
   }
 
+  // The check of a slot, under the lock; the minutes that begin meanwhile are
+  // ticked from the run's pumping points.
+  void ExecutaHorario(UiTerminal& ui, errors::TratadorAplicacao& tratador) {
+    const schedule::ContextoTick c = Contexto(ui);
+    ui.bomba = [this, c] {
+      if (!NovoMinuto(relogio_.agora())) return;
+      conf_.carregaConf();
+      if (schedule::TimerAgTimer(conf_.AgendaDownload(), c, true, {}) == schedule::ResultadoTick::Cancelado)
+        install::GravaReferenciaAgenda(local_.pastaPrograma, relogio_.agora());
+    };
+    ExecutaERegistra(ui, tratador, local_, relogio_);
+    ui.bomba = nullptr;
+  }
+
+  schedule::ContextoTick Contexto(UiTerminal& ui) {
+    return {ui, relogio_, local_.pastaPrograma, [this] { return config::PastaConfiguracao("KOVA.INI", local_); }};
+  }
+
+  void Tick(UiTerminal& ui, errors::TratadorAplicacao& tratador) {
+    const platform::DataHora agora = relogio_.agora();
+    conf_.carregaConf();
+    aviso_.Verifica(ui, conf_.ArquivoConfiguracao(), agora);
+    const auto r =
+        schedule::TimerAgTimer(conf_.AgendaDownload(), Contexto(ui), false, [&] { ExecutaHorario(ui, tratador); });
+    if (r != schedule::ResultadoTick::ForaDeHorario) install::GravaReferenciaAgenda(local_.pastaPrograma, agora);
+  }
+
+  // The slots that passed since the service last ran are reported; with
+  // RecuperaAtrasada the latest is run now, unless a run came after it.
+  void AoIniciar(UiTerminal& ui, errors::TratadorAplicacao& tratador) {
+    const platform::DataHora agora = relogio_.agora();
+    conf_.carregaConf();
+    if (const auto referencia = install::ReferenciaAgenda(local_.pastaPrograma)) {
+      const auto perdidos = schedule::HorariosEntre(conf_.AgendaDownload(), *referencia, agora);
+      if (perdidos.quantos > 0) RecuperaPerdido(ui, tratador, perdidos);
+    }
+    install::GravaReferenciaAgenda(local_.pastaPrograma, agora);
+  }
+
+  void RecuperaPerdido(UiTerminal& ui, errors::TratadorAplicacao& tratador, const schedule::HorariosPassados& p) {
+    const std::string quando = schedule::FormataHorarioCurto(p.ultimo);
+    platform::SetMensagem(ui, platform::kSeparador, true);
+    platform::SetMensagem(
+        ui,
+        p.quantos == 1
+            ? "Atenção: a verificação agendada de " + quando + " não foi feita: o serviço não estava em execução."
+            : "Atenção: " + std::to_string(p.quantos) +
+                  " verificações agendadas não foram feitas enquanto o serviço não estava em "
+                  "execução; a última, " +
+                  quando + ".",
+        true);
+    const auto ultima = install::UltimaExecucao(local_.pastaPrograma);
+    if (ultima && ultima->inicio >= p.ultimo) {
+      platform::SetMensagem(
+          ui, "Uma verificação foi feita depois, em " + platform::FormataDataHora(ultima->inicio) + ".", true);
+    } else if (!config::CarregaRenovador(config::AmbienteDe(local_)).SERVICO.RecuperaAtrasada) {
+      platform::SetMensagem(ui,
+                            "A próxima será no horário seguinte da agenda ([SERVICO] RecuperaAtrasada=1 no "
+                            "renovador.ini a executaria ao iniciar o serviço).",
+                            true);
+    } else {
+      platform::SetMensagem(ui, "Executando agora a verificação perdida ([SERVICO] RecuperaAtrasada).", true);
+      const auto c = Contexto(ui);
+      if (!schedule::ExecutaComTrava(local_.pastaPrograma, [&] {
+            schedule::PastaDownloadLog(c.pastaConfiguracao());
+            ExecutaHorario(ui, tratador);
+          }))
+        schedule::RegistraCancelamento(ui, relogio_.agora());
+    }
+    platform::SetMensagem(ui, platform::kSeparador, true);
+  }
+
   config::Local local_ = config::LocalDoSistema();
   RelogioServico relogio_;
   schedule::TCONFDB conf_;
   schedule::AvisoAgenda aviso_;
   std::string ultimoMinuto_;
+  std::string status_;
 };
+
+// --estado: the last run and the next slot, the code for monitoring systems.
+int ExecutaEstado() {
+  platform::GaranteLocaleUtf8();
+  try {
+    const config::Local local = config::LocalDoSistema();
+    const schedule::TCONFDB conf(
+        [&local] { return std::filesystem::path(config::PastaConfiguracao("KOVA.INI", local)); });
+    const auto s = install::Situacao(install::UltimaExecucao(local.pastaPrograma), conf.AgendaDownload(),
+                                     RelogioServico().agora());
+    std::fputs(s.texto.c_str(), stdout);
+    return s.codigo;
+  } catch (const std::exception& e) {
+    Escreve(stderr, platform::Prioridade::Erro, ParaTerminal(e.what()));
+    return install::kEstadoFalha;
+  }
+}
+
+template <std::size_t N>
+std::string Marcadas(const std::array<schedule::EntradaAgenda, N>& entradas) {
+  std::string r;
+  for (const auto& e : entradas)
+    if (e.marcada()) r += (r.empty() ? "" : ", ") + e.chave;
+  return r.empty() ? "nenhum" : r;
+}
+
+// --agenda: the schedule of KOVA.INI and the next slot; with days and times,
+// written first as the window writes it. 1 when it can never run.
+int ExecutaAgenda(const std::vector<std::string>& valores) {
+  platform::GaranteLocaleUtf8();
+  schedule::TAgenda nova;
+  if (!valores.empty()) {
+    if (const std::string erro = schedule::MarcaAgenda(nova, valores[0], valores[1]); !erro.empty()) {
+      std::fprintf(stderr, "renovador: %s\n", erro.c_str());
+      return kCodigoUsoInvalido;
+    }
+  }
+  try {
+    const config::Local local = config::LocalDoSistema();
+    schedule::TCONFDB conf([&local] { return std::filesystem::path(config::PastaConfiguracao("KOVA.INI", local)); });
+    if (!valores.empty()) {
+      conf.AgendaDownload() = nova;
+      schedule::GravaAgenda(conf, local.pastaPrograma, config::AmbienteDe(local));
+      conf.carregaConf();
+    }
+    const auto& agenda = conf.AgendaDownload();
+    const auto proxima = schedule::ProximoHorario(agenda, RelogioServico().agora());
+    std::printf("Agenda em %s\nDias: %s\nHorários: %s\nPróxima verificação: %s\n",
+                conf.ArquivoConfiguracao().string().c_str(), Marcadas(agenda.Semana).c_str(),
+                Marcadas(agenda.Hora).c_str(), proxima ? schedule::FormataHorarioCurto(*proxima).c_str() : "nenhuma");
+    const auto problemas = schedule::ProblemasDaAgenda(conf.ArquivoConfiguracao());
+    for (const auto& p : problemas) std::printf("Atenção: %s\n", p.c_str());
+    return problemas.empty() ? 0 : 1;
+  } catch (const std::exception& e) {
+    Escreve(stderr, platform::Prioridade::Erro, ParaTerminal(e.what()));
+    return 1;
+  }
+}
 
 }  // namespace
 
@@ -290,12 +506,16 @@ std::optional<int> ExecutaSemJanela(int argc, char** argv) {
       return 0;
     case Modo::Agendado:
       return ExecutaAgendado();
+    case Modo::Estado:
+      return ExecutaEstado();
+    case Modo::Agenda:
+      return ExecutaAgenda(linha.posicionais);
     case Modo::Servico:
       platform::GaranteLocaleUtf8();
       try {
         return Servico().Executa();
       } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
+        Escreve(stderr, platform::Prioridade::Erro, ParaTerminal(e.what()));
         return 1;
       }
     case Modo::Instala:

@@ -6,11 +6,11 @@
 
 namespace kova::app {
 
-enum class Modo { Janela, Agendado, Servico, Instala, Desinstala, Versao, Ajuda, Invalido };
+enum class Modo { Janela, Agendado, Servico, Estado, Agenda, Instala, Desinstala, Versao, Ajuda, Invalido };
 
 struct LinhaComando {
   Modo modo = Modo::Janela;
-  std::vector<std::string> posicionais;  // the window's words, at most three
+  std::vector<std::string> posicionais;  // the window's words, at most three; --agenda's days and times
   std::string erro;                      // why the line is refused (Modo::Invalido)
 };
 

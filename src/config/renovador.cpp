@@ -20,11 +20,17 @@ void Le(const platform::IniFile& ini, const char* secao, const char* chave, int&
   v = ini.ReadInteger(secao, chave, v);
 }
 
+void Le(const platform::IniFile& ini, const char* secao, const char* chave, bool& v) {
+  v = ini.ReadBool(secao, chave, v);
+}
+
 void Grava(platform::IniFile& ini, const char* secao, const char* chave, const std::string& v) {
   ini.WriteString(secao, chave, v);
 }
 
 void Grava(platform::IniFile& ini, const char* secao, const char* chave, int v) { ini.WriteInteger(secao, chave, v); }
+
+void Grava(platform::IniFile& ini, const char* secao, const char* chave, bool v) { ini.WriteBool(secao, chave, v); }
 
 }  // namespace
 

@@ -62,6 +62,12 @@ struct Renovador {
     std::string Gerenciador = "systemctl";              // the service manager command
     std::string PastaUnidades = "/etc/systemd/system";  // where the service's unit file goes
     int DiasHistorico = 400;                            // history files older than that go; 0 keeps them all
+    // Run after a failed run with a short summary as its one argument (split
+    // like a command line, never given to a shell); empty: nothing runs.
+    std::string ComandoFalha;
+    // A slot that passed while the service was not running is run once at its
+    // start. Off: a run in working hours replaces modules the terminals may be using.
+    bool RecuperaAtrasada = false;
   } SERVICO;
 };
 
@@ -96,6 +102,8 @@ void ParaCadaChave(R& r, F&& f) {
   f("SERVICO", "Gerenciador", r.SERVICO.Gerenciador);
   f("SERVICO", "PastaUnidades", r.SERVICO.PastaUnidades);
   f("SERVICO", "DiasHistorico", r.SERVICO.DiasHistorico);
+  f("SERVICO", "ComandoFalha", r.SERVICO.ComandoFalha);
+  f("SERVICO", "RecuperaAtrasada", r.SERVICO.RecuperaAtrasada);
 }
 
 // Missing file or keys give the defaults; a number key that is not a number

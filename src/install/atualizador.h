@@ -45,6 +45,8 @@ class Atualizador {
   bool VerificaAtualizacoes(bool Agendado);
   // The download run of the ticked rows; true when it ended without an error.
   bool EfetuaDownload(bool Agendado);
+  // The files the last download run could not update (as listed).
+  const std::vector<std::string>& Falhas() const { return falhas_; }
   // Fetches 7z.dll and 7za.dll when missing, without version or older than the catalog's.
   void AtualizaDLLs7Zip();
   // Unpacks the fetched "versao.zip" of the table-definition folder. With a

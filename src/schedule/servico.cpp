@@ -103,7 +103,8 @@ std::string TextoUnidadeServico(const fs::path& executavel, std::chrono::seconds
          "After=network-online.target\n"
          "\n"
          "[Service]\n"
-         "Type=simple\n"
+         // READY once the service runs; its status line shows the next and the last run.
+         "Type=notify\n"
          "ExecStart=" +
          AspasSystemd(executavel.string()) + " --servico\n" +
          "WorkingDirectory=" + SemQuebras(executavel.parent_path().string()) +
