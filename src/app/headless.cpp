@@ -14,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/aplicacao.h"
 #include "app/linha_comando.h"
 #include "app/servico.h"
 #include "config/pasta_configuracao.h"

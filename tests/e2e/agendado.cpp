@@ -15,8 +15,8 @@ namespace fs = std::filesystem;
 
 void Agendado::SetUp() {
   const char* bin = std::getenv("KOVA_BINARY_DIR");
-  const fs::path renovador = fs::path(bin ? bin : "") / "src/app/renovador";
-  if (!fs::exists(renovador)) GTEST_SKIP() << "renovador não compilado";
+  const fs::path renovador = fs::path(bin ? bin : "") / "src/app/renovadord";
+  if (!fs::exists(renovador)) GTEST_SKIP() << "renovadord não compilado";
   fs::copy_file(renovador, inst / "renovador");
   fs::create_directories(inst / "KOVA_8/ESQUEMA");
   inst.escreve("KOVA.INI", "[KOVA]\r\nTipo=SERVIDOR\r\nCaminho_Base_Dados=" + inst.comBarra() + "KOVA_8/DADOS/\r\n");
