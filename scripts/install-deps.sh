@@ -17,6 +17,7 @@ PACKAGES=(
   nginx-light vsftpd squid openssl
   procps psmisc iproute2 time
   systemd
+  dpkg-dev lintian
   locales
 )
 

@@ -14,11 +14,6 @@ namespace {
 
 config::Renovador RenovadorDoSistema() { return config::CarregaRenovador(platform::AmbienteSistema()); }
 
-// A stop waits for the file in hand and an installer: the installer's bound and a margin for the file.
-std::chrono::seconds TempoDeParada(const config::Renovador& r) {
-  return std::chrono::seconds(r.TRANSFERENCIA.TempoLimiteInstalador) + std::chrono::minutes(15);
-}
-
 // The exit code, with the outcome on standard output or the reason on standard error.
 int Termina(int codigo, const std::string& erro, const char* sucesso) {
   if (codigo == 0)
@@ -29,6 +24,10 @@ int Termina(int codigo, const std::string& erro, const char* sucesso) {
 }
 
 }  // namespace
+
+std::chrono::seconds TempoDeParada(const config::Renovador& r) {
+  return std::chrono::seconds(r.TRANSFERENCIA.TempoLimiteInstalador) + std::chrono::minutes(15);
+}
 
 std::optional<int> ExecutaComandoServico(int argc, char** argv) {
   if (argc < 2) return std::nullopt;
