@@ -11,6 +11,7 @@
 #include "app/instancia_unica.h"
 #include "app/janela_principal.h"
 #include "app/mensagens_janela.h"
+#include "app/servico.h"
 #include "app/servicos_janela.h"
 #include "app/traducao.h"
 #include "config/caminho_por_tipo.h"
@@ -165,11 +166,8 @@ class Aplicacao {
   // The window is still being built during the start-up detection: no owner then.
   schedule::ContextoAutostart Autostart(platform::PortaUI& ui) {
     if (!msgService_) msgService_ = std::make_unique<TfrmMsgService>(janela_.get());
-    return {ui,
-            *msgService_,
-            platform::PastasAutostartDe(ambiente_),
-            {renovador_.SERVICO.Gerenciador, renovador_.SERVICO.PastaUnidades},
-            platform::ExecutavelAtual()};
+    return {ui, *msgService_, platform::PastasAutostartDe(ambiente_), GerenciadorDoSistema(renovador_),
+            ProgramaDoServico()};
   }
 
   // The user's runs: one per installation at a time, across processes.

@@ -16,6 +16,7 @@
 
 #include "app/linha_comando.h"
 #include "app/servico.h"
+#include "config/instalacao.h"
 #include "config/pasta_configuracao.h"
 #include "config/renovador.h"
 #include "errors/app_exception.h"
@@ -256,10 +257,24 @@ class Servico {
   std::string ultimoMinuto_;
 };
 
+// The suite's folder of the packaged programs is checked before anything reads it.
+bool DisposicaoValida() {
+  try {
+    config::DisposicaoDoSistema();
+    return true;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "renovador: %s\n", e.what());
+    return false;
+  }
+}
+
 }  // namespace
 
 std::optional<int> ExecutaSemJanela(int argc, char** argv) {
   const LinhaComando linha = InterpretaLinhaComando(argc, argv);
+  config::DefinePastaLinhaComando(linha.pasta);
+  const bool usaPasta = linha.modo != Modo::Invalido && linha.modo != Modo::Versao && linha.modo != Modo::Ajuda;
+  if (usaPasta && !DisposicaoValida()) return 1;
   switch (linha.modo) {
     case Modo::Janela:
       return std::nullopt;
@@ -284,7 +299,7 @@ std::optional<int> ExecutaSemJanela(int argc, char** argv) {
       }
     case Modo::Instala:
     case Modo::Desinstala:
-      return ExecutaComandoServico(argc, argv);
+      return ExecutaComandoServico(linha.modo == Modo::Instala);
   }
   return std::nullopt;
 }

@@ -9,6 +9,7 @@ namespace kova::app {
 const char* const kUso =
     "Uso: renovador [ok|VELTA|-] [mosken|-] [/instalar_servico|/instalar_aplicacao]\n"
     "     renovador --agendado | --servico | /INSTALL | /UNINSTALL | --version | --help\n"
+    "     (com qualquer uma delas, --pasta PASTA)\n"
     "\n"
     "Sem opção, abre a janela do atualizador (é preciso uma tela gráfica: DISPLAY ou\n"
     "WAYLAND_DISPLAY). As palavras da janela, pela posição:\n"
@@ -29,6 +30,9 @@ const char* const kUso =
     "                 depois de concluir a execução em andamento\n"
     "  /INSTALL       instala o serviço (unidade do systemd, veja [SERVICO] no renovador.ini)\n"
     "  /UNINSTALL     desinstala o serviço\n"
+    "  --pasta PASTA  a pasta da instalação do KOVA (a do KOVA.INI e dos módulos); sem\n"
+    "                 ela, a pasta do programa ou, instalado pelo pacote, [INSTALACAO]\n"
+    "                 Pasta= em /etc/kova-renovador/renovador.ini\n"
     "  -V, --version  mostra a versão do atualizador\n"
     "  -h, --help     mostra esta ajuda\n"
     "\n"
@@ -37,7 +41,8 @@ const char* const kUso =
 
 namespace {
 
-const std::array<option, 5> kOpcoes = {{{"agendado", no_argument, nullptr, 'a'},
+const std::array<option, 6> kOpcoes = {{{"agendado", no_argument, nullptr, 'a'},
+                                        {"pasta", required_argument, nullptr, 'p'},
                                         {"servico", no_argument, nullptr, 's'},
                                         {"version", no_argument, nullptr, 'V'},
                                         {"help", no_argument, nullptr, 'h'},
@@ -56,7 +61,7 @@ Modo ModoDaOpcao(int c) {
   }
 }
 
-LinhaComando Recusa(std::string erro) { return {Modo::Invalido, {}, std::move(erro)}; }
+LinhaComando Recusa(std::string erro) { return {Modo::Invalido, {}, std::move(erro), {}}; }
 
 // The service program's words stand alone, as the first argument.
 Modo ModoDaPalavra(const std::string& palavra) {
@@ -72,6 +77,7 @@ LinhaComando InterpretaLinhaComando(int argc, char** argv) {
   std::vector<char*> args(argv, argv + argc);
   args.push_back(nullptr);
   std::vector<Modo> modos;
+  std::string pasta;
   opterr = 0;
   optind = 0;  // glibc: start over
   for (int c; (c = getopt_long(argc, args.data(), ":hV", kOpcoes.data(), nullptr)) != -1;) {
@@ -80,11 +86,18 @@ LinhaComando InterpretaLinhaComando(int argc, char** argv) {
       const std::string anterior = args[optind - 1];
       const bool longa = anterior.rfind("--", 0) == 0 || optopt == 0;
       const std::string opcao = longa ? anterior : std::string("-") + static_cast<char>(optopt);
+      if (c == ':') return Recusa("falta o valor de " + opcao);
       return Recusa("opção desconhecida: " + opcao);
+    }
+    if (c == 'p') {
+      if (!pasta.empty() || !*optarg) return Recusa(pasta.empty() ? "--pasta vazia" : "--pasta repetida");
+      pasta = optarg;
+      continue;
     }
     modos.push_back(ModoDaOpcao(c));
   }
   LinhaComando r;
+  r.pasta = pasta;
   for (int i = optind; i < argc; ++i) r.posicionais.emplace_back(args[i]);
   if (modos.size() > 1) return Recusa("use uma opção de cada vez");
   if (!modos.empty()) {

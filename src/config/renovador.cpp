@@ -1,5 +1,6 @@
 #include "config/renovador.h"
 
+#include "config/instalacao.h"
 #include "platform/arquivos.h"
 #include "platform/escrita_segura.h"
 #include "platform/ini_file.h"
@@ -36,7 +37,7 @@ Renovador CarregaRenovador(const std::filesystem::path& arquivo) {
 
 Renovador CarregaRenovador(const platform::Ambiente& ambiente) {
   if (auto p = ambiente.variavel("KOVA_RENOVADOR_INI"); p && !p->empty()) return CarregaRenovador(*p);
-  return CarregaRenovador(platform::CaminhoSemCaixa(platform::PastaExecutavel(), "renovador.ini"));
+  return CarregaRenovador(DisposicaoDoSistema().renovadorIni);
 }
 
 void GravaRenovador(const std::filesystem::path& arquivo, const Renovador& r) {
