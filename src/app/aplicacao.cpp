@@ -15,6 +15,7 @@
 #include "app/servicos_janela.h"
 #include "app/traducao.h"
 #include "config/caminho_por_tipo.h"
+#include "config/instalacao.h"
 #include "config/pasta_configuracao.h"
 #include "config/renovador.h"
 #include "errors/app_exception.h"
@@ -76,6 +77,7 @@ class Aplicacao {
     atualizador_ =
         std::make_unique<install::Atualizador>(estado_, *janela_, *servicos_, *banco_, relogio_, kVersaoProjeto);
     atualizador_->defineArmazenamento(store::SalvaArquivosNoBanco);
+    atualizador_->definePacote(config::DisposicaoDoSistema().pacote);
   }
 
   int executa() {

@@ -125,6 +125,7 @@ bool RodaAgendado(UiTerminal& ui, errors::TratadorAplicacao& tratador, const con
     store::Tdm banco(std::move(contexto));
     install::Atualizador atualizador(estado, ui, servicos, banco, relogio, kVersaoProjeto);
     atualizador.defineArmazenamento(store::SalvaArquivosNoBanco);
+    atualizador.definePacote(config::DisposicaoDoSistema().pacote);
     if (pausa) atualizador.defineAoPasso([pausa](const char* nome) { pausa(nome); });
     estado.EmUso = true;
     return atualizador.VerificaAtualizacoes(true);
