@@ -18,6 +18,7 @@ PACKAGES=(
   procps psmisc iproute2 time
   systemd libsystemd-dev
   groff-base
+  dpkg-dev lintian
   locales
 )
 

@@ -41,4 +41,7 @@ ctest --test-dir "$BUILD" --output-on-failure -j2 --timeout 900 || status=$?
 if [ -f scripts/fuzz.sh ]; then bash scripts/fuzz.sh || status=1; fi
 # Every benchmark once with small sizes: it must run to its end (timing is not judged).
 bash scripts/roda-benchs.sh "$RELEASE" --rapido || status=1
+# The Debian packages from the same Release build: installed, upgraded, removed
+# and purged on this machine (root), which must be left as it was.
+bash scripts/testa-pacote.sh "$RELEASE" || status=1
 exit $status

@@ -11,9 +11,11 @@
 #include "app/instancia_unica.h"
 #include "app/janela_principal.h"
 #include "app/mensagens_janela.h"
+#include "app/servico.h"
 #include "app/servicos_janela.h"
 #include "app/traducao.h"
 #include "config/caminho_por_tipo.h"
+#include "config/instalacao.h"
 #include "config/pasta_configuracao.h"
 #include "config/renovador.h"
 #include "errors/app_exception.h"
@@ -76,6 +78,7 @@ class Aplicacao {
     atualizador_ =
         std::make_unique<install::Atualizador>(estado_, *janela_, *servicos_, *banco_, relogio_, kVersaoProjeto);
     atualizador_->defineArmazenamento(store::SalvaArquivosNoBanco);
+    atualizador_->definePacote(config::DisposicaoDoSistema().pacote);
   }
 
   int executa() {
@@ -180,11 +183,8 @@ class Aplicacao {
   // The window is still being built during the start-up detection: no owner then.
   schedule::ContextoAutostart Autostart(platform::PortaUI& ui) {
     if (!msgService_) msgService_ = std::make_unique<TfrmMsgService>(janela_.get());
-    return {ui,
-            *msgService_,
-            platform::PastasAutostartDe(ambiente_),
-            {renovador_.SERVICO.Gerenciador, renovador_.SERVICO.PastaUnidades},
-            platform::ExecutavelAtual()};
+    return {ui, *msgService_, platform::PastasAutostartDe(ambiente_), GerenciadorDoSistema(renovador_),
+            ProgramaDoServico()};
   }
 
   // The user's runs: one per installation at a time, across processes.

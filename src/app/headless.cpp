@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/aplicacao.h"
 #include "app/linha_comando.h"
 #include "app/servico.h"
+#include "config/instalacao.h"
 #include "config/pasta_configuracao.h"
 #include "config/renovador.h"
 #include "errors/app_exception.h"
@@ -180,6 +180,7 @@ ResultadoAgendado RodaAgendado(UiTerminal& ui, errors::TratadorAplicacao& tratad
     store::Tdm banco(std::move(contexto));
     install::Atualizador atualizador(estado, ui, servicos, banco, relogio, kVersaoProjeto);
     atualizador.defineArmazenamento(store::SalvaArquivosNoBanco);
+    atualizador.definePacote(config::DisposicaoDoSistema().pacote);
     if (pausa) atualizador.defineAoPasso([pausa](const char* nome) { pausa(nome); });
     estado.EmUso = true;
     r.ok = atualizador.VerificaAtualizacoes(true);
@@ -485,10 +486,24 @@ int ExecutaAgenda(const std::vector<std::string>& valores) {
   }
 }
 
+// The suite's folder of the packaged programs is checked before anything reads it.
+bool DisposicaoValida() {
+  try {
+    config::DisposicaoDoSistema();
+    return true;
+  } catch (const std::exception& e) {
+    Escreve(stderr, platform::Prioridade::Erro, "renovador: " + ParaTerminal(e.what()));
+    return false;
+  }
+}
+
 }  // namespace
 
 std::optional<int> ExecutaSemJanela(int argc, char** argv) {
   const LinhaComando linha = InterpretaLinhaComando(argc, argv);
+  config::DefinePastaLinhaComando(linha.pasta);
+  const bool usaPasta = linha.modo != Modo::Invalido && linha.modo != Modo::Versao && linha.modo != Modo::Ajuda;
+  if (usaPasta && !DisposicaoValida()) return 1;
   const bool executa = linha.modo == Modo::Agendado || linha.modo == Modo::Servico || linha.modo == Modo::Instala ||
                        linha.modo == Modo::Desinstala;
   if (executa && RecusadoComoAdministrador()) return 1;
@@ -520,7 +535,7 @@ std::optional<int> ExecutaSemJanela(int argc, char** argv) {
       }
     case Modo::Instala:
     case Modo::Desinstala:
-      return ExecutaComandoServico(argc, argv);
+      return ExecutaComandoServico(linha.modo == Modo::Instala);
   }
   return std::nullopt;
 }

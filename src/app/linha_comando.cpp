@@ -10,6 +10,7 @@ const char* const kUso =
     "Uso: renovador [ok|VELTA|-] [mosken|-] [/instalar_servico|/instalar_aplicacao]\n"
     "     renovador --agendado | --servico | --estado | /INSTALL | /UNINSTALL | --version | --help\n"
     "     renovador --agenda [DIAS HORÁRIOS]\n"
+    "     (com qualquer uma delas, --pasta PASTA)\n"
     "\n"
     "Sem opção, abre a janela do atualizador (é preciso uma tela gráfica: DISPLAY ou\n"
     "WAYLAND_DISPLAY). As palavras da janela, pela posição:\n"
@@ -40,6 +41,9 @@ const char* const kUso =
     "                 a agenda não pode ser executada e com 2 se um valor não é válido\n"
     "  /INSTALL       instala o serviço (unidade do systemd, veja [SERVICO] no renovador.ini)\n"
     "  /UNINSTALL     desinstala o serviço\n"
+    "  --pasta PASTA  a pasta da instalação do KOVA (a do KOVA.INI e dos módulos); sem\n"
+    "                 ela, a pasta do programa ou, instalado pelo pacote, [INSTALACAO]\n"
+    "                 Pasta= em /etc/kova-renovador/renovador.ini\n"
     "  -V, --version  mostra a versão do atualizador\n"
     "  -h, --help     mostra esta ajuda\n"
     "\n"
@@ -48,7 +52,8 @@ const char* const kUso =
 
 namespace {
 
-const std::array<option, 7> kOpcoes = {{{"agendado", no_argument, nullptr, 'a'},
+const std::array<option, 8> kOpcoes = {{{"agendado", no_argument, nullptr, 'a'},
+                                        {"pasta", required_argument, nullptr, 'p'},
                                         {"servico", no_argument, nullptr, 's'},
                                         {"estado", no_argument, nullptr, 'e'},
                                         {"agenda", no_argument, nullptr, 'g'},
@@ -73,7 +78,7 @@ Modo ModoDaOpcao(int c) {
   }
 }
 
-LinhaComando Recusa(std::string erro) { return {Modo::Invalido, {}, std::move(erro)}; }
+LinhaComando Recusa(std::string erro) { return {Modo::Invalido, {}, std::move(erro), {}}; }
 
 // The service program's words stand alone, as the first argument.
 Modo ModoDaPalavra(const std::string& palavra) {
@@ -89,6 +94,7 @@ LinhaComando InterpretaLinhaComando(int argc, char** argv) {
   std::vector<char*> args(argv, argv + argc);
   args.push_back(nullptr);
   std::vector<Modo> modos;
+  std::string pasta;
   opterr = 0;
   optind = 0;  // glibc: start over
   for (int c; (c = getopt_long(argc, args.data(), ":hV", kOpcoes.data(), nullptr)) != -1;) {
@@ -97,11 +103,18 @@ LinhaComando InterpretaLinhaComando(int argc, char** argv) {
       const std::string anterior = args[optind - 1];
       const bool longa = anterior.rfind("--", 0) == 0 || optopt == 0;
       const std::string opcao = longa ? anterior : std::string("-") + static_cast<char>(optopt);
+      if (c == ':') return Recusa("falta o valor de " + opcao);
       return Recusa("opção desconhecida: " + opcao);
+    }
+    if (c == 'p') {
+      if (!pasta.empty() || !*optarg) return Recusa(pasta.empty() ? "--pasta vazia" : "--pasta repetida");
+      pasta = optarg;
+      continue;
     }
     modos.push_back(ModoDaOpcao(c));
   }
   LinhaComando r;
+  r.pasta = pasta;
   for (int i = optind; i < argc; ++i) r.posicionais.emplace_back(args[i]);
   if (modos.size() > 1) return Recusa("use uma opção de cada vez");
   if (!modos.empty()) {

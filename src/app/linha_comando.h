@@ -12,6 +12,7 @@ struct LinhaComando {
   Modo modo = Modo::Janela;
   std::vector<std::string> posicionais;  // the window's words, at most three; --agenda's days and times
   std::string erro;                      // why the line is refused (Modo::Invalido)
+  std::string pasta;                     // --pasta: the suite's folder, empty when not given
 };
 
 // The exit code of a command line that is refused.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "config/instalacao.h"
 #include "platform/arquivos.h"
 #include "platform/escrita_segura.h"
 #include "platform/ini_file.h"
@@ -46,7 +47,7 @@ Renovador CarregaRenovador(const std::filesystem::path& arquivo) {
 
 std::filesystem::path ArquivoRenovador(const platform::Ambiente& ambiente) {
   if (auto p = ambiente.variavel("KOVA_RENOVADOR_INI"); p && !p->empty()) return *p;
-  return platform::CaminhoSemCaixa(platform::PastaExecutavel(), "renovador.ini");
+  return DisposicaoDoSistema().renovadorIni;
 }
 
 Renovador CarregaRenovador(const platform::Ambiente& ambiente) { return CarregaRenovador(ArquivoRenovador(ambiente)); }

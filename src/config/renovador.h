@@ -1,7 +1,7 @@
 #pragma once
-// renovador.ini beside the program: the download servers, the accounts and the
-// keys, with the built-in values as defaults. These values are secrets: never
-// print or log them.
+// renovador.ini beside the program (in /etc for the packaged programs): the
+// download servers, the accounts and the keys, with the built-in values as
+// defaults. These values are secrets: never print or log them.
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
@@ -109,7 +109,8 @@ void ParaCadaChave(R& r, F&& f) {
 // Missing file or keys give the defaults; a number key that is not a number
 // raises errors::ErroConversao.
 Renovador CarregaRenovador(const std::filesystem::path& arquivo);
-// KOVA_RENOVADOR_INI when set (tests), otherwise renovador.ini beside the program.
+// KOVA_RENOVADOR_INI when set (tests), otherwise renovador.ini beside the
+// program, or the one in /etc for the packaged programs (config/instalacao.h).
 std::filesystem::path ArquivoRenovador(const platform::Ambiente& ambiente);
 Renovador CarregaRenovador(const platform::Ambiente& ambiente);
 

@@ -121,10 +121,20 @@ std::string TextoUnidadeServico(const fs::path& executavel, std::chrono::seconds
          "WantedBy=multi-user.target\n";
 }
 
-int InstalaServico(const platform::GerenciadorServicos& g, const fs::path& executavel, std::chrono::seconds parada,
-                   std::string& erro) {
+std::string TextoComplementoServico(const fs::path& executavel, std::chrono::seconds parada, const std::string& pasta) {
+  const std::string semBarra = pasta.size() > 1 && pasta.back() == '/' ? pasta.substr(0, pasta.size() - 1) : pasta;
+  return "[Service]\n"
+         "ExecStart=\n"
+         "ExecStart=" +
+         AspasSystemd(executavel.string()) + " --servico --pasta " + AspasSystemd(semBarra) +
+         "\n"
+         "WorkingDirectory=" +
+         SemQuebras(semBarra) + "\nTimeoutStopSec=" + std::to_string(parada.count()) + "s\n";
+}
+
+int InstalaServico(const platform::GerenciadorServicos& g, const std::string& textoUnidade, std::string& erro) {
   try {
-    g.Instala(kNomeServico, TextoUnidadeServico(executavel, parada));
+    g.Instala(kNomeServico, textoUnidade);
     return 0;
   } catch (const std::exception& e) {
     erro = std::string("O serviço \"") + kNomeServico + "\" não pôde ser instalado.\n" + e.what();

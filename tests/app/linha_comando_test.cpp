@@ -31,7 +31,7 @@ TEST(LinhaComando, CadaChaveTerminaComoDocumentado) {
   const std::vector<Chamada> casos = {
       {{"--help"},
        0,
-       {"--agendado", "--servico", "--estado", "--agenda", "/INSTALL", "/UNINSTALL", "--version", "ok", "VELTA",
+       {"--agendado", "--servico", "--estado", "--agenda", "/INSTALL", "/UNINSTALL", "--version", "--pasta", "ok", "VELTA",
         "mosken", "/instalar_servico", "/instalar_aplicacao", "Códigos de saída"},
        {}},
       {{"-h"}, 0, uso, {}},
@@ -50,6 +50,12 @@ TEST(LinhaComando, CadaChaveTerminaComoDocumentado) {
       {{"--agenda", "SEGUNDA", "08:30"}, 2, {}, {"dia inválido: \"SEGUNDA\""}},
       {{"/INSTALL", "x"}, 2, {}, {"argumento a mais: x"}},
       {{"ok", "mosken", "/instalar_servico", "extra"}, 2, {}, {"argumento a mais: extra"}},
+      {{"--pasta"}, 2, {}, {"falta o valor de --pasta"}},
+      {{"--pasta=", "--agendado"}, 2, {}, {"--pasta vazia"}},
+      {{"--pasta", "/a", "--pasta=/b", "--agendado"}, 2, {}, {"--pasta repetida"}},
+      {{"--agendado", "--pasta", "/nao/existe"}, 1, {}, {"não existe ou não é uma pasta: /nao/existe"}},
+      {{"/UNINSTALL", "--pasta=/etc/hostname"}, 1, {}, {"não existe ou não é uma pasta: /etc/hostname"}},
+      {{"--pasta", "/nao/existe", "--version"}, 0, {versao}, {}},
       {{}, 1, {}, {"não há tela gráfica"}},
       {{"ok", "", "/instalar_aplicacao"}, 1, {}, {"não há tela gráfica"}},
   };

@@ -15,8 +15,8 @@ namespace fs = std::filesystem;
 
 void Agendado::SetUp() {
   const char* bin = std::getenv("KOVA_BINARY_DIR");
-  const fs::path renovador = fs::path(bin ? bin : "") / "src/app/renovador";
-  if (!fs::exists(renovador)) GTEST_SKIP() << "renovador não compilado";
+  const fs::path renovador = fs::path(bin ? bin : "") / "src/app/renovadord";
+  if (!fs::exists(renovador)) GTEST_SKIP() << "renovadord não compilado";
   fs::copy_file(renovador, inst / "renovador");
   // Run as root, the program refuses files that other accounts may write.
   fs::permissions(inst / "renovador", fs::perms(0755));

@@ -69,6 +69,24 @@ TEST_F(Agendado, AtualizaEscreveOHistoricoETerminaComZero) {
   EXPECT_NE(PastaTemp::le(historicos[0]).find("Fim da Atualiza\xe7\xe3o!\r\n"), std::string::npos);
 }
 
+// The program outside the suite's folder (the packaged layout) with --pasta:
+// KOVA.INI, the modules, the history and the lock file are the folder's.
+TEST_F(Agendado, PastaDaLinhaDeComandoComOProgramaForaDela) {
+  ServidorHttpTeste http(servidor.caminho());
+  escreveRenovador(http.base() + "web/");
+  const char* bin = std::getenv("KOVA_BINARY_DIR");
+  const std::string programa = (fs::path(bin ? bin : "") / "src/app/renovadord").string();
+  PastaTemp outra;
+  const auto r = platform::ExecutaCapturando({"/usr/bin/env", "KOVA_RENOVADOR_INI=" + (inst / "renovador.ini").string(),
+                                              programa, "--agendado", "--pasta", inst.caminho().string()},
+                                             outra.caminho().string());
+  EXPECT_EQ(r.termino.codigo, 0) << r.saida;
+  EXPECT_EQ(PastaTemp::le(inst / "modulo.exe"), BytesDoModulo({"modulo.exe", "2.0.0.0"}));
+  EXPECT_EQ(Historicos().size(), 1u);
+  EXPECT_TRUE(fs::exists(inst / "renovador.trava"));
+  EXPECT_TRUE(fs::is_empty(outra.caminho()));
+}
+
 // Killed at each step of the download run, then run again with the server
 // stopped and with it running: the module is at its old or new version at every
 // moment, nothing stale stays, and the store step is completed.
