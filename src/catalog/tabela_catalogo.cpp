@@ -56,14 +56,13 @@ void TabelaCatalogo::CarregaRegistros(std::vector<RegistroCatalogo> registros, c
   Atualiza();
 }
 
-// The memory goes too: a closed table is reloaded or dropped.
 void TabelaCatalogo::Fecha() {
   aberta_ = false;
-  registros_ = {};
-  chaves_ = {};
-  faixas_ = {};
-  visiveis_ = {};
-  porArquivo_ = {};
+  registros_.clear();
+  chaves_.clear();
+  faixas_.clear();
+  visiveis_.clear();
+  porArquivo_.clear();
 }
 
 void TabelaCatalogo::DefineFiltro(const std::string& texto) {
