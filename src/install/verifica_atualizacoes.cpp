@@ -216,6 +216,7 @@ void Atualizador::MontaLista() {
   e_.cdsXML.DefineFiltro(catalog::FiltroVerificacao(e_.configuracao.estado, e_.beta));
   for (const auto& r : e_.cdsXML.Recusadas()) platform::SetMensagem(ui_, "Linha do catálogo ignorada: " + r, true);
   ui_.defineProgresso(platform::Barra::Pro, 0, static_cast<std::int64_t>(e_.cdsXML.Quantidade()));
+  e_.lista.Reserva(e_.cdsXML.Quantidade());
   for (const auto* r : e_.cdsXML.Linhas()) {
     if (NomeSeguro(r->ARQUIVO))
       e_.lista.Adiciona(*r);
