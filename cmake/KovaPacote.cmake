@@ -43,7 +43,12 @@ install(FILES ${_pacote_bin}/download_kova8_sv.service DESTINATION /lib/systemd/
 set(_exemplo ${PROJECT_SOURCE_DIR}/docs/renovador.ini.exemplo)
 set(_ini ${_pacote_fonte}/renovador.ini)
 if(EXISTS ${_exemplo})
-  file(READ ${_exemplo} _texto)
+  # The sample is written as the suite's Windows tools write renovador.ini
+  # (Windows-1252, CR LF); /etc takes UTF-8 with LF, which the reader accepts too.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_exemplo})
+  execute_process(COMMAND iconv -f WINDOWS-1252 -t UTF-8 ${_exemplo} OUTPUT_VARIABLE _texto
+                  COMMAND_ERROR_IS_FATAL ANY)
+  string(REPLACE "\r\n" "\n" _texto "${_texto}")
   if(NOT _texto MATCHES "\\[INSTALACAO\\]")
     file(READ ${_pacote_fonte}/renovador.ini _instalacao)
     string(REGEX REPLACE "^.*(\\[INSTALACAO\\])" "\\1" _instalacao "${_instalacao}")
