@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "agendado/execucao.h"
 #include "app/aplicacao.h"
 #include "app/servico.h"
 #include "config/pasta_configuracao.h"
@@ -50,132 +51,6 @@ const char* const kAjuda =
     "  --help       mostra esta ajuda\n"
     "\n"
     "Sem opção, abre a janela do atualizador.\n";
-
-// The messages' CR LF and lone CR line breaks as LF.
-std::string ParaTerminal(const std::string& texto) {
-  std::string r;
-  for (std::size_t i = 0; i < texto.size(); ++i) {
-    if (texto[i] != '\r') {
-      r += texto[i];
-    } else if (i + 1 >= texto.size() || texto[i + 1] != '\n') {
-      r += '\n';
-    }
-  }
-  return r;
-}
-
-// History lines go to standard output as they are added; balloons go nowhere.
-// A message box (the store's warnings) becomes a history line.
-class UiTerminal : public platform::PortaUI {
- public:
-  std::vector<std::string> historico;
-  bool erro = false;
-
-  platform::Resposta caixaMensagem(const platform::Mensagem& m) override {
-    if (m.icone == platform::Icone::Erro) erro = true;
-    adicionaHistorico(m.texto);
-    return m.padrao;
-  }
-  void adicionaHistorico(const std::string& linha) override {
-    historico.push_back(linha);
-    std::printf("%s\n", ParaTerminal(linha).c_str());
-    std::fflush(stdout);
-  }
-  void mostraBalao(const std::string&) override {}
-  void defineStatus(const std::string&) override {}
-  void defineBaixando(const std::string&) override {}
-  void mostraAguarde(bool) override {}
-  void defineProgresso(platform::Barra, std::int64_t, std::int64_t) override {}
-  void processMessages() override {
-    if (bomba) bomba();
-  }
-  void cursorOcupado(bool) override {}
-
-  std::function<void()> bomba;  // the service's ticks during a run
-};
-
-// The texts of the application's exception handler go to standard error and to the history.
-void ConectaTratador(errors::TratadorAplicacao& tratador, UiTerminal& ui) {
-  tratador.conecta([&ui](const platform::Mensagem& m) {
-    const std::string texto = ParaTerminal(m.texto);
-    std::fprintf(stderr, "%s\n", texto.c_str());
-    std::size_t inicio = 0;
-    for (std::size_t fim; (fim = texto.find('\n', inicio)) != std::string::npos; inicio = fim + 1)
-      ui.adicionaHistorico(texto.substr(inicio, fim - inicio));
-    ui.adicionaHistorico(texto.substr(inicio));
-  });
-}
-
-// One unattended check and the download run it starts. True when it ended without an error.
-// Test hook: KOVA_TESTE_PAUSA="<step>:<file>" stops the run at the named step of
-// the download run, after writing the file, until the process is killed.
-void PausaDeTeste(install::Atualizador& atualizador) {
-  const char* v = std::getenv("KOVA_TESTE_PAUSA");
-  const std::string pausa = v ? v : "";
-  const auto dois = pausa.find(':');
-  if (dois == std::string::npos) return;
-  atualizador.defineAoPasso([passo = pausa.substr(0, dois), marca = pausa.substr(dois + 1)](const char* nome) {
-    if (passo != nome) return;
-    if (std::FILE* f = std::fopen(marca.c_str(), "w")) std::fclose(f);
-    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
-  });
-}
-
-bool RodaAgendado(UiTerminal& ui, errors::TratadorAplicacao& tratador, const config::Local& local,
-                  const platform::Relogio& relogio) {
-  try {
-    const config::Renovador renovador = config::CarregaRenovador(config::AmbienteDe(local));
-    install::EstadoAtualizador estado;
-    install::CarregaEstado(estado, local, renovador);
-    install::OpcoesServicos opcoes;
-    opcoes.transferencia = transfer::OpcoesDe(renovador);
-    opcoes.comandoWine = renovador.TRANSFERENCIA.ComandoWine;
-    install::ServicosReais servicos(ui, tratador, renovador, opcoes);
-    store::Tdm banco(store::ContextoDoSistema(local, renovador, ui, ""));
-    install::Atualizador atualizador(estado, ui, servicos, banco, relogio, kVersaoProjeto);
-    atualizador.defineArmazenamento(store::SalvaArquivosNoBanco);
-    PausaDeTeste(atualizador);
-    estado.EmUso = true;
-    return atualizador.VerificaAtualizacoes(true);
-  } catch (...) {
-    errors::TrataExcecaoAtual(tratador);
-    return false;
-  }
-}
-
-// The history of a run into the DownloadLog folder; false when it could not be written.
-bool GravaHistorico(const UiTerminal& ui, const config::Local& local, const platform::Relogio& relogio) {
-  try {
-    const auto arquivo =
-        schedule::SalvaHistorico(ui.historico, config::PastaConfiguracao("KOVA.INI", local), relogio.agora());
-    if (!arquivo.empty()) std::fprintf(stderr, "Histórico gravado em %s\n", arquivo.string().c_str());
-    return true;
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    return false;
-  }
-}
-
-int ExecutaAgendado() {
-  platform::GaranteLocaleUtf8();
-  UiTerminal ui;
-  errors::TratadorAplicacao tratador(kTituloAplicacao);
-  ConectaTratador(tratador, ui);
-  platform::RelogioSistema relogio;
-  config::Local local = config::LocalDoSistema();
-  local.instalaTratador = [&tratador] { tratador.instala(errors::Tratamento::AppException); };
-  bool ok = false, executou = false;
-  try {
-    executou = schedule::ExecutaComTrava(local.pastaPrograma, [&] { ok = RodaAgendado(ui, tratador, local, relogio); });
-    if (!executou) schedule::RegistraCancelamento(ui, relogio.agora());
-  } catch (...) {
-    errors::TrataExcecaoAtual(tratador);
-  }
-  if (!GravaHistorico(ui, local, relogio)) ok = false;
-  const bool semErro = !ui.erro && tratador.alcancado() == 0;
-  if (!executou && semErro) return 2;
-  return ok && semErro ? 0 : 1;
-}
 
 // The service's clock: the system's, or one that starts at KOVA_RELOGIO_INICIO
 // ("YYYY-MM-DD HH:MM", for the tests) and runs on from there.
@@ -229,9 +104,9 @@ class Servico {
   }
 
   void Tick() {
-    UiTerminal ui;
+    agendado::UiTerminal ui;
     errors::TratadorAplicacao tratador(kTituloAplicacao);
-    ConectaTratador(tratador, ui);
+    agendado::ConectaTratador(tratador, ui);
     const schedule::ContextoTick c{ui, relogio_, local_.pastaPrograma,
                                    [this] { return config::PastaConfiguracao("KOVA.INI", local_); }};
     try {
@@ -242,13 +117,13 @@ class Servico {
           conf_.carregaConf();
           schedule::TimerAgTimer(conf_.AgendaDownload(), c, true, {});
         };
-        RodaAgendado(ui, tratador, local_, relogio_);
+        agendado::RodaAgendado(ui, tratador, local_, relogio_);
         ui.bomba = nullptr;
       });
     } catch (...) {
       errors::TrataExcecaoAtual(tratador);
     }
-    GravaHistorico(ui, local_, relogio_);
+    agendado::GravaHistorico(ui, local_, relogio_);
   }
 
   config::Local local_ = config::LocalDoSistema();
@@ -270,7 +145,7 @@ std::optional<int> ExecutaSemJanela(int argc, char** argv) {
     std::fputs(kAjuda, stdout);
     return 0;
   }
-  if (opcao == "--agendado") return ExecutaAgendado();
+  if (opcao == "--agendado") return agendado::ExecutaAgendado(kTituloAplicacao);
   if (opcao == "--servico") {
     platform::GaranteLocaleUtf8();
     try {

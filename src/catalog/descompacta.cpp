@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "catalog/arquivo_archive.h"
 #include "catalog/substitui_catalogo.h"
 #include "config/nomes_protegidos.h"
 #include "errors/erro.h"
@@ -67,7 +68,7 @@ Leitura AbreArquivo(const fs::path& arquivo) {
   // Windows archivers store names in the OEM code page without the UTF-8 flag;
   // names that carry the flag are left alone.
   archive_read_set_options(a.get(), "hdrcharset=CP850");
-  if (archive_read_open_filename(a.get(), arquivo.c_str(), 1 << 20) != ARCHIVE_OK) {
+  if (AbreLeituraArchive(a.get(), arquivo.c_str(), 1 << 20) != ARCHIVE_OK) {
     FalhaArchive(a.get(), "Não foi possível abrir \"" + arquivo.string() + "\".");
   }
   return a;

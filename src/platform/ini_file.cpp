@@ -1,6 +1,10 @@
 #include "platform/ini_file.h"
 
+#ifdef _WIN32
+#include "platform/windows/sistema.h"
+#else
 #include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <fstream>
@@ -125,19 +129,37 @@ std::string LeTudo(const std::filesystem::path& caminho) {
 // What tells one state of the file from another without reading it; a missing
 // file has the empty identity.
 struct Identidade {
-  dev_t dispositivo = 0;
-  ino_t inode = 0;
-  off_t tamanho = -1;
+  std::uint64_t dispositivo = 0;
+  std::uint64_t inode = 0;
+  std::int64_t tamanho = -1;
   std::int64_t segundos = 0;
   long nanos = 0;
   bool operator==(const Identidade&) const = default;
 };
 
+#ifdef _WIN32
+Identidade IdentidadeDe(const std::filesystem::path& caminho) {
+  windows::Handle h(::CreateFileW(caminho.c_str(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  BY_HANDLE_FILE_INFORMATION i{};
+  if (!h.valido() || !::GetFileInformationByHandle(h.get(), &i)) return {};
+  int ms = 0;
+  const std::int64_t s = windows::SegundosDe(i.ftLastWriteTime, &ms);
+  const std::uint64_t indice = (static_cast<std::uint64_t>(i.nFileIndexHigh) << 32) | i.nFileIndexLow;
+  const std::uint64_t tamanho = (static_cast<std::uint64_t>(i.nFileSizeHigh) << 32) | i.nFileSizeLow;
+  const std::uint64_t intervalos =
+      (static_cast<std::uint64_t>(i.ftLastWriteTime.dwHighDateTime) << 32) | i.ftLastWriteTime.dwLowDateTime;
+  return {i.dwVolumeSerialNumber, indice, static_cast<std::int64_t>(tamanho), s,
+          static_cast<long>(intervalos % 10000000)};
+}
+#else
 Identidade IdentidadeDe(const std::filesystem::path& caminho) {
   struct stat st {};
   if (::stat(caminho.c_str(), &st) != 0) return {};
   return {st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
 }
+#endif
 
 }  // namespace
 

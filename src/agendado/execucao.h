@@ -1,0 +1,63 @@
+#pragma once
+// The unattended run without a window ("renovador --agendado"): one check and
+// the download run it starts, its history on standard output and in the
+// DownloadLog folder. Shared by the Linux and Windows programs; nothing here
+// needs a window system.
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "config/pasta_configuracao.h"
+#include "errors/app_exception.h"
+#include "platform/relogio.h"
+#include "platform/ui_port.h"
+
+namespace kova::agendado {
+
+// The messages' CR LF and lone CR line breaks as LF.
+std::string ParaTerminal(const std::string& texto);
+
+// History lines go to standard output as they are added; balloons go nowhere.
+// A message box (the store's warnings) becomes a history line.
+class UiTerminal : public platform::PortaUI {
+ public:
+  std::vector<std::string> historico;
+  bool erro = false;
+
+  platform::Resposta caixaMensagem(const platform::Mensagem& m) override {
+    if (m.icone == platform::Icone::Erro) erro = true;
+    adicionaHistorico(m.texto);
+    return m.padrao;
+  }
+  void adicionaHistorico(const std::string& linha) override;
+  void mostraBalao(const std::string&) override {}
+  void defineStatus(const std::string&) override {}
+  void defineBaixando(const std::string&) override {}
+  void mostraAguarde(bool) override {}
+  void defineProgresso(platform::Barra, std::int64_t, std::int64_t) override {}
+  void processMessages() override {
+    if (bomba) bomba();
+  }
+  void cursorOcupado(bool) override {}
+
+  std::function<void()> bomba;  // the service's ticks during a run
+};
+
+// The texts of the application's exception handler go to standard error and to the history.
+void ConectaTratador(errors::TratadorAplicacao& tratador, UiTerminal& ui);
+
+// One unattended check and the download run it starts. True when it ended without an error.
+// Test hook: KOVA_TESTE_PAUSA="<step>:<file>" stops the run at the named step of
+// the download run, after writing the file, until the process is killed.
+bool RodaAgendado(UiTerminal& ui, errors::TratadorAplicacao& tratador, const config::Local& local,
+                  const platform::Relogio& relogio);
+
+// The history of a run into the DownloadLog folder; false when it could not be written.
+bool GravaHistorico(const UiTerminal& ui, const config::Local& local, const platform::Relogio& relogio);
+
+// "--agendado": the run under the installation's lock. Exit code 0 without
+// errors, 1 with errors, 2 when another run holds the installation.
+int ExecutaAgendado(const char* titulo);
+
+}  // namespace kova::agendado
