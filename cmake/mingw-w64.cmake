@@ -10,6 +10,9 @@ set(CMAKE_RC_COMPILER ${KOVA_MINGW_HOST}-windres)
 set(CMAKE_AR ${KOVA_MINGW_HOST}-gcc-ar-posix CACHE FILEPATH "")
 set(CMAKE_RANLIB ${KOVA_MINGW_HOST}-gcc-ranlib-posix CACHE FILEPATH "")
 
+# Test programs run under Wine (scripts/test-windows.sh prepares its prefix).
+set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+
 # Passed on to try_compile projects.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES KOVA_MINGW_PREFIXES)
 set(CMAKE_FIND_ROOT_PATH /usr/${KOVA_MINGW_HOST} ${KOVA_MINGW_PREFIXES})

@@ -84,11 +84,21 @@ biblioteca() {
   else
     fonte "$nome" "$versao" "$fontes"
   fi
-  (cd "$fontes" && "$receita" "$prefixo") >"$prefixo.log" 2>&1 || {
+  # The recipe stops at its first failing command (errexit does not hold in a
+  # subshell that is itself a condition, hence the explicit status).
+  set +e
+  (
+    set -e
+    cd "$fontes"
+    "$receita" "$prefixo"
+  ) >"$prefixo.log" 2>&1
+  local rc=$?
+  set -e
+  if [ $rc -ne 0 ]; then
     tail -n 40 "$prefixo.log"
     echo "build-windows: $nome falhou (registro em $prefixo.log)" >&2
     return 1
-  }
+  fi
   rm -rf "$fontes"
   touch "$prefixo/.pronto"
   echo "build-windows: $nome pronto em $((SECONDS - inicio)) s"
@@ -151,7 +161,7 @@ receita_libarchive() {
   cmake_cruzado "$1" -DENABLE_CNG=ON -DENABLE_OPENSSL=OFF -DENABLE_MBEDTLS=OFF -DENABLE_NETTLE=OFF \
     -DENABLE_LIBXML2=OFF -DENABLE_EXPAT=OFF -DENABLE_LZ4=OFF -DENABLE_ZSTD=OFF -DENABLE_BZip2=OFF -DENABLE_ICONV=OFF \
     -DENABLE_ACL=OFF -DENABLE_XATTR=OFF -DENABLE_LIBB2=OFF -DENABLE_LZO=OFF -DENABLE_TEST=OFF -DENABLE_TAR=OFF \
-    -DENABLE_CPIO=OFF -DENABLE_CAT=OFF -DENABLE_ZLIB=ON -DENABLE_LZMA=ON -DZLIB_WINAPI_EXITCODE=1 \
+    -DENABLE_CPIO=OFF -DENABLE_CAT=OFF -DENABLE_ZLIB=ON -DENABLE_LZMA=ON -DZLIB_WINAPI_EXITCODE=1 -DZLIB_WINAPI_EXITCODE__TRYRUN_OUTPUT= \
     -DZLIB_LIBRARY=/usr/$HOST/lib/libz.a -DZLIB_INCLUDE_DIR=/usr/$HOST/include \
     -DLIBLZMA_LIBRARY="$lzma/lib/liblzma.a" -DLIBLZMA_INCLUDE_DIR="$lzma/include"
   cmake --build _build -j"$JOBS" --target archive_static
