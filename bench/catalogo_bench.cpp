@@ -1,5 +1,5 @@
 // Loading and filtering a 100,000-row catalog, against parsing the same file
-// with pugixml alone (goal: at most 1.5 times the parse).
+// with pugixml alone (goal: at most 1.3 times the parse's processor time).
 //
 // Each measure runs in a process of its own, as the updater loads its catalog:
 // most of either cost is memory touched for the first time, and how much of it
@@ -9,16 +9,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <pugixml.hpp>
+#include <string>
 #include <vector>
 
 #include "catalog/pacote_dados.h"
 #include "catalog/tabela_catalogo.h"
+#include "medidas.h"
 #include "temp_dir.h"
 
 namespace {
@@ -71,16 +73,14 @@ double MsEmProcessoNovo(const std::function<void()>& f) {
   return ms;
 }
 
-double Mediana(std::vector<double> t) {
-  std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
-}
-
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const auto opcoes = bench::LeOpcoes(argc, argv);
+  const std::string carga = bench::Carga();
+  const int linhas = opcoes.rapido ? 2000 : 100000;
   testes::PastaTemp pasta;
-  MsEmProcessoNovo([&] { catalog::EscrevePacote(pasta / "versao.xml", Linhas(100000)); });
+  MsEmProcessoNovo([&] { catalog::EscrevePacote(pasta / "versao.xml", Linhas(linhas)); });
   const auto arquivo = pasta / "versao.xml";
   const auto filtro = catalog::FiltroVerificacao("SP", false);
   std::size_t visiveis = 0;
@@ -95,17 +95,17 @@ int main() {
     visiveis = t.Quantidade();
   };
   MsEmProcessoNovo(nosso);  // warms the page cache for both
-  std::vector<double> vp, vn;
-  for (int i = 0; i < 11; ++i) {  // interleaved: a busy spell weighs on both
-    vp.push_back(MsEmProcessoNovo(pugi));
-    vn.push_back(MsEmProcessoNovo(nosso));
+  bench::Serie vp, vn;
+  for (int i = 0; i < opcoes.amostras; ++i) {  // interleaved: a busy spell weighs on both
+    vp.Anota(MsEmProcessoNovo(pugi));
+    vn.Anota(MsEmProcessoNovo(nosso));
   }
-  const double tp = Mediana(vp);
-  const double tn = Mediana(vn);
   nosso();  // counts the visible rows
-  std::printf("catalogo_bench: %zu bytes, 100000 linhas, %zu visiveis pelo filtro do check (SP, sem beta)\n",
-              static_cast<std::size_t>(std::filesystem::file_size(arquivo)), visiveis);
-  std::printf("  pugixml so o parse: %.1f ms de CPU\n  carga+ordem+filtro: %.1f ms de CPU\n", tp, tn);
-  std::printf("  razao nosso/pugixml = %.2f (meta: <= 1.5)\n", tn / tp);
-  return 0;
+  std::printf("catalogo_bench: %zu bytes, %d linhas, %zu visiveis pelo filtro do check (SP, sem beta), %d amostras\n",
+              static_cast<std::size_t>(std::filesystem::file_size(arquivo)), linhas, visiveis, opcoes.amostras);
+  bench::ImprimeSerie("pugixml so o parse", vp, "ms de CPU");
+  bench::ImprimeSerie("carga+ordem+filtro", vn, "ms de CPU");
+  bench::ImprimeSerie("razao nosso/pugixml (meta: <= 1.3)", bench::Razoes(vn, vp), "");
+  bench::ImprimeMaquina(carga);
+  return visiveis > 0 ? 0 : 1;
 }

@@ -1,17 +1,21 @@
-// Unpacking a 500 MB zip, against bsdtar -xf on the same file in the same run
-// (goal: at least 0.9 of bsdtar's speed).
+// Unpacking a 640 MiB zip, against bsdtar -xf on the same file in the same run
+// (goal: at least 0.9 of bsdtar's speed). The archive is a module's: named
+// after its row, its entries in the module's own folder.
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "catalog/compacta.h"
 #include "catalog/descompacta.h"
+#include "medidas.h"
 #include "platform/locale.h"
 #include "temp_dir.h"
 
@@ -58,19 +62,24 @@ double Segundos(const std::function<void()>& f) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const auto opcoes = bench::LeOpcoes(argc, argv);
+  const std::string carga = bench::Carga();
   platform::GaranteLocaleUtf8();
   testes::PastaTemp pasta;
+  const int quantas = opcoes.rapido ? 4 : 40;
+  const std::size_t tamanho = opcoes.rapido ? 256u << 10 : 16u << 20;
   std::vector<catalog::EntradaZip> entradas;
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < quantas; ++i) {
     const auto p = pasta / ("dados" + std::to_string(i) + ".bin");
-    EscreveDados(p, 16u << 20, static_cast<unsigned>(i));
-    entradas.push_back({"pasta/modulo" + std::to_string(i) + ".exe", p});
+    EscreveDados(p, tamanho, static_cast<unsigned>(i));
+    entradas.push_back({"grande/modulo" + std::to_string(i) + ".exe", p});
   }
   const auto zip = pasta / "grande.zip";
   catalog::CompactaZip(zip, entradas);
   for (const auto& e : entradas) fs::remove(e.origem);
-  std::printf("descompacta_bench: zip de %.0f MB, %zu entradas\n", fs::file_size(zip) / 1048576.0, entradas.size());
+  std::printf("descompacta_bench: zip de %.1f MiB, %zu entradas, %d amostras\n", fs::file_size(zip) / 1048576.0,
+              entradas.size(), opcoes.amostras);
 
   const auto destino = pasta / "saida";
   UISilenciosa ui;
@@ -80,17 +89,18 @@ int main() {
     if (std::system(cmd.c_str()) != 0) std::abort();
   };
   auto nosso = [&] { catalog::DescompactaArquivo(destino, zip, &progresso); };
-  std::vector<double> tb, tn;
-  for (int r = 0; r < 3; ++r) {  // alternated, each into an empty folder
+  bench::Serie tb, tn;
+  for (int r = 0; r < opcoes.amostras; ++r) {  // alternated, each into an empty folder
     for (auto* t : {&tb, &tn}) {
       fs::remove_all(destino);
       fs::create_directories(destino);
-      t->push_back(Segundos(t == &tb ? std::function<void()>(bsdtar) : std::function<void()>(nosso)));
+      t->Anota(Segundos(t == &tb ? std::function<void()>(bsdtar) : std::function<void()>(nosso)));
     }
   }
-  std::sort(tb.begin(), tb.end());
-  std::sort(tn.begin(), tn.end());
-  std::printf("  bsdtar -xf: %.2f s (mediana de 3)\n  DescompactaArquivo: %.2f s (mediana de 3)\n", tb[1], tn[1]);
-  std::printf("  razao de velocidade nosso/bsdtar = %.2f (meta: >= 0.9)\n", tb[1] / tn[1]);
+  if (fs::file_size(destino / "grande" / "modulo0.exe") != tamanho) return 1;
+  bench::ImprimeSerie("bsdtar -xf", tb, "s");
+  bench::ImprimeSerie("DescompactaArquivo", tn, "s");
+  bench::ImprimeSerie("razao de velocidade nosso/bsdtar (meta: >= 0.9)", bench::Razoes(tb, tn), "");
+  bench::ImprimeMaquina(carga);
   return 0;
 }

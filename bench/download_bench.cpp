@@ -1,21 +1,21 @@
 // Fetches one large file from a loopback HTTP server with our client (the HTTP
 // window's logic, headless), plain and checking the published SHA-256 while it
-// streams, and with the curl command line, in the same run (each round in
-// another order); reports the best throughput ratios, our peak resident memory
-// and the machine's load. KOVA_BENCH_MB and KOVA_BENCH_RODADAS change the size
-// and the number of rounds.
+// streams, and with the curl command line, in the same run (each sample in
+// another order); reports each side, the throughput ratios (goal: at least 1.0
+// of curl's with the check on), our peak resident memory, the processor time per
+// GiB and the machine. KOVA_BENCH_MB changes the size (1024 MiB; 8 in the quick mode).
 #include <sys/resource.h>
 
-#include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "errors/tratador.h"
 #include "integrity/resumo.h"
+#include "medidas.h"
 #include "platform/processo.h"
 #include "temp_dir.h"
 #include "transfer/frm_download.h"
@@ -49,23 +49,6 @@ class TratadorQueAborta : public kova::errors::TratadorExcecao {
 
 double Segundos(Relogio::time_point ini) { return std::chrono::duration<double>(Relogio::now() - ini).count(); }
 
-// Processor seconds (user + system) used so far by this process or by its waited-for children.
-double Processador(int quem) {
-  rusage u{};
-  getrusage(quem, &u);
-  const auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-  return s(u.ru_utime) + s(u.ru_stime);
-}
-
-// Best wall time and best processor time of one variant.
-struct Melhor {
-  double segundos = 1e9, cpu = 1e9;
-  void Anota(double s, double c) {
-    segundos = std::min(segundos, s);
-    cpu = std::min(cpu, c);
-  }
-};
-
 // With `resumo` the transfer hashes while it streams and the result is compared.
 double NossoCliente(const std::string& url, const fs::path& destino, const std::string& resumo = "") {
   UISemTela ui;
@@ -97,23 +80,14 @@ double CurlLinhaDeComando(const std::string& url, const fs::path& destino) {
   return s;
 }
 
-std::string Carga() {
-  std::array<double, 3> c{};
-  if (getloadavg(c.data(), 3) != 3) return "?";
-  char t[64];
-  std::snprintf(t, sizeof t, "%.2f %.2f %.2f", c[0], c[1], c[2]);
-  return t;
-}
-
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const auto opcoes = kova::bench::LeOpcoes(argc, argv);
   if (!std::getenv("KOVA_SOURCE_DIR")) setenv("KOVA_SOURCE_DIR", KOVA_SOURCE_DIR_PADRAO, 0);
   const char* mb = std::getenv("KOVA_BENCH_MB");
-  const std::uintmax_t tamanho = std::uintmax_t(mb ? std::atoi(mb) : 1024) * 1024 * 1024;
-  const char* r = std::getenv("KOVA_BENCH_RODADAS");
-  const int rodadas = std::max(r ? std::atoi(r) : 3, 1);
-  const std::string cargaInicial = Carga();
+  const std::uintmax_t tamanho = std::uintmax_t(mb ? std::atoi(mb) : opcoes.rapido ? 8 : 1024) * 1024 * 1024;
+  const std::string cargaInicial = kova::bench::Carga();
 
   kova::testes::PastaTemp raiz, destino;
   { std::ofstream(raiz / "grande.zip"); }
@@ -122,36 +96,36 @@ int main() {
   const std::string url = servidor.base() + "grande.zip";
   const std::string resumo = kova::integrity::Sha256Arquivo(raiz / "grande.zip");
 
-  Melhor m[3];  // ours, ours checking the hash, curl
+  const double gib = static_cast<double>(tamanho) / (1024.0 * 1024.0 * 1024.0);
+  const double mib = gib * 1024.0;
+  kova::bench::Serie vazao[3], cpu[3];  // ours, ours checking the hash, curl
   const fs::path arquivo = destino / "baixado.zip";
-  for (int i = 0; i < rodadas; ++i) {
+  for (int i = 0; i < opcoes.amostras; ++i) {
     for (int j = 0; j < 3; ++j) {
       const int v = (i + j) % 3;
       const int quem = v == 2 ? RUSAGE_CHILDREN : RUSAGE_SELF;
-      const double cpu = Processador(quem);
+      const double antes = kova::bench::Processador(quem);
       const double s = v == 2 ? CurlLinhaDeComando(url, arquivo) : NossoCliente(url, arquivo, v == 1 ? resumo : "");
-      m[v].Anota(s, Processador(quem) - cpu);
+      vazao[v].Anota(mib / s);
+      cpu[v].Anota((kova::bench::Processador(quem) - antes) / gib);
       if (fs::file_size(arquivo) != tamanho) return 1;
       fs::remove(arquivo);
     }
   }
-  const double nosso = m[0].segundos, conferindo = m[1].segundos, curl = m[2].segundos;
   rusage uso{};
   getrusage(RUSAGE_SELF, &uso);
-  const double mib = static_cast<double>(tamanho) / (1024.0 * 1024.0);
   const double picoMiB = static_cast<double>(uso.ru_maxrss) / 1024.0;
-  const double razao = curl / nosso, razaoConferindo = curl / conferindo;
-  std::printf("download_bench: %.0f MiB, melhor de %d rodadas\n", mib, rodadas);
-  std::printf("  nosso cliente: %8.1f MiB/s\n", mib / nosso);
-  std::printf("  nosso cliente conferindo o SHA-256: %8.1f MiB/s\n", mib / conferindo);
-  std::printf("  curl (linha de comando): %8.1f MiB/s\n", mib / curl);
-  std::printf("  razão de vazão nosso/curl: %.3f (meta >= 0,9) %s\n", razao, razao >= 0.9 ? "OK" : "ABAIXO");
-  std::printf("  razão de vazão conferindo/curl: %.3f (meta >= 0,9) %s\n", razaoConferindo,
-              razaoConferindo >= 0.9 ? "OK" : "ABAIXO");
-  std::printf("  pico de memória residente: %.1f MiB (meta < 64 MiB) %s\n", picoMiB, picoMiB < 64 ? "OK" : "ACIMA");
-  const double gib = static_cast<double>(tamanho) / (1024.0 * 1024.0 * 1024.0);
-  std::printf("  processador por GiB (usuário + sistema): nosso %.2f s, conferindo %.2f s, curl %.2f s\n",
-              m[0].cpu / gib, m[1].cpu / gib, m[2].cpu / gib);
-  std::printf("  carga da máquina (1, 5, 15 min): no início %s, no fim %s\n", cargaInicial.c_str(), Carga().c_str());
+  std::printf("download_bench: %.0f MiB, %d amostras\n", mib, opcoes.amostras);
+  kova::bench::ImprimeSerie("nosso cliente", vazao[0], "MiB/s");
+  kova::bench::ImprimeSerie("nosso cliente conferindo o SHA-256", vazao[1], "MiB/s");
+  kova::bench::ImprimeSerie("curl (linha de comando)", vazao[2], "MiB/s");
+  kova::bench::ImprimeSerie("razão de vazão nosso/curl", kova::bench::Razoes(vazao[0], vazao[2]), "");
+  kova::bench::ImprimeSerie("razão de vazão conferindo/curl (meta >= 1.0)", kova::bench::Razoes(vazao[1], vazao[2]),
+                            "");
+  kova::bench::ImprimeSerie("processador por GiB (usuário + sistema), nosso", cpu[0], "s");
+  kova::bench::ImprimeSerie("processador por GiB, conferindo", cpu[1], "s");
+  kova::bench::ImprimeSerie("processador por GiB, curl", cpu[2], "s");
+  std::printf("  pico de memória residente: %.1f MiB (meta < 64 MiB)\n", picoMiB);
+  kova::bench::ImprimeMaquina(cargaInicial);
   return 0;
 }

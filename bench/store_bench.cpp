@@ -3,8 +3,7 @@
 // the same run (goal: the store at least 0.9 of the bare speed), with the
 // embedded engine and over TCP to the test server (KOVA_FB_*; skipped without
 // it), and the peak resident memory of the embedded store phase.
-// Arguments: the number of rounds (default 2; the best of each is reported) and
-// the share of the full set in percent (default 100) for a busy machine.
+// KOVA_BENCH_PORCENTO takes that share of the full set (100; 1 in the quick mode).
 #include <ibase.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "fake_ui.h"
+#include "medidas.h"
 #include "pe/gera_pe.h"
 #include "platform/ambiente.h"
 #include "store/base_dados.h"
@@ -198,7 +198,7 @@ double Bare(const std::string& banco, const store::ConfigBanco& login, const std
 }
 
 struct Medida {
-  double store = 1e300, bare = 1e300;
+  bench::Serie store, bare;
 };
 
 // One round of `d`: the store, then the bare peer, each into a new database.
@@ -210,17 +210,21 @@ void Rodada(const Destino& d, int rodada, const std::string& suite, const std::v
   const double bare = Bare(d.prefixo + tbBare + "TABEXE.FDB", d.banco, suite, arquivos);
   std::printf("  rodada %d, %s: store %.2f s, API %.2f s\n", rodada + 1, d.nome.c_str(), store, bare);
   std::fflush(stdout);
-  m.store = std::min(m.store, store);
-  m.bare = std::min(m.bare, bare);
+  m.store.Anota(store);
+  m.bare.Anota(bare);
   std::filesystem::remove_all(tbStore);
   std::filesystem::remove_all(tbBare);
 }
 
+// Throughputs in MiB/s and their ratio, sample by sample.
 void Relata(const char* nome, const Medida& m, double mb) {
+  bench::Serie store, bare;
+  for (double s : m.store.Valores()) store.Anota(mb / s);
+  for (double s : m.bare.Valores()) bare.Anota(mb / s);
   std::printf("  %s:\n", nome);
-  std::printf("    salvaNoBancoEXE: %.2f s (%.1f MB/s)\n", m.store, mb / m.store);
-  std::printf("    API do cliente:  %.2f s (%.1f MB/s)\n", m.bare, mb / m.bare);
-  std::printf("    razão (velocidade do store / API): %.2f (meta >= 0,9)\n", m.bare / m.store);
+  bench::ImprimeSerie("  salvaNoBancoEXE", store, "MiB/s");
+  bench::ImprimeSerie("  API do cliente", bare, "MiB/s");
+  bench::ImprimeSerie("  razão de velocidade store/API (meta >= 0,9)", bench::Razoes(store, bare), "");
 }
 
 // The test server's account for this run, added by the store itself and removed at the end.
@@ -246,8 +250,11 @@ class ContaDoServidor {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int rodadas = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2;
-  const int porcento = argc > 2 ? std::clamp(std::atoi(argv[2]), 1, 100) : 100;
+  const auto opcoes = bench::LeOpcoes(argc, argv);
+  const std::string carga = bench::Carga();
+  const int rodadas = opcoes.amostras;
+  const char* p = std::getenv("KOVA_BENCH_PORCENTO");
+  const int porcento = std::clamp(p ? std::atoi(p) : opcoes.rapido ? 1 : 100, 1, 100);
   testes::PreparaFirebirdEmbutido();
   testes::PastaTemp pasta;
   const std::string suite = pasta.comBarra() + "kova/";
@@ -284,12 +291,13 @@ int main(int argc, char** argv) {
     if (remoto) Rodada(*remoto, rodada, suite, arquivos, mServidor);
   }
   const double mb = static_cast<double>(total) / (1 << 20);
-  std::printf("store_bench: %zu arquivos, %.0f MB, melhor de %d rodadas\n", arquivos.size(), mb, rodadas);
+  std::printf("store_bench: %zu arquivos, %.1f MiB, %d amostras\n", arquivos.size(), mb, rodadas);
   Relata(embutido.nome.c_str(), mEmbutido, mb);
   if (remoto)
     Relata(remoto->nome.c_str(), mServidor, mb);
   else
     std::printf("  servidor: pulado (sem servidor Firebird de teste; KOVA_FB_* vêm de scripts/servers.sh)\n");
-  std::printf("  pico de memória residente na fase do store embutido: %.1f MB\n", static_cast<double>(rss) / 1024);
+  std::printf("  pico de memória residente na fase do store embutido: %.1f MiB\n", static_cast<double>(rss) / 1024);
+  bench::ImprimeMaquina(carga);
   return 0;
 }

@@ -102,10 +102,10 @@ if [ -n "$USUARIOS" ]; then
   echo "== Programa servidor da suíte com $USUARIOS usuário(s) conectado(s)"
   "$BIN/tools/mensagens/kova-servidor-conexoes" --usuarios "$USUARIOS" &
   PAR=$!
-  # Its window is a socket in the user's message folder.
-  MENSAGENS=${XDG_RUNTIME_DIR:+$XDG_RUNTIME_DIR/kova}
-  MENSAGENS=${MENSAGENS:-/tmp/kova-$(id -u)}
-  for _ in $(seq 100); do compgen -G "$MENSAGENS/TfKOVAServidor.*" >/dev/null && break; sleep 0.1; done
+  # Its window is a socket in the account's message folder.
+  if [ "$(id -u)" = 0 ]; then MENSAGENS=/run/kova; else MENSAGENS="/run/user/$(id -u)/kova /tmp/kova-$(id -u)*"; fi
+  janela() { for m in $MENSAGENS; do compgen -G "$m/TfKOVAServidor.*" && return 0; done; return 1; }
+  for _ in $(seq 100); do janela >/dev/null && break; sleep 0.1; done
   saida=$("$INST/renovador" --agendado) || true
   echo "$saida"
   grep -q "conectados\? ao sistema!" <<<"$saida"
@@ -124,7 +124,9 @@ retrato >"$DEMO/depois.txt"
 # Both runs may fall in the same minute, the history file's name: keep the first one aside.
 mv "$INST"/DownloadLog/LOG_*.TXT "$DEMO/historico-primeira-execucao.txt" 2>/dev/null || true
 echo "== Conferência do que foi recebido"
-grep -ai "arquivos verificados" "$DEMO/historico-primeira-execucao.txt" | tr -d '\r'
+# The history is Windows-1252 with CR LF, as the suite reads it: converted for this terminal.
+iconv -f WINDOWS-1252 -t "$(locale charmap 2>/dev/null || echo UTF-8)//TRANSLIT" "$DEMO/historico-primeira-execucao.txt" |
+  tr -d '\r' | grep -i "arquivos verificados"
 echo "Série do catálogo aceito: $(grep -a '^Serie=' "$INST/renovador.estado" | tr -d '\r' | cut -d= -f2)"
 
 echo "== O que mudou na pasta dos módulos"

@@ -14,7 +14,10 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   python3 python3-pyftpdlib tinyproxy
+  nginx-light vsftpd squid openssl
   procps psmisc iproute2 time
+  systemd
+  locales
 )
 
 missing=()
@@ -27,5 +30,12 @@ SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 export DEBIAN_FRONTEND=noninteractive
 echo "install-deps: instalando ${missing[*]}"
+# The servers here (nginx, vsftpd, squid, tinyproxy) are for the tests, which start
+# their own copies on 127.0.0.1: the packages' services are not started.
+if [ ! -e /usr/sbin/policy-rc.d ]; then
+  printf '#!/bin/sh\nexit 101\n' | $SUDO tee /usr/sbin/policy-rc.d >/dev/null
+  $SUDO chmod 0755 /usr/sbin/policy-rc.d
+  trap '$SUDO rm -f /usr/sbin/policy-rc.d' EXIT
+fi
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -19,9 +19,10 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKOVA_SANITIZE=ON -DKO
 cmake --build "$BUILD" -j"$(nproc)"
 
 # A user's plain optimised build stays free of warnings too (other optimiser, other
-# warnings): built once, without tests, in a folder of its own.
+# warnings): built once, without tests, in a folder of its own, with the
+# benchmarks, which run below in their quick mode.
 RELEASE=${KOVA_RELEASE_BUILD:-$ROOT/build/ci-release}
-cmake -S . -B "$RELEASE" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKOVA_BUILD_TESTS=OFF -DKOVA_WERROR=ON \
+cmake -S . -B "$RELEASE" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKOVA_BUILD_TESTS=OFF -DKOVA_BUILD_BENCH=ON -DKOVA_WERROR=ON \
   "${LANCADOR[@]}" >/dev/null
 cmake --build "$RELEASE" -j"$(nproc)"
 
@@ -34,6 +35,10 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$ROOT/tests/support/lsan.supp}
 export QT_QPA_PLATFORM=offscreen
 
 status=0
-ctest --test-dir "$BUILD" --output-on-failure -j2 || status=$?
+# A test without a time limit of its own (the test helper cannot pass one beside
+# several labels) still ends: ctest's limit for those is 15 minutes.
+ctest --test-dir "$BUILD" --output-on-failure -j2 --timeout 900 || status=$?
 if [ -f scripts/fuzz.sh ]; then bash scripts/fuzz.sh || status=1; fi
+# Every benchmark once with small sizes: it must run to its end (timing is not judged).
+bash scripts/roda-benchs.sh "$RELEASE" --rapido || status=1
 exit $status

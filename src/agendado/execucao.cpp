@@ -48,17 +48,17 @@ void ConectaTratador(errors::TratadorAplicacao& tratador, UiTerminal& ui) {
 
 namespace {
 
-// KOVA_TESTE_PAUSA (see RodaAgendado).
-void PausaDeTeste(install::Atualizador& atualizador) {
+// KOVA_TESTE_PAUSA (see RodaAgendado); empty without it.
+std::function<void(const std::string&)> PausaDeTeste() {
   const char* v = std::getenv("KOVA_TESTE_PAUSA");
   const std::string pausa = v ? v : "";
   const auto dois = pausa.find(':');
-  if (dois == std::string::npos) return;
-  atualizador.defineAoPasso([passo = pausa.substr(0, dois), marca = pausa.substr(dois + 1)](const char* nome) {
+  if (dois == std::string::npos) return {};
+  return [passo = pausa.substr(0, dois), marca = pausa.substr(dois + 1)](const std::string& nome) {
     if (passo != nome) return;
     if (std::FILE* f = std::fopen(marca.c_str(), "w")) std::fclose(f);
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
-  });
+  };
 }
 
 }  // namespace
@@ -72,11 +72,15 @@ bool RodaAgendado(UiTerminal& ui, errors::TratadorAplicacao& tratador, const con
     install::OpcoesServicos opcoes;
     opcoes.transferencia = transfer::OpcoesDe(renovador);
     opcoes.comandoWine = renovador.TRANSFERENCIA.ComandoWine;
+    opcoes.limitePrograma = std::chrono::seconds(renovador.TRANSFERENCIA.TempoLimiteInstalador);
     install::ServicosReais servicos(ui, tratador, renovador, opcoes);
-    store::Tdm banco(store::ContextoDoSistema(local, renovador, ui, ""));
+    const auto pausa = PausaDeTeste();
+    store::ContextoTdm contexto = store::ContextoDoSistema(local, renovador, ui, "");
+    contexto.aoPasso = pausa;
+    store::Tdm banco(std::move(contexto));
     install::Atualizador atualizador(estado, ui, servicos, banco, relogio, kVersaoProjeto);
     atualizador.defineArmazenamento(store::SalvaArquivosNoBanco);
-    PausaDeTeste(atualizador);
+    if (pausa) atualizador.defineAoPasso([pausa](const char* nome) { pausa(nome); });
     estado.EmUso = true;
     return atualizador.VerificaAtualizacoes(true);
   } catch (...) {
@@ -87,8 +91,12 @@ bool RodaAgendado(UiTerminal& ui, errors::TratadorAplicacao& tratador, const con
 
 bool GravaHistorico(const UiTerminal& ui, const config::Local& local, const platform::Relogio& relogio) {
   try {
-    const auto arquivo =
-        schedule::SalvaHistorico(ui.historico, config::PastaConfiguracao("KOVA.INI", local), relogio.agora());
+    const std::string pasta = config::PastaConfiguracao("KOVA.INI", local);
+    const auto arquivo = schedule::SalvaHistorico(ui.historico, pasta, relogio.agora());
+    if (!arquivo.empty()) {
+      const config::Renovador renovador = config::CarregaRenovador(config::AmbienteDe(local));
+      schedule::RemoveHistoricoAntigo(pasta, relogio.agora(), renovador.SERVICO.DiasHistorico);
+    }
     if (!arquivo.empty()) std::fprintf(stderr, "Histórico gravado em %s\n", arquivo.string().c_str());
     return true;
   } catch (const std::exception& e) {

@@ -49,7 +49,8 @@ void ConectaTratador(errors::TratadorAplicacao& tratador, UiTerminal& ui);
 
 // One unattended check and the download run it starts. True when it ended without an error.
 // Test hook: KOVA_TESTE_PAUSA="<step>:<file>" stops the run at the named step of
-// the download run, after writing the file, until the process is killed.
+// the download run or of the store's creation, after writing the file, until
+// the process is killed.
 bool RodaAgendado(UiTerminal& ui, errors::TratadorAplicacao& tratador, const config::Local& local,
                   const platform::Relogio& relogio);
 

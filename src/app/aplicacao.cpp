@@ -1,6 +1,9 @@
 #include "app/aplicacao.h"
 
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "app/frm_autentica_usuario.h"
@@ -76,7 +79,7 @@ class Aplicacao {
 
   int executa() {
     if (janela_->inicioRecusado()) return 0;
-    QObject::connect(janela_.get(), &TFKOVADownload::terminar, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    LigaTermino(*janela_);
     if (!janela_->iniciaOculta()) janela_->show();
     const int r = QApplication::exec();
     janela_->FormDestroy();
@@ -88,6 +91,7 @@ class Aplicacao {
     install::OpcoesServicos o;
     o.transferencia = transfer::OpcoesDe(renovador_);
     o.comandoWine = renovador_.TRANSFERENCIA.ComandoWine;
+    o.limitePrograma = std::chrono::seconds(renovador_.TRANSFERENCIA.TempoLimiteInstalador);
     if (mensagens_) o.janela = mensagens_->handle();
     return o;
   }
@@ -106,9 +110,15 @@ class Aplicacao {
     }
   }
 
+  // A check that cannot be made (no window for the reply) is a refusal.
   bool moduloLiberado(platform::PortaUI& ui) {
-    integration::TfrmQTSModulo frm(sessao_, ui, chaves(), argumentos_, platform::ExecutavelAtual().string());
-    return frm.MODULO_LIBERADO();
+    try {
+      integration::TfrmQTSModulo frm(sessao_, ui, chaves(), argumentos_, platform::ExecutavelAtual().string());
+      return frm.MODULO_LIBERADO();
+    } catch (const std::exception& e) {
+      tratador_.AppException(e);
+      return false;
+    }
   }
 
   Dependencias dependencias(std::vector<std::string> argumentos) {
@@ -143,11 +153,11 @@ class Aplicacao {
                                     janela_.get());
       d.exec();
     };
-    a.instalaAgenda = [this](int modo) {
-      return schedule::InstalaAgenda(Autostart(*janela_), static_cast<schedule::ModoAgenda>(modo));
+    a.instalaAgenda = [this](int modo, platform::PortaUI& ui) {
+      return schedule::InstalaAgenda(Autostart(ui), static_cast<schedule::ModoAgenda>(modo));
     };
-    a.desinstalaAgenda = [this](int modo) {
-      return schedule::DesinstalaAgenda(Autostart(*janela_), static_cast<schedule::ModoAgenda>(modo));
+    a.desinstalaAgenda = [this](int modo, platform::PortaUI& ui) {
+      return schedule::DesinstalaAgenda(Autostart(ui), static_cast<schedule::ModoAgenda>(modo));
     };
     return a;
   }
@@ -184,13 +194,41 @@ class Aplicacao {
   std::unique_ptr<TfrmMsgService> msgService_;
 };
 
+// Qt aborts the process when it cannot reach a display; the environment says
+// beforehand whether there is one (any platform but xcb and wayland needs none).
+bool TelaGraficaDisponivel() {
+  const auto definida = [](const char* nome) {
+    const char* v = std::getenv(nome);
+    return v && *v;
+  };
+  const char* plataforma = std::getenv("QT_QPA_PLATFORM");
+  if (definida("QT_QPA_PLATFORM") && std::strncmp(plataforma, "xcb", 3) != 0 &&
+      std::strncmp(plataforma, "wayland", 7) != 0)
+    return true;
+  return definida("DISPLAY") || definida("WAYLAND_DISPLAY");
+}
+
 }  // namespace
 
 std::function<void()> BuscaCatalogoDaAplicacao(const std::unique_ptr<install::Atualizador>& atualizador) {
   return [&atualizador] { atualizador->BuscaCatalogoNaAbertura(); };
 }
 
+// exit, not quit: quit first closes the windows, and in application mode
+// closing the main window only hides it, which would cancel the end.
+void LigaTermino(TFKOVADownload& janela) {
+  QObject::connect(
+      &janela, &TFKOVADownload::terminar, qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
 int ExecutaJanela(int& argc, char** argv) {
+  if (!TelaGraficaDisponivel()) {
+    std::fputs(
+        "renovador: não há tela gráfica para a janela (DISPLAY e WAYLAND_DISPLAY vazias).\n"
+        "Sem janela, use \"renovador --agendado\" ou o serviço; veja \"renovador --help\".\n",
+        stderr);
+    return 1;
+  }
   platform::GaranteLocaleUtf8();
   // Outlives the application object: errors during its end still have somewhere to go.
   errors::TratadorAplicacao tratador(kTituloAplicacao);

@@ -16,6 +16,11 @@ inline constexpr const char* kTituloAplicacao = "Atualizador";
 // created after the window, which is their UI, hence the pointer.
 std::function<void()> BuscaCatalogoDaAplicacao(const std::unique_ptr<install::Atualizador>& atualizador);
 
+class TFKOVADownload;
+
+// The window's terminar() ends the application's event loop.
+void LigaTermino(TFKOVADownload& janela);
+
 // Runs the updater with its window; returns the process exit code.
 int ExecutaJanela(int& argc, char** argv);
 

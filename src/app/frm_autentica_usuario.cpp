@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "schedule/credenciais.h"
 
@@ -49,6 +50,9 @@ TfrmAutenticaUsuarioWindows::TfrmAutenticaUsuarioWindows(std::filesystem::path k
   h->addWidget(btnSalva);
   h->addWidget(btnSair);
   v->addLayout(h);
+
+  // Wide enough for its caption, besides the title bar's icon and close button.
+  setMinimumWidth(std::max(sizeHint().width(), fontMetrics().horizontalAdvance(windowTitle()) + 120));
 
   const auto campos = schedule::LeCredenciais(kovaIni_, crip_);
   edUsrRede->setText(QString::fromStdString(campos.usuario));

@@ -5,15 +5,23 @@
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "app/saida_servico.h"
+
 namespace kova::app {
+
+namespace {
+
+constexpr int kColunasBanner = 66;  // the 64 of a banner line and a margin
+
+}  // namespace
 
 TfrmMsgService::TfrmMsgService(QWidget* pai)
     : QDialog(pai, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName("frmMsgService");
-  setFixedSize(438, 134);
   EvGauge1 = new QProgressBar(this);
   EvGauge1->setObjectName("EvGauge1");
   EvGauge1->setTextVisible(false);
@@ -24,10 +32,19 @@ TfrmMsgService::TfrmMsgService(QWidget* pai)
   fonte.setStyleHint(QFont::Monospace);
   Memo3->setFont(fonte);
   Memo3->setStyleSheet("QPlainTextEdit { color: navy; }");
+  Memo3->setLineWrapMode(QPlainTextEdit::NoWrap);
+  btnFechar = new QPushButton("&Fechar", this);
+  btnFechar->setObjectName("btnFechar");
+  btnFechar->hide();
+  connect(btnFechar, &QPushButton::clicked, this, &QDialog::accept);
   auto* v = new QVBoxLayout(this);
   v->setContentsMargins(2, 2, 2, 2);
   v->addWidget(EvGauge1);
   v->addWidget(Memo3, 1);
+  v->addWidget(btnFechar, 0, Qt::AlignRight);
+  // The scripts' banner lines are 64 characters: they fit on one line each.
+  const QFontMetrics fm(Memo3->font());
+  setFixedSize(fm.horizontalAdvance(QString(kColunasBanner, 'M')) + 40, 134 + fm.lineSpacing() * 6);
   if (auto* tela = QGuiApplication::primaryScreen())
     move(tela->availableGeometry().center() - QPoint(width() / 2, height() / 2));
 }
@@ -45,10 +62,19 @@ void TfrmMsgService::Progresso(int posicao, int maximo) {
 void TfrmMsgService::Limpa() { Memo3->clear(); }
 
 void TfrmMsgService::Acrescenta(const std::string& texto) {
-  Memo3->setPlainText(Memo3->toPlainText() + QString::fromStdString(texto));
+  Memo3->setPlainText(Memo3->toPlainText() + QString::fromStdString(ExplicaSaidaServico(texto)));
 }
 
+// A step that failed leaves its output on screen until the user closes it; a
+// good one stays a moment.
 void TfrmMsgService::Fecha() {
+  if (Memo3->toPlainText().contains("Ocorreram problemas", Qt::CaseInsensitive)) {
+    btnFechar->show();
+    btnFechar->setFocus();
+    exec();
+    btnFechar->hide();
+    return;
+  }
   QElapsedTimer t;
   t.start();
   while (isVisible() && t.elapsed() < 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);

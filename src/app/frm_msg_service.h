@@ -6,6 +6,7 @@
 
 class QPlainTextEdit;
 class QProgressBar;
+class QPushButton;
 
 namespace kova::app {
 
@@ -18,11 +19,13 @@ class TfrmMsgService : public QDialog, public schedule::JanelaComando {
   void Progresso(int posicao, int maximo) override;
   void Limpa() override;
   void Acrescenta(const std::string& texto) override;
-  // Leaves the output on screen for a moment, then closes.
+  // Leaves the output on screen for a moment, then closes; after a failure,
+  // when the user closes it.
   void Fecha() override;
 
   QProgressBar* EvGauge1 = nullptr;
   QPlainTextEdit* Memo3 = nullptr;
+  QPushButton* btnFechar = nullptr;
 };
 
 }  // namespace kova::app

@@ -16,6 +16,7 @@
 
 #include "agendado/execucao.h"
 #include "app/aplicacao.h"
+#include "app/linha_comando.h"
 #include "app/servico.h"
 #include "config/pasta_configuracao.h"
 #include "config/renovador.h"
@@ -25,6 +26,7 @@
 #include "platform/locale.h"
 #include "platform/relogio.h"
 #include "schedule/agendador.h"
+#include "schedule/aviso_agenda.h"
 #include "schedule/log_download.h"
 #include "store/base_dados.h"
 #include "store/salva_arquivos.h"
@@ -34,23 +36,6 @@
 namespace kova::app {
 
 namespace {
-
-const char* const kAjuda =
-    "Uso: renovador [opção]\n"
-    "\n"
-    "  --agendado   verifica as atualizações sem janela, como uma execução agendada:\n"
-    "               baixa e instala o que mudou, escreve o histórico na saída padrão\n"
-    "               e na pasta DownloadLog; termina com 0 sem erros, 1 com erros e 2\n"
-    "               quando outra execução está em andamento na mesma instalação\n"
-    "  --servico    o serviço de agendamento: a cada minuto lê a agenda do KOVA.INI e,\n"
-    "               no horário marcado, executa como --agendado; termina com SIGTERM\n"
-    "               depois de concluir a execução em andamento\n"
-    "  /INSTALL     instala o serviço (unidade do systemd, veja [SERVICO] no renovador.ini)\n"
-    "  /UNINSTALL   desinstala o serviço\n"
-    "  --version    mostra a versão do atualizador\n"
-    "  --help       mostra esta ajuda\n"
-    "\n"
-    "Sem opção, abre a janela do atualizador.\n";
 
 // The service's clock: the system's, or one that starts at KOVA_RELOGIO_INICIO
 // ("YYYY-MM-DD HH:MM", for the tests) and runs on from there.
@@ -107,10 +92,13 @@ class Servico {
     agendado::UiTerminal ui;
     errors::TratadorAplicacao tratador(kTituloAplicacao);
     agendado::ConectaTratador(tratador, ui);
+    // The same handler rules as an unattended run started by hand, for this tick.
+    local_.instalaTratador = [&tratador] { tratador.instala(errors::Tratamento::AppException); };
     const schedule::ContextoTick c{ui, relogio_, local_.pastaPrograma,
                                    [this] { return config::PastaConfiguracao("KOVA.INI", local_); }};
     try {
       conf_.carregaConf();
+      aviso_.Verifica(ui, conf_.ArquivoConfiguracao(), relogio_.agora());
       schedule::TimerAgTimer(conf_.AgendaDownload(), c, false, [&] {
         ui.bomba = [&] {
           if (!NovoMinuto(relogio_.agora())) return;
@@ -124,38 +112,47 @@ class Servico {
       errors::TrataExcecaoAtual(tratador);
     }
     agendado::GravaHistorico(ui, local_, relogio_);
+    local_.instalaTratador = nullptr;
   }
 
   config::Local local_ = config::LocalDoSistema();
   RelogioServico relogio_;
   schedule::TCONFDB conf_;
+  schedule::AvisoAgenda aviso_;
   std::string ultimoMinuto_;
 };
 
 }  // namespace
 
 std::optional<int> ExecutaSemJanela(int argc, char** argv) {
-  if (argc < 2) return std::nullopt;
-  const std::string opcao = argv[1];
-  if (opcao == "--version") {
-    std::printf("%s\n", kVersaoProjeto);
-    return 0;
+  const LinhaComando linha = InterpretaLinhaComando(argc, argv);
+  switch (linha.modo) {
+    case Modo::Janela:
+      return std::nullopt;
+    case Modo::Invalido:
+      std::fprintf(stderr, "renovador: %s\n\n%s", linha.erro.c_str(), kUso);
+      return kCodigoUsoInvalido;
+    case Modo::Versao:
+      std::printf("%s\n", kVersaoProjeto);
+      return 0;
+    case Modo::Ajuda:
+      std::fputs(kUso, stdout);
+      return 0;
+    case Modo::Agendado:
+      return agendado::ExecutaAgendado(kTituloAplicacao);
+    case Modo::Servico:
+      platform::GaranteLocaleUtf8();
+      try {
+        return Servico().Executa();
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+      }
+    case Modo::Instala:
+    case Modo::Desinstala:
+      return ExecutaComandoServico(argc, argv);
   }
-  if (opcao == "--help") {
-    std::fputs(kAjuda, stdout);
-    return 0;
-  }
-  if (opcao == "--agendado") return agendado::ExecutaAgendado(kTituloAplicacao);
-  if (opcao == "--servico") {
-    platform::GaranteLocaleUtf8();
-    try {
-      return Servico().Executa();
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "%s\n", e.what());
-      return 1;
-    }
-  }
-  return ExecutaComandoServico(argc, argv);
+  return std::nullopt;
 }
 
 }  // namespace kova::app

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -38,6 +39,7 @@ bool TFKOVADownload::modoAplicacao() const { return agendaInstalada() && cbTipoI
 void TFKOVADownload::GravaAgenda() { schedule::GravaAgenda(*confdb_, dep_.pastaPrograma, *dep_.ambiente); }
 
 void TFKOVADownload::MostraAgenda() {
+  const QSignalBlocker semana(lvSemana), hora(lvHora);  // showing what is stored writes nothing
   const auto& a = confdb_->AgendaDownload();
   for (int i = 0; i < 7; ++i)
     if (a.Semana[static_cast<std::size_t>(i)].marcada()) lvSemana->item(i)->setCheckState(Qt::Checked);
@@ -62,17 +64,24 @@ void TFKOVADownload::TransfereAgenda() {
   }
 }
 
+void TFKOVADownload::agendaAlterada() {
+  if (!confdb_) return;
+  TransfereAgenda();
+  GravaAgenda();
+}
+
 void TFKOVADownload::btnInstalarClick() {
-  // The schedule in memory goes to KOVA.INI first; installing the autostart comes after.
+  // The ticks on screen go to KOVA.INI first; installing the autostart comes after.
+  TransfereAgenda();
   GravaAgenda();
   confdb_->carregaConf();
   const auto modo = cbTipoInstAg->currentIndex() == 0 ? ModoAgenda::Servico : ModoAgenda::Aplicacao;
-  if (acoes_.instalaAgenda && acoes_.instalaAgenda(static_cast<int>(modo))) aplicaAgendaInstalada(modo);
+  if (acoes_.instalaAgenda && acoes_.instalaAgenda(static_cast<int>(modo), *this)) aplicaAgendaInstalada(modo);
 }
 
 void TFKOVADownload::btnDesinstalarClick() {
   const auto modo = modoAplicacao() ? ModoAgenda::Aplicacao : ModoAgenda::Servico;
-  if (acoes_.desinstalaAgenda && acoes_.desinstalaAgenda(static_cast<int>(modo)))
+  if (acoes_.desinstalaAgenda && acoes_.desinstalaAgenda(static_cast<int>(modo), *this))
     aplicaAgendaInstalada(ModoAgenda::Nenhum);
 }
 

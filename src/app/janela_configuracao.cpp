@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "app/dialogo_arquivos.h"
 #include "app/janela_principal.h"
 #include "app/proxy_sistema.h"
 #include "config/configuracao_atualizador.h"
@@ -115,9 +116,9 @@ void TFKOVADownload::gravaConfiguracao() {
 
 std::optional<std::string> TFKOVADownload::escolhePasta() {
   QFileDialog d(this, "Selecione a Entidade ...");
+  PreparaDialogoArquivos(d);
   d.setFileMode(QFileDialog::Directory);
   d.setOption(QFileDialog::ShowDirsOnly);
-  d.setOption(QFileDialog::DontUseNativeDialog);
   d.setFilter(QDir::AllDirs | QDir::Hidden | QDir::NoDotAndDotDot);
   d.setDirectory(QDir::homePath());
   d.setLabelText(QFileDialog::Accept, "OK");

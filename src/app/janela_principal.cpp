@@ -15,7 +15,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -29,6 +28,8 @@
 #include <fstream>
 #include <limits>
 
+#include "app/aviso_finalizando.h"
+#include "app/dialogo_arquivos.h"
 #include "app/lista_inicial.h"
 #include "errors/erro.h"
 #include "platform/arquivos.h"
@@ -42,8 +43,6 @@ namespace {
 const char* const kTituloJanela = "Atualizador de Sistemas - Quintara S/C Software Ltda - [*.zip]";
 const char* const kTituloBalao = "Atualizador de Sistemas - KOVA 8.0";
 const char* const kMinimizado = "Atualizador minimizado na bandeja do sistema.";
-const char* const kEmUso = "Atualizador de Sistemas do KOVA em uso!\rDeseja realmente finaliza-lo?";
-const int kQuadrosBandeja = 4;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
@@ -59,20 +58,6 @@ QString TextoDeCaixa(const std::string& s) {
 const std::array<const char*, 28> kEstados = {"TODOS", "AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO",
                                               "MA",    "MT", "MS", "MG", "PA", "PB", "PR", "PE", "PI", "RJ",
                                               "RN",    "RS", "RO", "RR", "SC", "SP", "SE", "TO"};
-
-// One frame of the tray icon: a disc whose arc turns while busy.
-QIcon IconeBandeja(int quadro) {
-  QPixmap p(32, 32);
-  p.fill(Qt::transparent);
-  QPainter g(&p);
-  g.setRenderHint(QPainter::Antialiasing);
-  g.setBrush(QColor(30, 90, 160));
-  g.setPen(Qt::NoPen);
-  g.drawEllipse(2, 2, 28, 28);
-  g.setPen(QPen(QColor(247, 222, 156), 4));
-  g.drawArc(8, 8, 16, 16, quadro * 90 * 16, 270 * 16);
-  return QIcon(p);
-}
 
 QPushButton* Botao(const char* nome, const QString& texto, QWidget* pai) {
   auto* b = new QPushButton(texto, pai);
@@ -214,6 +199,7 @@ void TFKOVADownload::montaJanela() {
   TimerAg->setInterval(60000);
   connect(TimerAg, &QTimer::timeout, this, [this] { TimerAgTimer(); });
   montaBandeja();
+  avisoFinalizando = CriaAvisoFinalizando(this);
 
   // Key preview: the window sees Alt+F12 before its controls.
   qApp->installEventFilter(this);
@@ -417,6 +403,8 @@ QWidget* TFKOVADownload::montaPaginaAgenda() {
   for (int j = 0; j < 48; ++j) AdicionaItemMarcavel(lvHora, Q(schedule::ChaveHora(j)));
   lvSemana->installEventFilter(this);
   lvHora->installEventFilter(this);
+  for (auto* l : {lvSemana, lvHora})
+    connect(l, &QListWidget::itemChanged, this, [this] { protegido([&] { agendaAlterada(); }); });
 
   btnInstalar = Botao("btnInstalar", "&Instalar Agendamento", p);
   btnDesinstalar = Botao("btnDesinstalar", "&Desinstalar Agendamento", p);
@@ -473,26 +461,6 @@ QWidget* TFKOVADownload::montaPaginaHistorico() {
   h->addWidget(btnLimpaMsg);
   v->addLayout(h);
   return p;
-}
-
-void TFKOVADownload::montaBandeja() {
-  PopupMenu1 = new QMenu(this);
-  PopupMenu1->setObjectName("PopupMenu1");
-  PopupMenu1->addAction("&Abrir", this, [this] { protegido([&] { Abrir(); }); });
-  PopupMenu1->addAction("&Finalizar", this, [this] { protegido([&] { Finalizar(); }); });
-  TrayIcon1 = new QSystemTrayIcon(IconeBandeja(0), this);
-  TrayIcon1->setObjectName("TrayIcon1");
-  TrayIcon1->setToolTip("Atualizador de Sistemas - KOVA 8.0");
-  TrayIcon1->setContextMenu(PopupMenu1);
-  connect(TrayIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-    if (r == QSystemTrayIcon::DoubleClick) protegido([&] { Abrir(); });
-  });
-  animacaoBandeja = new QTimer(this);
-  animacaoBandeja->setInterval(250);
-  connect(animacaoBandeja, &QTimer::timeout, this, [this] {
-    quadroBandeja_ = (quadroBandeja_ + 1) % kQuadrosBandeja;
-    TrayIcon1->setIcon(IconeBandeja(quadroBandeja_));
-  });
 }
 
 // --- lifecycle ------------------------------------------------------------------
@@ -577,12 +545,12 @@ void TFKOVADownload::closeEvent(QCloseEvent* e) {
     FormClose();
     fecha = true;
   });
-  if (!fecha || modoAplicacao()) {
+  const bool termina = fecha && !modoAplicacao();
+  if (termina && !estado_.EmUso)
+    e->accept();
+  else
     e->ignore();
-    return;
-  }
-  e->accept();
-  emit terminar();
+  if (termina) encerra();
 }
 
 bool TFKOVADownload::FormCloseQuery() {
@@ -646,16 +614,7 @@ void TFKOVADownload::executaOperacao(const std::function<void()>& operacao) {
     atualizaLista();
     HabilitaControles(true);
   });
-}
-
-void TFKOVADownload::animaBandeja(bool animar) {
-  if (animar) {
-    animacaoBandeja->start();
-    return;
-  }
-  animacaoBandeja->stop();
-  quadroBandeja_ = 0;
-  TrayIcon1->setIcon(IconeBandeja(0));
+  if (finalizando_) emit terminar();
 }
 
 // --- list -----------------------------------------------------------------------
@@ -679,29 +638,13 @@ void TFKOVADownload::btnLimpaMsgClick() { memoMsg->clear(); }
 
 void TFKOVADownload::btnSalvaMsgClick() {
   QFileDialog d(this, "Atualizador do KOVA 8.0 - Salvar Histórico de Mensagens ");
+  PreparaDialogoArquivos(d);
   d.setAcceptMode(QFileDialog::AcceptSave);
   d.setNameFilter("Documentos de Texto (*.txt)");
   d.setDefaultSuffix("txt");
   d.selectFile("Histórico de Mensagens do Atualizador KOVA 8");
   if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return;
   schedule::GravaLinhas(std::filesystem::path(d.selectedFiles().first().toStdString()), linhasHistorico());
-}
-
-bool TFKOVADownload::perguntaFinalizar() {
-  platform::Mensagem m{kEmUso, "Atenção", platform::Icone::Pergunta, platform::Botoes::SimNao, platform::Resposta::Nao};
-  return caixaMensagem(m) == platform::Resposta::Sim;
-}
-
-bool TFKOVADownload::Finalizar() {
-  if (estado_.EmUso && !perguntaFinalizar()) return false;
-  emit terminar();
-  return true;
-}
-
-void TFKOVADownload::Abrir() {
-  showNormal();
-  raise();
-  activateWindow();
 }
 
 void TFKOVADownload::alternaBeta() {
@@ -730,7 +673,12 @@ void TFKOVADownload::keyPressEvent(QKeyEvent* e) { QWidget::keyPressEvent(e); }
 
 // --- UI port --------------------------------------------------------------------
 
-platform::Resposta TFKOVADownload::caixaMensagem(const platform::Mensagem& m) { return MostraCaixa(m, this); }
+// While the program ends nobody answers: the text goes to the history and the default button counts.
+platform::Resposta TFKOVADownload::caixaMensagem(const platform::Mensagem& m) {
+  if (!finalizando_) return MostraCaixa(m, this);
+  platform::SetMensagem(*this, m.texto, true);
+  return m.padrao;
+}
 
 void TFKOVADownload::adicionaHistorico(const std::string& linha) {
   // appendPlainText would open a paragraph before the first line.

@@ -62,9 +62,10 @@ struct Acoes {
   std::function<void()> verifica;  // VerificaAtualizacoes(false)
   std::function<void()> download;  // EfetuaDownload(false)
   std::function<void()> agendado;  // VerificaAtualizacoes(true), for the scheduler tick
-  // Install or remove the autostart in a mode (ModoAgenda); true when done.
-  std::function<bool(int modo)> instalaAgenda;
-  std::function<bool(int modo)> desinstalaAgenda;
+  // Install or remove the autostart in a mode (ModoAgenda); true when done. The
+  // window is the UI: the start-up switches run them while it is being built.
+  std::function<bool(int modo, platform::PortaUI& ui)> instalaAgenda;
+  std::function<bool(int modo, platform::PortaUI& ui)> desinstalaAgenda;
   std::function<void()> credenciais;  // network credentials dialog
   // Fetches and unpacks the catalog again when the local one fails to load at show time.
   std::function<void()> buscaCatalogo;
@@ -106,7 +107,9 @@ class TFKOVADownload : public QWidget, public platform::PortaUI, public errors::
   void GravaAgenda();
   void MostraAgenda();     // schedule -> the two lists
   void TransfereAgenda();  // the two lists -> schedule
-  void TimerAgTimer();     // the one-minute tick of TimerAg
+  // A tick changed: the schedule reaches KOVA.INI at once, where the service reads it.
+  void agendaAlterada();
+  void TimerAgTimer();  // the one-minute tick of TimerAg
 
   install::EstadoAtualizador& estado() { return estado_; }
   void atualizaLista();  // the rows changed
@@ -117,6 +120,10 @@ class TFKOVADownload : public QWidget, public platform::PortaUI, public errors::
 
   // "&Finalizar" of the tray menu; returns whether the application was told to end.
   bool Finalizar();
+  // The program ends: at once when idle; during a run, when it ends, with a
+  // notice in place of the window (the run stops before its next file).
+  void encerra();
+  bool finalizando() const { return finalizando_; }
   // "&Abrir".
   void Abrir();
 
@@ -200,6 +207,7 @@ class TFKOVADownload : public QWidget, public platform::PortaUI, public errors::
   bool recusada_ = false;
   bool primeiraLinhaEscrita_ = false;
   bool cursorOcupado_ = false;
+  bool finalizando_ = false;
 
  public:
   // Controls, named as the system names them (objectName too).
@@ -255,6 +263,7 @@ class TFKOVADownload : public QWidget, public platform::PortaUI, public errors::
   QMenu* PopupMenu1 = nullptr;
   QTimer* TimerAg = nullptr;
   QTimer* animacaoBandeja = nullptr;
+  QWidget* avisoFinalizando = nullptr;  // shown while the program ends after a run
 };
 
 }  // namespace kova::app

@@ -12,10 +12,11 @@ namespace kova::app {
 
 namespace {
 
-platform::GerenciadorServicos GerenciadorDoSistema() {
-  const platform::AmbienteSistema ambiente;
-  const config::Renovador r = config::CarregaRenovador(ambiente);
-  return {r.SERVICO.Gerenciador, r.SERVICO.PastaUnidades};
+config::Renovador RenovadorDoSistema() { return config::CarregaRenovador(platform::AmbienteSistema()); }
+
+// A stop waits for the file in hand and an installer: the installer's bound and a margin for the file.
+std::chrono::seconds TempoDeParada(const config::Renovador& r) {
+  return std::chrono::seconds(r.TRANSFERENCIA.TempoLimiteInstalador) + std::chrono::minutes(15);
 }
 
 // The exit code, with the outcome on standard output or the reason on standard error.
@@ -35,9 +36,11 @@ std::optional<int> ExecutaComandoServico(int argc, char** argv) {
   if (opcao != "/INSTALL" && opcao != "/UNINSTALL") return std::nullopt;
   std::string erro;
   try {
-    const auto g = GerenciadorDoSistema();
+    const config::Renovador r = RenovadorDoSistema();
+    const platform::GerenciadorServicos g(r.SERVICO.Gerenciador, r.SERVICO.PastaUnidades);
     if (opcao == "/INSTALL")
-      return Termina(schedule::InstalaServico(g, platform::ExecutavelAtual(), erro), erro, "Serviço instalado.");
+      return Termina(schedule::InstalaServico(g, platform::ExecutavelAtual(), TempoDeParada(r), erro), erro,
+                     "Serviço instalado.");
     return Termina(schedule::DesinstalaServico(g, erro), erro, "Serviço desinstalado.");
   } catch (const std::exception& e) {
     return Termina(1, e.what(), "");

@@ -9,7 +9,7 @@ std::string ServicosComJanelas::BaixaHTTP(const std::string& url, const std::str
                                           install::ResumoTransferencia* resumo) {
   FrmDownload janela(dono_);
   errors::GuardaErro erro;
-  transfer::TFrmDownload frm(janela, ui_, erro, opcoes_.transferencia);
+  transfer::TFrmDownload frm(janela, ui_, erro, Transferencia(nome));
   PreencheHTTP(frm, url, nome, destino, proxy, resumo);
   // Showing the window activates it, and the activation performs the transfer.
   janela.show();
@@ -24,10 +24,10 @@ std::string ServicosComJanelas::BaixaFTP(const std::string& pasta, const std::st
                                          const config::ConfiguracaoProxy& proxy, bool passivo) {
   FrmDownloadFTP janela(dono_);
   errors::GuardaErro erro;
-  transfer::TFrmDownloadFTP frm(janela, ui_, erro, servidores_, opcoes_.transferencia);
+  transfer::TFrmDownloadFTP frm(janela, ui_, erro, servidores_, Transferencia(arquivo));
   PreencheFTP(frm, pasta, arquivo, servidorFTP, servidorHTTP, proxy, passivo);
   janela.executa(frm);
-  return erro.texto;
+  return Motivo(erro);
 }
 
 }  // namespace kova::app

@@ -116,6 +116,27 @@ std::string MotivoRecusa(const fs::path& pasta, const fs::path& arquivo, const f
   return config::RecusaEntrada(pasta, rel, nome, ePasta);
 }
 
+struct Destino {
+  fs::path rel;  // relative to the target folder
+  bool ePasta;
+};
+
+// Where an entry goes; nothing for the folder itself. Raises the refusal of an
+// entry that may not be unpacked there.
+std::optional<Destino> ConfereEntrada(const fs::path& pasta, const fs::path& arquivo, archive_entry* e) {
+  const std::string nome = NomeDaEntrada(e);
+  const auto caminho = CaminhoRelativo(nome);
+  if (!caminho) Recusa(nome, "caminho fora da pasta de destino");
+  if (archive_entry_hardlink(e) || archive_entry_filetype(e) == AE_IFLNK) Recusa(nome, "links não são aceitos");
+  const fs::path& rel = *caminho;
+  const bool ePasta = archive_entry_filetype(e) == AE_IFDIR;
+  if (rel.empty() && ePasta) return std::nullopt;  // "./": the folder itself
+  if (rel.empty()) Recusa(nome, "caminho fora da pasta de destino");
+  if (!ePasta && archive_entry_filetype(e) != AE_IFREG) Recusa(nome, "tipo de entrada não aceito");
+  if (const std::string motivo = MotivoRecusa(pasta, arquivo, rel, ePasta); !motivo.empty()) Recusa(nome, motivo);
+  return Destino{rel, ePasta};
+}
+
 // Unpacked bytes allowed for an archive of `tamanho` bytes (zip bombs stop here).
 std::uint64_t LimiteDescompactado(const fs::path& arquivo) {
   std::error_code ec;
@@ -132,17 +153,10 @@ class Extracao {
 
   void Entrada(archive* a, archive_entry* e) {
     const std::string nome = NomeDaEntrada(e);
-    const auto caminho = CaminhoRelativo(nome);
-    if (!caminho) Recusa(nome, "caminho fora da pasta de destino");
-    if (archive_entry_hardlink(e) || archive_entry_filetype(e) == AE_IFLNK) Recusa(nome, "links não são aceitos");
-    const fs::path& rel = *caminho;
-    const bool ePasta = archive_entry_filetype(e) == AE_IFDIR;
-    if (rel.empty() && ePasta) return;  // "./": the folder itself
-    if (rel.empty()) Recusa(nome, "caminho fora da pasta de destino");
-    if (!ePasta && archive_entry_filetype(e) != AE_IFREG) Recusa(nome, "tipo de entrada não aceito");
-    if (const std::string motivo = MotivoRecusa(raiz_.caminho(), arquivo_, rel, ePasta); !motivo.empty())
-      Recusa(nome, motivo);
-    if (ePasta) {
+    const auto destino = ConfereEntrada(raiz_.caminho(), arquivo_, e);
+    if (!destino) return;
+    const fs::path& rel = destino->rel;
+    if (destino->ePasta) {
       Subpasta(rel, nome);
       return;
     }
@@ -219,11 +233,15 @@ void Extrai(const fs::path& pasta, const fs::path& arquivo, EventosDescompactaca
 
 }  // namespace
 
-bool DescompactaArquivo(const fs::path& pasta, const fs::path& arquivo, EventosDescompactacao* eventos) {
+namespace {
+
+// Library and file errors as the unpacking's own, with its prefix.
+template <class F>
+void ComPrefixo(F&& f) {
   platform::GaranteLocaleUtf8();
   const std::string prefixo = kErroDescompacta;
   try {
-    Extrai(pasta, arquivo, eventos);
+    f();
   } catch (const errors::Erro& e) {
     throw errors::Erro(prefixo + e.what());
   } catch (const fs::filesystem_error& e) {
@@ -231,7 +249,29 @@ bool DescompactaArquivo(const fs::path& pasta, const fs::path& arquivo, EventosD
   } catch (const std::exception& e) {
     throw errors::Erro(prefixo + e.what());
   }
+}
+
+}  // namespace
+
+std::string SemPrefixoDescompacta(const std::string& erro) {
+  const std::string prefixo = kErroDescompacta;
+  return erro.rfind(prefixo, 0) == 0 ? erro.substr(prefixo.size()) : erro;
+}
+
+bool DescompactaArquivo(const fs::path& pasta, const fs::path& arquivo, EventosDescompactacao* eventos) {
+  ComPrefixo([&] { Extrai(pasta, arquivo, eventos); });
   return true;
+}
+
+std::vector<fs::path> ArquivosDoCompactado(const fs::path& pasta, const fs::path& arquivo) {
+  std::vector<fs::path> r;
+  ComPrefixo([&] {
+    ParaCadaEntrada(arquivo, [&](archive*, archive_entry* e) {
+      if (const auto destino = ConfereEntrada(pasta, arquivo, e); destino && !destino->ePasta)
+        r.push_back(destino->rel);
+    });
+  });
+  return r;
 }
 
 std::map<std::string, std::string> LeEntradas(const fs::path& arquivo, const std::vector<std::string>& nomes,

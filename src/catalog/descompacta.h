@@ -41,6 +41,8 @@ class ProgressoDescompactacao : public EventosDescompactacao {
 };
 
 inline constexpr const char* kErroDescompacta = "Ocorreram problemas!!!\rErro: ";
+// The reason alone: the prefix says nothing in a message about one file.
+std::string SemPrefixoDescompacta(const std::string& erro);
 
 // Unpacked bytes allowed: the archive's size times kRazaoMaxima plus kFolgaDescompactacao.
 inline constexpr std::uint64_t kRazaoMaxima = 100;
@@ -61,6 +63,12 @@ bool DescompactaArquivo(const std::filesystem::path& pasta, const std::filesyste
 }  // namespace kova::catalog
 
 namespace kova::catalog {
+
+// The files `arquivo` would unpack into `pasta`, as paths relative to it, in
+// archive order, without writing anything. An entry that unpacking would
+// refuse raises the same error: errors::Erro(kErroDescompacta + reason).
+std::vector<std::filesystem::path> ArquivosDoCompactado(const std::filesystem::path& pasta,
+                                                        const std::filesystem::path& arquivo);
 
 // The entries of `arquivo` named in `nomes` (compared without regard to case),
 // read into memory, by the name asked for; absent entries are missing from the

@@ -17,6 +17,7 @@
 #include "errors/erro.h"
 #include "platform/arquivos.h"
 #include "platform/codificacao.h"
+#include "platform/escrita_segura.h"
 
 namespace kova::catalog {
 
@@ -531,15 +532,10 @@ std::vector<RegistroCatalogo> LePacoteTexto(std::string bytes, const std::string
 }
 
 std::vector<RegistroCatalogo> LePacote(const std::filesystem::path& arquivo, std::vector<std::string>* recusas) {
-  std::ifstream f(arquivo, std::ios::binary | std::ios::ate);
-  const auto tamanho = f ? static_cast<std::streamoff>(f.tellg()) : -1;
-  if (tamanho < 0) throw errors::Erro("Não foi possível abrir o arquivo \"" + arquivo.string() + "\".");
-  // Left uninitialised: the read fills it.
-  std::unique_ptr<char[]> dados(new char[static_cast<std::size_t>(tamanho)]);
-  f.seekg(0);
-  f.read(dados.get(), tamanho);
-  if (!f) throw errors::Erro("Não foi possível ler o arquivo \"" + arquivo.string() + "\".");
-  return LeBytes(dados.get(), static_cast<std::size_t>(tamanho), arquivo.string(), kTamanhoParte, recusas);
+  // A regular file within the catalog's bound only: a folder, pipe or device
+  // in its place is an error naming it, never a read of an unchecked size.
+  std::string dados = platform::LeArquivo(arquivo, kTamanhoMaximoPacote);
+  return LeBytes(dados.data(), dados.size(), arquivo.string(), kTamanhoParte, recusas);
 }
 
 std::string GeraPacote(const std::vector<RegistroCatalogo>& registros) {

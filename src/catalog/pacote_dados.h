@@ -2,6 +2,7 @@
 // The client-dataset XML data packet that holds the version catalog
 // ("versao.xml"): DATAPACKET / METADATA / FIELDS / FIELD and ROWDATA / ROW.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -20,6 +21,8 @@ namespace kova::catalog {
 // message (naming the row and the field) goes there.
 std::vector<RegistroCatalogo> LePacote(const std::filesystem::path& arquivo,
                                        std::vector<std::string>* recusas = nullptr);
+// The largest catalog file read: a regular file only, never through a link.
+inline constexpr std::uint64_t kTamanhoMaximoPacote = 256ull << 20;
 // The rows are parsed `tamanhoParte` bytes at a time where the packet allows it
 // (0: the whole packet at once); the result does not depend on it.
 inline constexpr std::size_t kTamanhoParte = 256 * 1024;

@@ -84,13 +84,16 @@ const RegistroCatalogo* TabelaCatalogo::Localiza(const std::string& arquivo) con
 void TabelaCatalogo::MontaChaves() {
   std::size_t total = 0;
   for (const auto& r : registros_) total += r.DESCRICAO.size();
-  chaves_.reserve(total);
+  chaves_.resize(total);
   faixas_.reserve(registros_.size());
+  char* const inicio = chaves_.data();
+  char* fim = inicio;
   for (const auto& r : registros_) {
-    const std::size_t ini = chaves_.size();
-    for (std::size_t i = 0; i < r.DESCRICAO.size();) chaves_ += Dobra(r.DESCRICAO, i);
-    faixas_.emplace_back(ini, chaves_.size() - ini);
+    const std::size_t ini = static_cast<std::size_t>(fim - inicio);
+    for (std::size_t i = 0; i < r.DESCRICAO.size();) *fim++ = Dobra(r.DESCRICAO, i);
+    faixas_.emplace_back(ini, static_cast<std::size_t>(fim - inicio) - ini);
   }
+  chaves_.resize(static_cast<std::size_t>(fim - inicio));
 }
 
 // Only the rows that pass are ordered; a stable sort of them in file order gives

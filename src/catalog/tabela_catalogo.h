@@ -48,6 +48,8 @@ class TabelaCatalogo {
   const std::vector<const RegistroCatalogo*>& Linhas() const { return visiveis_; }
   // The visible row whose ARQUIVO is exactly `arquivo` (case-sensitive); null when none.
   const RegistroCatalogo* Localiza(const std::string& arquivo) const;
+  // Every row loaded, in file order, whatever the filter.
+  const std::vector<RegistroCatalogo>& Registros() const { return registros_; }
 
  private:
   void MontaChaves();

@@ -128,9 +128,15 @@ class Resolvedor {
 }  // namespace
 
 std::string CortaKova8(const std::string& caminho, char separador) {
-  auto pos = Maiusculas(caminho).find("KOVA_8");
-  if (pos == std::string::npos) return caminho;
-  return caminho.substr(0, pos) + (separador == '\\' ? std::string("KOVA_8") : caminho.substr(pos, 6));
+  const std::string m = Maiusculas(caminho);
+  auto limite = [&](std::size_t i) { return m[i] == '/' || m[i] == '\\' || m[i] == ':'; };
+  for (auto pos = m.rfind("KOVA_8"); pos != std::string::npos;
+       pos = pos == 0 ? std::string::npos : m.rfind("KOVA_8", pos - 1)) {
+    const bool componente = (pos == 0 || limite(pos - 1)) && (pos + 6 == m.size() || limite(pos + 6));
+    if (componente)
+      return caminho.substr(0, pos) + (separador == '\\' ? std::string("KOVA_8") : caminho.substr(pos, 6));
+  }
+  return caminho;
 }
 
 ChavesKova LeChavesKova(const platform::IniFile& ini, char separador) {

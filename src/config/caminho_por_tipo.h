@@ -29,7 +29,8 @@ std::string CaminhoPorTipo(const std::string& tipo, const ChavesKova& chaves, ch
 // Reads KOVA.INI from the configuration folder on every call.
 std::string CaminhoPorTipo(const std::string& tipo, const Local& local);
 
-// The text cut after the first "KOVA_8" (any case). With "\" the suite writes
+// The text cut after its last folder named "KOVA_8" (any case); a name that
+// only contains it ("KOVA_8_ANTIGO") does not count. With "\" the suite writes
 // "KOVA_8" in upper case; elsewhere names are case-sensitive and keep their spelling.
 std::string CortaKova8(const std::string& caminho, char separador = '/');
 

@@ -12,9 +12,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::array<const char*, 12> kProtegidos = {
-    "renovador", "renovador.ini", "downloadftp.ini", "proxi.txt",  "renovador.estado", "renovador.trava",
-    "kova.ini",  "kova_8",        "esquema",         "tabexe.fdb", "downloadlog",      kPastaParcial};
+constexpr std::array<const char*, 16> kProtegidos = {
+    "renovador",  "renovador.ini", "downloadftp.ini", "proxi.txt",  "renovador.estado", "renovador.trava",
+    "kova.ini",   "kova_8",        "esquema",         "tabexe.fdb", "downloadlog",      kPastaParcial,
+    "versao.zip", "versao.xml",    "versao.xml_old",  "versao.sig"};
 
 // What the catalog archive may hold: the catalog and, when the maker signs it, its signature.
 constexpr std::array<const char*, 2> kEntradasCatalogo = {"versao.xml", "versao.sig"};
@@ -39,14 +40,13 @@ bool PastaExistente(const fs::path& pasta, const std::string& nome) {
 
 std::string Protegido(const std::string& nome) { return "\"" + nome + "\" é um arquivo protegido da instalação"; }
 
-// The subfolder a row's archive may fill: its plain name up to the first dot.
+}  // namespace
+
 std::string PastaDaLinha(const std::string& nomeLinha) {
   std::string n = platform::Trim(nomeLinha);
   if (platform::Minusculas(n.substr(0, 4)) == "beta") n = platform::Trim(n.substr(4));
   return n.substr(0, n.find('.'));
 }
-
-}  // namespace
 
 bool NomeProtegido(const std::string& nome) {
   const std::string proprio = platform::ExecutavelAtual().filename().string();

@@ -6,7 +6,8 @@
 // downloadftp.ini, proxi.txt, renovador.estado, renovador.trava, the partial
 // folder .renovador-parcial where files are fetched), KOVA.INI, the
 // configuration and data folders and what is in them (KOVA_8, ESQUEMA,
-// TABEXE.FDB), the history folder DownloadLog, or any folder that exists.
+// TABEXE.FDB), the catalog's own files (versao.zip, versao.xml, its previous
+// copy and its signature), the history folder DownloadLog, or any folder that exists.
 // Archive entries go into the target folder itself, or below a subfolder named
 // after the row (the row's plain name up to its first dot: "modelos.exe" may
 // bring "modelos/..."), never elsewhere.
@@ -24,6 +25,10 @@ bool NomeProtegido(const std::string& nome);
 
 // A plain name written in `pasta` by a catalog row (its listed, plain or remote name).
 std::string RecusaNome(const std::filesystem::path& pasta, const std::string& nome);
+
+// The subfolder a row's archive may fill: its plain name up to the first dot
+// ("modelos.exe" and "betamodelos.exe": "modelos").
+std::string PastaDaLinha(const std::string& nomeLinha);
 
 // An archive entry (relative path, already free of "..", absolute and drive
 // forms) unpacked into `pasta` for the row listed as `nomeLinha`.

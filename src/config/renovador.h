@@ -52,10 +52,15 @@ struct Renovador {
     std::string ComandoWine = "wine";  // runs the Windows programs (installers, accelerator)
     int TaxaMinima = 1024;             // bytes/s; slower for TempoTaxaMinima seconds is a stall
     int TempoTaxaMinima = 60;
+    // HTTPS: a PEM file or folder of certificate authorities trusted besides the system's.
+    std::string CertificadosCA;
+    // seconds an installer (or any program a run waits for) may take before it is ended and counts as failed
+    int TempoLimiteInstalador = 1800;
   } TRANSFERENCIA;
   struct {
     std::string Gerenciador = "systemctl";              // the service manager command
     std::string PastaUnidades = "/etc/systemd/system";  // where the service's unit file goes
+    int DiasHistorico = 400;                            // history files older than that go; 0 keeps them all
   } SERVICO;
 };
 
@@ -85,8 +90,11 @@ void ParaCadaChave(R& r, F&& f) {
   f("TRANSFERENCIA", "ComandoWine", r.TRANSFERENCIA.ComandoWine);
   f("TRANSFERENCIA", "TaxaMinima", r.TRANSFERENCIA.TaxaMinima);
   f("TRANSFERENCIA", "TempoTaxaMinima", r.TRANSFERENCIA.TempoTaxaMinima);
+  f("TRANSFERENCIA", "CertificadosCA", r.TRANSFERENCIA.CertificadosCA);
+  f("TRANSFERENCIA", "TempoLimiteInstalador", r.TRANSFERENCIA.TempoLimiteInstalador);
   f("SERVICO", "Gerenciador", r.SERVICO.Gerenciador);
   f("SERVICO", "PastaUnidades", r.SERVICO.PastaUnidades);
+  f("SERVICO", "DiasHistorico", r.SERVICO.DiasHistorico);
 }
 
 // Missing file or keys give the defaults; a number key that is not a number

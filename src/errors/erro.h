@@ -3,6 +3,7 @@
 // (std::, curl, libarchive, Firebird) into one of these before they leave it.
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace kova::errors {
 
@@ -10,6 +11,12 @@ namespace kova::errors {
 class Erro : public std::runtime_error {
  public:
   explicit Erro(const std::string& mensagem) : std::runtime_error(mensagem) {}
+  // `detalhe`: a library's own text (often English), kept for the history only.
+  Erro(const std::string& mensagem, std::string detalhe) : std::runtime_error(mensagem), detalhe_(std::move(detalhe)) {}
+  const std::string& detalhe() const noexcept { return detalhe_; }
+
+ private:
+  std::string detalhe_;
 };
 
 // An error of the Firebird client, with its numeric status code.

@@ -20,4 +20,10 @@ void TrataExcecaoAtual(TratadorExcecao& t) noexcept {
   }
 }
 
+void GuardaErro::AppException(const std::exception& e) {
+  texto = *e.what() ? e.what() : "erro desconhecido";
+  const auto* erro = dynamic_cast<const Erro*>(&e);
+  detalhe = erro ? erro->detalhe() : "";
+}
+
 }  // namespace kova::errors

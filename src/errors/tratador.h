@@ -32,7 +32,8 @@ void Protegido(TratadorExcecao& t, F&& f) noexcept {
 class GuardaErro : public TratadorExcecao {
  public:
   std::string texto;
-  void AppException(const std::exception& e) override { texto = *e.what() ? e.what() : "erro desconhecido"; }
+  std::string detalhe;  // Erro::detalhe(), for the history
+  void AppException(const std::exception& e) override;
 };
 
 }  // namespace kova::errors

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "catalog/nome_remoto.h"
 #include "config/nomes_protegidos.h"
 #include "install/atualizador.h"
+#include "install/estado_instalacao.h"
 #include "platform/arquivos.h"
 #include "platform/escrita_segura.h"
 #include "transfer/cliente_curl.h"
@@ -30,16 +32,14 @@ const std::array<Instalador, 6> kInstaladores = {{{"PACOTES.EXE", "PACOTES.exe"}
                                                   {"INSTALARMODELO.EXE", "INSTALARMODELO.exe"},
                                                   {"MOTORBD.EXE", ""}}};
 
-bool Existe(const std::string& pasta, const std::string& nome) {
-  return platform::ProcuraSemCaixa(pasta, nome).has_value();
+// `nome` (a plain name or a path relative to `pasta`), its last part found
+// without regard to case.
+std::optional<fs::path> Procura(const std::string& pasta, const std::string& nome) {
+  const fs::path rel(nome);
+  return platform::ProcuraSemCaixa(fs::path(pasta) / rel.parent_path(), rel.filename().string());
 }
 
-void Apaga(const std::string& pasta, const std::string& nome) {
-  if (auto p = platform::ProcuraSemCaixa(pasta, nome)) {
-    std::error_code ec;
-    fs::remove(*p, ec);
-  }
-}
+bool Existe(const std::string& pasta, const std::string& nome) { return Procura(pasta, nome).has_value(); }
 
 bool Termina(const std::string& s, const std::string& fim) {
   return s.size() > fim.size() && s.compare(s.size() - fim.size(), fim.size(), fim) == 0;
@@ -95,7 +95,7 @@ void LimpaPastaParcial(const std::string& pasta, const std::vector<std::string>&
   });
 }
 
-void ReparaInterrompido(const std::string& pasta) {
+void LimpaInterrompido(const std::string& pasta) {
   if (pasta.empty()) return;
   LimpaPastaParcial(pasta);
   try {
@@ -103,41 +103,60 @@ void ReparaInterrompido(const std::string& pasta) {
   } catch (const std::exception&) {
     return;  // no folder: nothing was left there
   }
-  std::vector<fs::path> copias;
   std::error_code ec;
   for (fs::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec)) {
     if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
-    const std::string nome = it->path().filename().string();
-    if (Parcial(nome)) {
+    if (Parcial(it->path().filename().string())) {
       fs::remove(it->path(), ec);
       ec.clear();
-    } else if (Termina(nome, "_old")) {
-      copias.push_back(it->path());
     }
-  }
-  // The file is looked for in any spelling: a catalog unpacked as VERSAO.XML
-  // is in place beside versao.xml_old, which stays as the previous catalog.
-  for (const auto& velho : copias) {
-    const std::string nome = velho.filename().string();
-    const std::string atual = nome.substr(0, nome.size() - 4);
-    if (!Existe(pasta, atual))
-      RenomeiaSemSubstituir(velho.string(), (fs::path(pasta) / atual).string());
-    else if (!platform::IguaisSemCaixa(nome, kCatalogoAnterior))
-      fs::remove(velho, ec);
   }
 }
 
-Separacao::Separacao(std::string pasta, const std::vector<std::string>& nomes) : pasta_(std::move(pasta)) {
+void ReparaSeparados(const std::string& pastaPrograma) {
+  for (const auto& arquivo : Separados(pastaPrograma)) {
+    const fs::path p(arquivo);
+    const std::string pasta = p.parent_path().string() + "/";
+    const std::string nome = p.filename().string();
+    // The file is looked for in any spelling: a catalog unpacked as VERSAO.XML
+    // is in place beside versao.xml_old, which stays as the previous catalog.
+    if (auto velho = platform::ProcuraSemCaixa(pasta, nome + "_old")) {
+      std::error_code ec;
+      if (!Existe(pasta, nome))
+        RenomeiaSemSubstituir(velho->string(), (fs::path(pasta) / nome).string());
+      else if (!platform::IguaisSemCaixa(nome + "_old", kCatalogoAnterior) &&
+               fs::is_regular_file(fs::symlink_status(*velho, ec)))
+        fs::remove(*velho, ec);
+    }
+    LiberaSeparado(pastaPrograma, arquivo);
+  }
+}
+
+void SeparaCopia(const std::string& pastaPrograma, const fs::path& atual, const std::string& velho) {
+  AnotaSeparado(pastaPrograma, atual.string());
+  if (!RenomeiaSemSubstituir(atual.string(), velho)) {
+    LiberaSeparado(pastaPrograma, atual.string());
+    throw FalhaArquivo("a cópia atual de " + atual.filename().string() + " não pôde ser separada como " +
+                       atual.filename().string() + "_old");
+  }
+}
+
+Separacao::Separacao(std::string pastaPrograma, std::string pasta, const std::vector<std::string>& nomes)
+    : pastaPrograma_(std::move(pastaPrograma)), pasta_(std::move(pasta)) {
   for (const auto& n : nomes) {
-    auto atual = platform::ProcuraSemCaixa(pasta_, n);
+    auto atual = Procura(pasta_, n);
+    std::error_code ec;
+    if (atual && fs::is_directory(fs::symlink_status(*atual, ec))) continue;  // never set aside, never removed
     if (!atual) {
       copias_.emplace_back(n, "");
       continue;
     }
     const std::string velho = atual->string() + "_old";
-    if (!RenomeiaSemSubstituir(atual->string(), velho)) {
+    try {
+      SeparaCopia(pastaPrograma_, *atual, velho);
+    } catch (...) {
       Desfaz();
-      throw FalhaArquivo("a cópia atual de " + n + " não pôde ser separada como " + n + "_old");
+      throw;
     }
     copias_.emplace_back(n, velho);
   }
@@ -147,11 +166,18 @@ Separacao::~Separacao() {
   if (!confirmada_) Desfaz();
 }
 
+bool Separacao::Separou(const std::string& nome) const {
+  return std::any_of(copias_.begin(), copias_.end(),
+                     [&](const auto& c) { return !c.second.empty() && platform::IguaisSemCaixa(c.first, nome); });
+}
+
 void Separacao::Desfaz() {
   for (const auto& [nome, velho] : copias_) {
     std::error_code ec;
-    if (auto novo = platform::ProcuraSemCaixa(pasta_, nome)) fs::remove(*novo, ec);
-    if (!velho.empty()) RenomeiaSemSubstituir(velho, velho.substr(0, velho.size() - 4));
+    if (auto novo = Procura(pasta_, nome)) fs::remove(*novo, ec);
+    if (velho.empty()) continue;
+    const std::string atual = velho.substr(0, velho.size() - 4);
+    if (RenomeiaSemSubstituir(velho, atual)) LiberaSeparado(pastaPrograma_, atual);
   }
   copias_.clear();
 }
@@ -203,15 +229,16 @@ std::vector<std::string> NomesDoArquivo(const std::string& nomeListado, const st
   return nomes;
 }
 
-void LimpaCopia(const std::string& pasta, const std::string& nome) {
-  if (Existe(pasta, nome)) {
-    Apaga(pasta, nome + "_old");
-    return;
-  }
-  if (auto velho = platform::ProcuraSemCaixa(pasta, nome + "_old")) {
-    std::string s = velho->string();
-    RenomeiaSemSubstituir(s, s.substr(0, s.size() - 4));
-  }
+void LimpaCopia(const std::string& pastaPrograma, const std::string& pasta, const std::string& nome) {
+  const auto velho = Procura(pasta, nome + "_old");
+  if (!velho) return;
+  const std::string s = velho->string(), atual = s.substr(0, s.size() - 4);
+  std::error_code ec;
+  if (Existe(pasta, nome))
+    fs::remove(*velho, ec);
+  else if (!RenomeiaSemSubstituir(s, atual))
+    return;  // kept in the record: the next run's repair tries again
+  LiberaSeparado(pastaPrograma, atual);
 }
 
 void Instaladores::Anota(const std::string& nomeListado) {

@@ -3,6 +3,7 @@
 // ("_old"), installer flags and the clean-up. Every listed file exists under its
 // own name or under its "_old" name at every moment.
 #include <array>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,29 +31,37 @@ void LimpaPastaParcial(const std::string& pasta);
 // The same, keeping only the partial files of these remote names.
 void LimpaPastaParcial(const std::string& pasta, const std::vector<std::string>& remotos);
 
-// Repairs what a killed run left in `pasta`, before anything else touches it:
-// the partial folder (but for its partial transfers) and unpacking leftovers
-// go; a set-aside copy comes back when its file is missing (in any spelling)
-// and goes when its file is in place, except the previous catalog
-// "versao.xml_old".
-void ReparaInterrompido(const std::string& pasta);
+// Clears what a killed run left in `pasta`, before anything else touches it:
+// the partial folder (but for its partial transfers) and unpacking leftovers.
+void LimpaInterrompido(const std::string& pasta);
+// Settles the set-aside copies that the state file of `pastaPrograma` records
+// (and only those): a copy comes back when its file is missing (in any
+// spelling) and goes when its file is in place, except the previous catalog
+// "versao.xml_old". Each settled record is dropped.
+void ReparaSeparados(const std::string& pastaPrograma);
+// Sets `atual` aside as `velho`, recorded in the state file before the rename.
+// Raises FalhaArquivo when it cannot be renamed.
+void SeparaCopia(const std::string& pastaPrograma, const std::filesystem::path& atual, const std::string& velho);
 
-// The set-aside copies of one entry (NomesDoArquivo) while its new files are
-// put in place. Without Confirma() the new files
-// go and the copies come back. Raises FalhaArquivo when a present file cannot
-// be set aside.
+// The set-aside copies of one entry (NomesDoArquivo, and every file its
+// archive brings: plain names or paths relative to `pasta`) while its new files
+// are put in place, recorded in the state file of `pastaPrograma`. Without
+// Confirma() the new files go and the copies come back. A folder under a name
+// is left alone. Raises FalhaArquivo when a present file cannot be set aside.
 class Separacao {
  public:
-  Separacao(std::string pasta, const std::vector<std::string>& nomes);
+  Separacao(std::string pastaPrograma, std::string pasta, const std::vector<std::string>& nomes);
   ~Separacao();
   Separacao(const Separacao&) = delete;
   Separacao& operator=(const Separacao&) = delete;
   void Confirma() { confirmada_ = true; }
+  // A file of this name was present and set aside.
+  bool Separou(const std::string& nome) const;
 
  private:
   void Desfaz();
 
-  std::string pasta_;
+  std::string pastaPrograma_, pasta_;
   std::vector<std::pair<std::string, std::string>> copias_;  // name, its "_old" path (empty: it was absent)
   bool confirmada_ = false;
 };
@@ -80,9 +89,10 @@ bool EhArquivoCompactado(const std::string& nomeRemoto);
 // name, and for an archive the archive's plain name (kept after unpacking).
 std::vector<std::string> NomesDoArquivo(const std::string& nomeListado, const std::string& nomeRemoto);
 
-// After the run: deletes the "_old" copy of `nome` when its file is in place,
-// puts it back otherwise. Names are found without regard to case.
-void LimpaCopia(const std::string& pasta, const std::string& nome);
+// After the run: deletes the "_old" copy of `nome` (a plain name or a relative
+// path) when its file is in place, puts it back otherwise, and drops its
+// record. Names are found without regard to case.
+void LimpaCopia(const std::string& pastaPrograma, const std::string& pasta, const std::string& nome);
 
 // The installer flags of one run, in their start order.
 class Instaladores {

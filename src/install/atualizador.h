@@ -20,9 +20,13 @@ namespace kova::install {
 
 // The store step of the download run: opens the store and, when it may be
 // written, offers it every catalog row (the update store module's loop).
-using ArmazenaCatalogo =
-    std::function<void(PortaBanco&, const std::vector<catalog::RegistroCatalogo>& registros, const std::string& pasta,
-                       platform::PortaUI&, bool agendado, const IgnoraRegistro& ignora)>;
+// Returns the rows it could not write.
+using ArmazenaCatalogo = std::function<std::vector<FalhaArmazenamento>(
+    PortaBanco&, const std::vector<catalog::RegistroCatalogo>& registros, const std::string& pasta, platform::PortaUI&,
+    bool agendado, const IgnoraRegistro& ignora)>;
+
+extern const char* const kArquivoNaoAtualizado;  // + name + " - " + reason
+extern const char* const kArquivoNaoArmazenado;  // + name + " - " + reason
 
 class Atualizador {
  public:
@@ -46,8 +50,9 @@ class Atualizador {
   // Unpacks the fetched "versao.zip" of the table-definition folder. With a
   // pinned public key only a signed catalog that passes every check is taken
   // (its VERSAO.XML alone); a refusal brings the previous catalog back and
-  // raises errors::Erro saying which check failed.
-  void AbreCatalogoRecebido();
+  // raises errors::Erro saying which check failed. Why the archive could not be
+  // unpacked; empty when it was, or when there was none.
+  std::string AbreCatalogoRecebido();
   // The window's show time, when the local catalog does not load: fetched from the
   // chosen server as the check fetches it, but never by FTP, and unpacked. Raises
   // the connection error.
@@ -55,8 +60,9 @@ class Atualizador {
 
  private:
   void Reporta(const std::string& texto, bool agendado, platform::Icone icone);
-  void Separador(bool agendado);
+  void Separador();
   void EscolheServidor(bool agendado);
+  void AvisaProxiExposto();
   std::string Agora() const;
 
   // Check steps.
@@ -67,6 +73,8 @@ class Atualizador {
   bool VersaoDoAtualizadorConfere(bool agendado);
   void MontaLista();
   void ComparaItem(catalog::LinhaModulo& item);
+  void ReverificaMarcados();
+  bool ComoPublicado(const catalog::RegistroCatalogo& r, const std::string& caption);
   void ApresentaResultado(bool agendado, bool& semErro);
 
   // Download run steps.
@@ -77,17 +85,23 @@ class Atualizador {
   void CaminhoSimples(bool agendado, const std::vector<const catalog::LinhaModulo*>& elegiveis, Instaladores& inst);
   bool BaixaPeloAcelerador(const std::string& url, const std::string& pasta, const std::string& nome, bool agendado);
   std::string BaixaSemAcelerador(const std::string& nomeRemoto, const std::string& pasta, ResumoTransferencia& resumo);
-  std::string BaixaParcial(const std::string& nomeRemoto, ResumoTransferencia& resumo, bool agendado);
+  std::string BaixaParcial(const std::string& nomeRemoto, ResumoTransferencia& resumo, bool agendado,
+                           bool acelerador = true);
+  bool Verificado(const std::string& listado, std::string& baixado, ResumoTransferencia& resumo, bool agendado);
   void AtualizaArquivo(const catalog::LinhaModulo& item, bool agendado, Instaladores& inst);
-  void Instala(const catalog::LinhaModulo& item, const std::string& nomeRemoto, const std::string& baixado);
+  bool NomeDeOutraLinha(const std::string& nome) const;
+  std::vector<std::string> OutrosArquivos(const std::string& baixado, const std::vector<std::string>& proprios) const;
+  void Instala(const catalog::LinhaModulo& item, const std::string& nomeRemoto, const std::string& baixado,
+               bool agendado);
   void RenomeiaExecutavelBeta(const std::string& nomeRemoto);
   void ConfereInstalado(const std::string& nome, const std::string& listado);
-  void Falhou(const std::string& listado, const std::string& motivo, bool agendado);
+  void Falhou(const std::string& listado, const std::string& motivo, bool agendado,
+              const std::string& prefixo = kArquivoNaoAtualizado);
   bool FalhouNestaCorrida(const std::string& nomePlano) const;
   void IndexaCatalogo();
   void RodaInstaladores(const Instaladores& inst, bool agendado);
-  void ArmazenaNoBanco(bool agendado);
-  void Armazena(bool agendado);
+  bool ArmazenaNoBanco(bool agendado);
+  bool Armazena(bool agendado);
   void Passo(const char* nome);
 
   // Shared by both runs.
@@ -100,13 +114,18 @@ class Atualizador {
 
   // Integrity of what the server sent.
   bool ExigeAssinatura() const;
-  void AceitaCatalogoAssinado(const std::filesystem::path& zip);
-  std::string ResumoPublicado(const std::string& arquivo) const;  // "" when the row has none
+  std::string AceitaCatalogoAssinado(const std::filesystem::path& zip);
+  // The SHA-256 published for `arquivo`, from the rows the run holds: "" when
+  // the catalog carries no hashes. Raises FalhaArquivo when it carries hashes
+  // but no valid one for this file, or cannot be read.
+  std::string ResumoPublicado(const std::string& arquivo) const;
   // The file `recebido` fetched into `pasta` for the row `arquivo`. False when
-  // it differs from the published one: it is removed and named in the history.
-  // `calculado`: its SHA-256 as the transfer computed it while it streamed.
+  // it differs from the published one or cannot be checked: it is removed and
+  // named in the history.
+  // `calculado`: its SHA-256 as the transfer computed it while it streamed;
+  // without `avisa` a refusal for a different content leaves the history to the caller.
   bool ConfereRecebido(const std::string& arquivo, const std::string& pasta, const std::string& recebido, bool agendado,
-                       const std::string& calculado = "");
+                       const std::string& calculado = "", bool avisa = true);
   void Historico(const std::string& texto, bool agendado);
   void IniciaConferencia();
   void ConcluiConferencia(bool agendado);
@@ -125,8 +144,10 @@ class Atualizador {
   std::vector<std::string> falhas_;
   std::vector<std::string> separados_;
   std::unordered_map<std::string, const catalog::RegistroCatalogo*> catalogo_;
-  int verificados_ = 0;           // fetched files checked by their hash in this run
-  bool avisouSemResumo_ = false;  // the "not verified" line is written once per run
+  std::string catalogoAnterior_ = "versao.xml";  // spelling of the catalog set aside by the check
+  int verificados_ = 0;                          // fetched files checked by their hash in this run
+  bool avisouSemResumo_ = false;                 // the "not verified" line is written once per run
+  bool avisouProxi_ = false;                     // the exposed proxi.txt is named once per program
 };
 
 // Texts the runs show; used by the front ends and the tests.
@@ -134,13 +155,19 @@ extern const char* const kSemConexao;
 extern const char* const kNenhumaAtualizacao;
 extern const char* const kArmazenamentoPendente;
 extern const char* const kFimAtualizacao;
-extern const char* const kFimComFalhas;          // + the failed files, ", " between them
-extern const char* const kArquivoNaoAtualizado;  // + name + " - " + reason
+extern const char* const kFimComFalhas;         // + the failed files, ", " between them
+extern const char* const kFimSemArmazenar;      // every file installed, the store step failed
+extern const char* const kArmazenamentoFalhou;  // + the store's error
 extern const char* const kProblemaPlugin;
 extern const std::string kNomeInvalido;            // + name + "\"": a catalog name skipped
+extern const std::string kProxiExposto;            // + path + " (chmod 600 " + path + ")."
 extern const std::string kInstaladorNaoExecutado;  // + program: an installer that could not be started
 extern const char* const kSemResumo;               // once per run: a catalog without hashes
 extern const char* const kArquivosVerificados;     // + count + "."
 std::string TextoArquivoAlterado(const std::string& nome);
+// A file an archive wrote besides its row's own: `nome` relative to the folder.
+std::string TextoArquivoAMais(const std::string& compactado, const std::string& nome, bool substituiu);
+std::string TextoArquivoNaoConferido(const std::string& nome, const std::string& motivo);
+std::string TextoCopiaNova(const std::string& nome);  // a file fetched again past the proxy's cache
 
 }  // namespace kova::install

@@ -1,14 +1,15 @@
 // The download run.
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 
 #include "catalog/descompacta.h"
 #include "catalog/filtro.h"
 #include "catalog/nome_remoto.h"
+#include "config/nomes_protegidos.h"
 #include "errors/erro.h"
 #include "install/atualizador.h"
 #include "install/estado_instalacao.h"
+#include "install/executa_programa.h"
 #include "install/formatos.h"
 #include "platform/arquivos.h"
 #include "platform/escrita_segura.h"
@@ -20,9 +21,18 @@ namespace fs = std::filesystem;
 
 const char* const kFimAtualizacao = "Fim da Atualização!";
 const char* const kFimComFalhas = "Fim da Atualização, com falhas. Arquivos não atualizados: ";
+const char* const kFimSemArmazenar =
+    "Fim da Atualização, com falhas: os arquivos foram instalados, mas o banco de atualizações não foi atualizado.";
+const char* const kArmazenamentoFalhou = "O banco de atualizações não pôde ser atualizado: ";
 const char* const kArquivoNaoAtualizado = "Arquivo não atualizado: ";
+const char* const kArquivoNaoArmazenado = "Arquivo não gravado no banco de atualizações: ";
 const char* const kProblemaPlugin = "Ocorreram Problemas ao Fazer Download do Plugin, Tente Novamente!";
 const std::string kInstaladorNaoExecutado = "Instalador não executado: ";
+
+std::string TextoArquivoAMais(const std::string& compactado, const std::string& nome, bool substituiu) {
+  return "O arquivo " + compactado + " gravou também " + nome +
+         (substituiu ? ", que substituiu o arquivo existente." : ", que não existia.");
+}
 
 namespace {
 
@@ -30,11 +40,6 @@ const char* const kAceleradorIndisponivel =
     "O acelerador não pôde ser iniciado neste computador; o download continua sem ele.";
 const char* const kNaoRecebido = "o arquivo não foi recebido do servidor";
 const std::string kAceleradorNaoBaixado = "O acelerador não pôde ser baixado; o download continua sem ele: ";
-
-// The unpacking's own prefix says nothing in a history line about one file.
-std::string SemPrefixoDescompacta(const std::string& erro) {
-  return erro.rfind(catalog::kErroDescompacta, 0) == 0 ? erro.substr(std::strlen(catalog::kErroDescompacta)) : erro;
-}
 
 // The partial folder is emptied however the handling of a file ends; an
 // interrupted transfer stays to be continued.
@@ -57,6 +62,16 @@ bool ArquivoDoAtualizador(const std::string& nome) {
                                           "beta7z.dll",
                                           "beta7za.dll"};
   return std::any_of(std::begin(kProprios), std::end(kProprios), [&](const std::string& n) { return nome == n; });
+}
+
+// Why a program could not be started: missing, a Windows program with nothing
+// to run it (on Linux, no Wine), or refused by the system.
+std::string MotivoNaoExecutado(const std::string& caminho) {
+  if (!platform::ArquivoExiste(caminho)) return "o arquivo não está na pasta";
+  if (EhProgramaWindows(caminho))
+    return "programa do Windows que não pôde ser iniciado; no Linux ele precisa do Wine ([TRANSFERENCIA] "
+           "ComandoWine em renovador.ini)";
+  return "o sistema não permitiu iniciá-lo";
 }
 
 bool ProgramaServidor(const std::string& nome) { return nome == "kovaservidor.exe" || nome == "betakovaservidor.exe"; }
@@ -170,10 +185,12 @@ std::string Atualizador::BaixaSemAcelerador(const std::string& nomeRemoto, const
 
 // Fetches into the partial folder, where nothing of the installation is touched.
 // A lost connection ends the run; any other failure is the file's.
-std::string Atualizador::BaixaParcial(const std::string& nomeRemoto, ResumoTransferencia& resumo, bool agendado) {
+std::string Atualizador::BaixaParcial(const std::string& nomeRemoto, ResumoTransferencia& resumo, bool agendado,
+                                      bool acelerador) {
   const std::string pasta = PreparaPastaParcial(e_.pasta);
   std::string motivo;
-  if (!UsaAcelerador() || !BaixaPeloAcelerador(Url(nomeRemoto), pasta, platform::Trim(nomeRemoto), agendado))
+  if (!acelerador || !UsaAcelerador() ||
+      !BaixaPeloAcelerador(Url(nomeRemoto), pasta, platform::Trim(nomeRemoto), agendado))
     motivo = BaixaSemAcelerador(nomeRemoto, pasta, resumo);
   const auto baixado = platform::ProcuraSemCaixa(pasta, nomeRemoto);
   if (!motivo.empty() || !baixado || !platform::ArquivoExiste(*baixado))
@@ -181,19 +198,80 @@ std::string Atualizador::BaixaParcial(const std::string& nomeRemoto, ResumoTrans
   return baixado->string();
 }
 
-// Puts a fetched file in place: the current copies are set aside, the archive is
-// unpacked (a beta build takes the plain names) and kept under its plain name,
-// and the file must then be there with the catalog's version. On any failure
-// the new files go and the set-aside copies come back.
-void Atualizador::Instala(const catalog::LinhaModulo& item, const std::string& nomeRemoto, const std::string& baixado) {
+namespace {
+
+// What an archive brings besides the row's own names (`proprios`): its other
+// files, each once, as paths relative to the folder.
+std::vector<std::string> AlemDosProprios(const std::vector<fs::path>& entradas,
+                                         const std::vector<std::string>& proprios) {
+  std::vector<std::string> r;
+  auto tem = [](const std::vector<std::string>& v, const std::string& n) {
+    return std::any_of(v.begin(), v.end(), [&](const std::string& x) { return platform::IguaisSemCaixa(x, n); });
+  };
+  for (const auto& e : entradas) {
+    const std::string n = e.generic_string();
+    if (!tem(proprios, n) && !tem(r, n)) r.push_back(n);
+  }
+  return r;
+}
+
+// A file in the row's own subfolder belongs to the row.
+bool NaPastaDaLinha(const std::string& rel, const std::string& nomeListado) {
+  const fs::path p(rel);
+  return std::next(p.begin()) != p.end() &&
+         platform::IguaisSemCaixa(p.begin()->string(), config::PastaDaLinha(nomeListado));
+}
+
+}  // namespace
+
+// A name another catalog row installs: its file, plain name or kept archive.
+bool Atualizador::NomeDeOutraLinha(const std::string& nome) const {
+  for (const auto& linha : catalogo_) {
+    const std::string& arquivo = linha.first;
+    for (const std::string& n : {arquivo, NomePlano(arquivo), NomePlano(catalog::NomeRemoto(arquivo))})
+      if (platform::IguaisSemCaixa(n, nome)) return true;
+  }
+  return false;
+}
+
+// The other files an archive brings, listed before anything is touched. The
+// file of another row is never replaced by this one's archive: it has checks of
+// its own.
+std::vector<std::string> Atualizador::OutrosArquivos(const std::string& baixado,
+                                                     const std::vector<std::string>& proprios) const {
+  std::vector<std::string> outros;
+  try {
+    outros = AlemDosProprios(catalog::ArquivosDoCompactado(e_.pasta, baixado), proprios);
+  } catch (const std::exception& erro) {
+    throw FalhaArquivo("o arquivo baixado não pôde ser descompactado: " + catalog::SemPrefixoDescompacta(erro.what()));
+  }
+  for (const auto& n : outros)
+    if (n.find('/') == std::string::npos && NomeDeOutraLinha(n))
+      throw FalhaArquivo("o arquivo baixado traz " + n + ", que é de outra linha do catálogo");
+  return outros;
+}
+
+// Puts a fetched file in place: the current copies of its names and of every
+// other file its archive brings are set aside, the archive is unpacked (a beta
+// build takes the plain names) and kept under its plain name, and the file must
+// then be there with the catalog's version. On any failure everything the
+// archive wrote goes and the set-aside copies come back. The history names
+// each file written outside the row's own names and subfolder.
+void Atualizador::Instala(const catalog::LinhaModulo& item, const std::string& nomeRemoto, const std::string& baixado,
+                          bool agendado) {
   const bool compactado = EhArquivoCompactado(nomeRemoto);
-  Separacao separacao(e_.pasta, NomesDoArquivo(item.caption, nomeRemoto));
+  const std::vector<std::string> proprios = NomesDoArquivo(item.caption, nomeRemoto);
+  const std::vector<std::string> outros = compactado ? OutrosArquivos(baixado, proprios) : std::vector<std::string>{};
+  std::vector<std::string> nomes = proprios;
+  nomes.insert(nomes.end(), outros.begin(), outros.end());
+  Separacao separacao(e_.pastaPrograma, e_.pasta, nomes);
   Passo("separado");
   if (compactado) {
     try {
       s_.DescompactaArquivo(e_.pasta, baixado);
     } catch (const std::exception& erro) {
-      throw FalhaArquivo("o arquivo baixado não pôde ser descompactado: " + SemPrefixoDescompacta(erro.what()));
+      throw FalhaArquivo("o arquivo baixado não pôde ser descompactado: " +
+                         catalog::SemPrefixoDescompacta(erro.what()));
     }
     ui_.defineProgresso(platform::Barra::ProgressBar, 0, 0);
     ui_.processMessages();
@@ -202,7 +280,14 @@ void Atualizador::Instala(const catalog::LinhaModulo& item, const std::string& n
   platform::ColocaNoLugar(baixado, e_.pasta + (compactado ? NomePlano(nomeRemoto) : platform::Trim(nomeRemoto)));
   ConfereInstalado(compactado ? NomePlano(item.caption) : platform::Trim(item.caption), item.caption);
   separacao.Confirma();
-  for (const auto& nome : NomesDoArquivo(item.caption, nomeRemoto)) separados_.push_back(nome);
+  for (const auto& nome : proprios) separados_.push_back(nome);
+  // A later row of this run may set the same name aside: the copy goes now.
+  for (const auto& nome : outros) {
+    const bool substituiu = separacao.Separou(nome);
+    if (substituiu) LimpaCopia(e_.pastaPrograma, e_.pasta, nome);
+    if (!NaPastaDaLinha(nome, item.caption))
+      Historico(TextoArquivoAMais(platform::Minusculas(platform::Trim(nomeRemoto)), nome, substituiu), agendado);
+  }
 }
 
 // The unpacked beta executable takes the plain name.
@@ -223,9 +308,15 @@ void Atualizador::ConfereInstalado(const std::string& nome, const std::string& l
   const auto r = catalogo_.find(platform::Minusculas(platform::Trim(listado)));
   if (r == catalogo_.end() || r->second->VERSAO <= 0) return;
   const std::string versao = s_.VersaoArquivo(caminho->string());
-  if (NumeroVersao(versao) != r->second->VERSAO)
-    throw FalhaArquivo("o arquivo recebido tem a versão " + versao + " e o catálogo, a versão " +
-                       platform::Trim(r->second->VERSAOSTR));
+  const double numero = NumeroVersao(versao);
+  if (numero == r->second->VERSAO) return;
+  // The catalog's dotted text may not match its own number: then both numbers are shown.
+  std::string recebida = versao, publicada = platform::Trim(r->second->VERSAOSTR);
+  if (recebida == publicada) {
+    recebida += " (" + TextoVersao(numero) + ")";
+    publicada += " (" + TextoVersao(r->second->VERSAO) + ")";
+  }
+  throw FalhaArquivo("o arquivo recebido tem a versão " + recebida + " e o catálogo, a versão " + publicada);
 }
 
 // One eligible entry, fetched and put in place; a failure is reported and the
@@ -236,18 +327,20 @@ void Atualizador::AtualizaArquivo(const catalog::LinhaModulo& item, bool agendad
   FimParcial fim{e_.pasta};
   try {
     // With the row's hash an HTTP transfer continues what an interrupted one left.
-    ResumoTransferencia resumo{ResumoPublicado(item.caption), ""};
-    const std::string baixado = BaixaParcial(remoto, resumo, agendado);
+    ResumoTransferencia resumo;
+    try {
+      resumo.publicado = ResumoPublicado(item.caption);
+    } catch (const FalhaArquivo&) {
+      // Fetched all the same, so that a file the server lacks says so; the check refuses it.
+    }
+    std::string baixado = BaixaParcial(remoto, resumo, agendado);
     Passo("baixado");
-    // Verified before anything is replaced.
-    const fs::path recebido(baixado);
-    if (!ConfereRecebido(item.caption, recebido.parent_path().string(), recebido.filename().string(), agendado,
-                         resumo.recebido)) {
+    if (!Verificado(item.caption, baixado, resumo, agendado)) {
       falhas_.push_back(platform::Trim(item.caption));
       return;
     }
     try {
-      Instala(item, remoto, baixado);
+      Instala(item, remoto, baixado, agendado);
     } catch (const FalhaArquivo&) {
       throw;
     } catch (const std::exception& erro) {
@@ -258,10 +351,31 @@ void Atualizador::AtualizaArquivo(const catalog::LinhaModulo& item, bool agendad
   }
 }
 
-void Atualizador::Falhou(const std::string& listado, const std::string& motivo, bool agendado) {
+// Verified before anything is replaced. A cache on the way may have served an
+// older copy: through a proxy, a file that differs is fetched once more by
+// HTTP, asking for a fresh copy.
+bool Atualizador::Verificado(const std::string& listado, std::string& baixado, ResumoTransferencia& resumo,
+                             bool agendado) {
+  const bool outraVez = !platform::Trim(e_.proxy.servidor).empty() && !e_.proxy.ftp;
+  const auto confere = [&](bool avisa) {
+    const fs::path recebido(baixado);
+    return ConfereRecebido(listado, recebido.parent_path().string(), recebido.filename().string(), agendado,
+                           resumo.recebido, avisa);
+  };
+  if (confere(!outraVez)) return true;
+  if (!outraVez) return false;
+  Historico(TextoCopiaNova(platform::Minusculas(fs::path(baixado).filename().string())), agendado);
+  s_.PedeCopiaNova();
+  resumo.recebido.clear();
+  baixado = BaixaParcial(catalog::NomeRemoto(listado), resumo, agendado, false);
+  return confere(true);
+}
+
+void Atualizador::Falhou(const std::string& listado, const std::string& motivo, bool agendado,
+                         const std::string& prefixo) {
   const std::string nome = platform::Trim(listado);
   falhas_.push_back(nome);
-  const std::string texto = kArquivoNaoAtualizado + platform::Minusculas(nome) + " - " + motivo;
+  const std::string texto = prefixo + platform::Minusculas(nome) + " - " + motivo;
   if (agendado)
     platform::SetMensagem_e_Balloon(ui_, texto, true);
   else
@@ -275,6 +389,7 @@ void Atualizador::CaminhoAcelerado(bool agendado, const std::vector<const catalo
   std::int64_t feitos = 0;
   ui_.defineProgresso(platform::Barra::Pro, 0, n);
   for (const catalog::LinhaModulo* item : elegiveis) {
+    if (e_.finalizar) break;
     const std::string nome = platform::Minusculas(platform::Trim(item->caption));
     const std::string texto = "Baixando " + std::to_string(feitos + 1) + " de " + std::to_string(n) + "  -  " + nome;
     ui_.defineBaixando(texto);
@@ -293,25 +408,34 @@ void Atualizador::CaminhoAcelerado(bool agendado, const std::vector<const catalo
 // Each eligible file fetched on its own.
 void Atualizador::CaminhoSimples(bool agendado, const std::vector<const catalog::LinhaModulo*>& elegiveis,
                                  Instaladores& inst) {
+  // The main bar counts the files done out of the files to fetch.
+  const auto n = static_cast<std::int64_t>(elegiveis.size());
+  std::int64_t feitos = 0;
+  ui_.defineProgresso(platform::Barra::Pro, 0, n);
   for (const catalog::LinhaModulo* item : elegiveis) {
+    if (e_.finalizar) break;
     const std::string texto = "Baixando: " + platform::Minusculas(platform::Trim(item->caption));
     if (agendado) platform::SetMensagem_e_Balloon(ui_, texto, true);
     AtualizaArquivo(*item, agendado, inst);
+    ui_.defineProgresso(platform::Barra::Pro, ++feitos, n);
   }
+  ui_.defineProgresso(platform::Barra::Pro, 0, 0);
 }
 
-// An installer that could not be started (missing, or no way to run it here) gets a history line.
+// An installer that could not be started gets a history line that says why.
 void Atualizador::RodaInstaladores(const Instaladores& inst, bool agendado) {
   const std::string parametros = Instaladores::Parametros(agendado, e_.configuracao.descompactaInstaladores);
-  for (const auto& programa : inst.Programas())
-    if (!s_.ExecutaPrograma(platform::CaminhoSemCaixa(e_.pasta, programa).string(), parametros, false, true))
-      platform::SetMensagem(ui_, kInstaladorNaoExecutado + programa, true);
+  for (const auto& programa : inst.Programas()) {
+    const std::string caminho = platform::CaminhoSemCaixa(e_.pasta, programa).string();
+    if (!s_.ExecutaPrograma(caminho, parametros, false, true))
+      platform::SetMensagem(ui_, kInstaladorNaoExecutado + programa + " - " + MotivoNaoExecutado(caminho), true);
+  }
 }
 
 bool Atualizador::EfetuaDownload(bool Agendado) {
   ui_.defineProgresso(platform::Barra::Pro, 0, 0);
-  Separador(Agendado);
-  if (Agendado) platform::SetMensagem_e_Balloon(ui_, "Download iniciado: " + Agora(), true);
+  Separador();
+  Historico("Download iniciado: " + Agora(), Agendado);
   aceleradorFalhou_ = false;
   falhas_.clear();
   separados_.clear();
@@ -344,26 +468,30 @@ bool Atualizador::EfetuaDownload(bool Agendado) {
     for (const auto& f : falhas_) remotosFalhos.push_back(catalog::NomeRemoto(f));
     LimpaPastaParcial(e_.pasta, remotosFalhos);
     RodaInstaladores(inst, Agendado);
-    for (const auto& nome : separados_) LimpaCopia(e_.pasta, nome);
+    for (const auto& nome : separados_) LimpaCopia(e_.pastaPrograma, e_.pasta, nome);
     if (servidor)
       if (auto p = platform::ProcuraSemCaixa(e_.pasta, "kovaservidor.exe"))
         s_.ExecutaPrograma(p->string(), "", false, false);
-    ArmazenaNoBanco(Agendado);
+    const bool armazenou = ArmazenaNoBanco(Agendado);
     ConcluiConferencia(Agendado);
+    ReverificaMarcados();
     ui_.mostraAguarde(false);
-    if (falhas_.empty())
-      Reporta(kFimAtualizacao, Agendado, Icone::Informacao);
-    else
+    if (!falhas_.empty())
       Reporta(kFimComFalhas + Junta(falhas_), Agendado, Icone::Erro);
-    Separador(Agendado);
-    return falhas_.empty();
+    else if (!armazenou)
+      Reporta(kFimSemArmazenar, Agendado, Icone::Erro);
+    else
+      Reporta(kFimAtualizacao, Agendado, Icone::Informacao);
+    Separador();
+    return falhas_.empty() && armazenou;
   } catch (const std::exception& erro) {
+    ReverificaMarcados();
     ui_.mostraAguarde(false);
     ui_.defineBaixando("");
     ui_.defineProgresso(platform::Barra::Pro, 0, 0);
     Reporta(std::string("Ocorreram problemas e o Download não foi Realizado!\r\n\r\nErro: ") + erro.what(), Agendado,
             Icone::Erro);
-    Separador(Agendado);
+    Separador();
     return false;
   }
 }
@@ -391,33 +519,49 @@ void Atualizador::Passo(const char* nome) {
 // store, when the catalog table is open; the table's filter is kept. A name that
 // could leave `pasta` keeps its number and gets a history line.
 // The step is remembered in the installation's state until it completes, so
-// that a run that was killed or failed here is completed by the next one.
-void Atualizador::ArmazenaNoBanco(bool agendado) {
+// that a run that was killed or failed here, or left a row unstored, is
+// completed by the next one. False when a row could not be stored.
+// An error of the store (it cannot be created or opened, the connection
+// drops) fails this step, not what the run installed before it.
+bool Atualizador::ArmazenaNoBanco(bool agendado) {
   MarcaArmazenamento(e_.pastaPrograma, true);
   Passo("armazenando");
-  Armazena(agendado);
-  MarcaArmazenamento(e_.pastaPrograma, false);
+  bool completo = false;
+  try {
+    completo = Armazena(agendado);
+  } catch (const std::exception& erro) {
+    ui_.mostraAguarde(false);
+    ui_.defineBaixando("");
+    ui_.defineProgresso(platform::Barra::Pro, 0, 0);
+    Historico(kArmazenamentoFalhou + std::string(erro.what()), agendado);
+  }
+  if (completo) MarcaArmazenamento(e_.pastaPrograma, false);
+  return completo;
 }
 
-void Atualizador::Armazena(bool agendado) {
+bool Atualizador::Armazena(bool agendado) {
   if (!e_.cdsXML.Aberta() || !armazena_) {
     ui_.mostraAguarde(true);
     banco_.conexaoTabEXE();
     ui_.mostraAguarde(false);
-    return;
+    return true;
   }
   const bool filtrado = e_.cdsXML.Filtrado();
   e_.cdsXML.DefineFiltrado(false);
   std::vector<catalog::RegistroCatalogo> registros;
   for (const auto* r : e_.cdsXML.Linhas()) registros.push_back(*r);
   e_.cdsXML.DefineFiltrado(filtrado);
-  armazena_(banco_, registros, e_.pasta, ui_, agendado, [this](const catalog::RegistroCatalogo& r) {
+  const auto falhas = armazena_(banco_, registros, e_.pasta, ui_, agendado, [this](const catalog::RegistroCatalogo& r) {
     if (FalhouNestaCorrida(NomePlano(r.ARQUIVO))) return true;  // its stored row stays as it was
+    // The updater's own row is never the installation's to store: no line on every run.
+    if (platform::Minusculas(NomePlano(r.ARQUIVO)) == "renovador") return true;
     const std::string recusa = RecusaLinha(e_.pasta, r.ARQUIVO);
     if (recusa.empty()) return false;
     platform::SetMensagem(ui_, recusa, true);
     return true;
   });
+  for (const auto& f : falhas) Falhou(f.arquivo, f.motivo, agendado, kArquivoNaoArmazenado);
+  return falhas.empty();
 }
 
 }  // namespace kova::install

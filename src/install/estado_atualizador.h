@@ -38,6 +38,8 @@ struct EstadoAtualizador {
 
   // True while a long operation runs (set only by HabilitaControles).
   bool EmUso = false;
+  // The program is ending: the download run stops before its next file.
+  bool finalizar = false;
 
   // The state filter is "chosen" when neither empty nor "TODOS".
   bool estadoEscolhido() const { return !configuracao.estado.empty() && configuracao.estado != "TODOS"; }

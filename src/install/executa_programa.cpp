@@ -29,7 +29,7 @@ bool EhProgramaWindows(const std::string& arquivo) {
 }
 
 bool ExecutaPrograma(const std::string& arquivo, const std::string& parametros, ModoJanela /*janela*/, bool /*oculto*/,
-                     bool aguardar, const std::string& comandoWine) {
+                     bool aguardar, const std::string& comandoWine, std::chrono::seconds limite) {
   if (!platform::ArquivoExiste(arquivo)) return false;
   // Absolute, so that a bare name is never looked up in PATH instead.
   std::error_code ec;
@@ -44,8 +44,19 @@ bool ExecutaPrograma(const std::string& arquivo, const std::string& parametros, 
   std::string pasta = std::filesystem::path(programa).parent_path().string();
   platform::Processo p = platform::IniciaProcesso(argv, pasta);
   if (!p.iniciado()) return false;
-  if (aguardar) p.Espera();
-  return true;
+  if (!aguardar) return true;
+  if (limite.count() <= 0) {
+    p.Espera();
+    return true;
+  }
+  const auto prazo = std::chrono::steady_clock::now() + limite;
+  bool excedeu = false;
+  p.Espera([&] {
+    if (excedeu || std::chrono::steady_clock::now() < prazo) return;
+    excedeu = true;
+    platform::MataProcesso(p.pid());
+  });
+  return !excedeu;
 }
 
 }  // namespace kova::install

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <string>
 
 namespace kova::install {
@@ -13,9 +14,12 @@ inline constexpr const char* kComandoWinePadrao = "wine";
 // never given to a shell) in the program's own folder. A Windows (PE) program
 // runs through `comandoWine` and does not start when that command is missing;
 // any other file runs directly when it is executable. With `aguardar`, waits
-// without limit. True when the process was created; the exit code is not read.
+// for it; a `limite` above zero ends it (SIGKILL) when it runs longer, and the
+// result is then false. True when the process was created (and ended within
+// the limit); the exit code is not read.
 bool ExecutaPrograma(const std::string& arquivo, const std::string& parametros, ModoJanela janela, bool oculto,
-                     bool aguardar, const std::string& comandoWine = kComandoWinePadrao);
+                     bool aguardar, const std::string& comandoWine = kComandoWinePadrao,
+                     std::chrono::seconds limite = std::chrono::seconds(0));
 
 // True when the file starts like a Windows executable ("MZ").
 bool EhProgramaWindows(const std::string& arquivo);

@@ -19,6 +19,14 @@ class PortaBanco {
   // (without "beta"). False when nothing was written.
   virtual bool salvaNoBancoEXE(const std::string& caminhoArq, const std::string& arquivo,
                                const catalog::RegistroCatalogo& registro) = 0;
+  // Why the last salvaNoBancoEXE left a row it should have written unstored
+  // (a refused row, a file that could not be read); empty otherwise.
+  virtual std::string falhaGravacao() const { return ""; }
+};
+
+// A catalog row the store step could not write: its name and why.
+struct FalhaArmazenamento {
+  std::string arquivo, motivo;
 };
 
 // True for a catalog row the store loop must pass over (its name may not be

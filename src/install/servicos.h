@@ -30,6 +30,9 @@ class Servicos {
                                 const config::ConfiguracaoProxy& proxy, ResumoTransferencia* resumo) = 0;
   // Bounds the body of the next HTTP or FTP transfer to `bytes` (0: no bound).
   virtual void LimitaTransferencia(std::uint64_t /*bytes*/) {}
+  // The next HTTP transfer asks every cache on the way for a fresh copy (the
+  // catalog's always does).
+  virtual void PedeCopiaNova() {}
   // The FTP window: `pasta` + `arquivo` from the server's published folder.
   // Returns why it failed, empty when the file was written whole.
   virtual std::string BaixaFTP(const std::string& pasta, const std::string& arquivo, const std::string& servidorFTP,

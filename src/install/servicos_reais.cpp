@@ -20,6 +20,9 @@ transfer::ServidorDownload ParaTransferencia(const config::ServidorDownload& s) 
   return {s.HTTP, s.FTP, s.FTPPorta, s.FTPUsuario, s.FTPSenha};
 }
 
+// The address without its last segment (the file's name).
+std::string Pasta(const std::string& url) { return url.substr(0, url.rfind('/') + 1); }
+
 }  // namespace
 
 transfer::ServidoresDownload ServidoresDe(const config::Renovador& r) {
@@ -60,6 +63,15 @@ void ServicosReais::PreencheHTTP(transfer::TFrmDownload& frm, const std::string&
 std::string ServicosReais::Concluido(const transfer::TFrmDownload& frm, const errors::GuardaErro& erro,
                                      ResumoTransferencia* resumo) {
   if (resumo) resumo->recebido = erro.texto.empty() ? frm.resumoRecebido() : "";
+  // Once per folder: every file of a moved server would say the same.
+  const std::string& final = frm.enderecoFinal();
+  if (!final.empty() && redirecionados_.insert(Pasta(frm.tLinkArquivo) + " " + Pasta(final)).second)
+    platform::SetMensagem(ui_, kRedirecionado + frm.tLinkArquivo + " -> " + final, true);
+  return Motivo(erro);
+}
+
+std::string ServicosReais::Motivo(const errors::GuardaErro& erro) {
+  if (!erro.detalhe.empty() && erro.detalhe != erro.texto) platform::SetMensagem(ui_, kDetalhe + erro.detalhe, true);
   return erro.texto;
 }
 
@@ -71,7 +83,7 @@ std::string ServicosReais::BaixaFTP(const std::string& pasta, const std::string&
   transfer::TFrmDownloadFTP frm(janela, ui_, erro, servidores_, Transferencia(arquivo));
   PreencheFTP(frm, pasta, arquivo, servidorFTP, servidorHTTP, proxy, passivo);
   frm.Executa();
-  return erro.texto;
+  return Motivo(erro);
 }
 
 void ServicosReais::PreencheFTP(transfer::TFrmDownloadFTP& frm, const std::string& pasta, const std::string& arquivo,
@@ -90,14 +102,19 @@ void ServicosReais::PreencheFTP(transfer::TFrmDownloadFTP& frm, const std::strin
 
 transfer::OpcoesTransferencia ServicosReais::Transferencia(const std::string& nome) {
   transfer::OpcoesTransferencia o = opcoes_.transferencia;
-  o.limiteBytes = platform::IguaisSemCaixa(nome, catalog::kArquivoCatalogoZip) ? kLimiteCatalogo : limite_;
+  const bool catalogo = platform::IguaisSemCaixa(nome, catalog::kArquivoCatalogoZip);
+  o.limiteBytes = catalogo ? kLimiteCatalogo : limite_;
+  // A cache that kept an older catalog would hold every run back until it expires.
+  o.copiaNova = catalogo || copiaNova_;
   limite_ = 0;
+  copiaNova_ = false;
   return o;
 }
 
 bool ServicosReais::ExecutaPrograma(const std::string& arquivo, const std::string& parametros, bool oculto,
                                     bool aguardar) {
-  return install::ExecutaPrograma(arquivo, parametros, ModoJanela::Normal, oculto, aguardar, opcoes_.comandoWine);
+  return install::ExecutaPrograma(arquivo, parametros, ModoJanela::Normal, oculto, aguardar, opcoes_.comandoWine,
+                                  opcoes_.limitePrograma);
 }
 
 bool ServicosReais::TerminateProcesso(const std::string& arquivo) { return install::TerminateProcesso(arquivo); }
@@ -112,6 +129,11 @@ std::string ServicosReais::VersaoArquivo(const std::string& arquivo) {
   return v ? v->texto() : "0";
 }
 
-int ServicosReais::VerificaServidor() { return schedule::VerificaServidor(opcoes_.janela, kVersaoProjeto); }
+// A server program running where this account cannot ask it (another user,
+// another session) counts as a doubt, never as nobody connected.
+int ServicosReais::VerificaServidor() {
+  return schedule::VerificaServidor(opcoes_.janela, kVersaoProjeto,
+                                    [] { return install::ProcessoEmExecucao("kovaservidor.exe"); });
+}
 
 }  // namespace kova::install

@@ -38,17 +38,25 @@ bool Corresponde(const platform::InfoProcesso& p, const std::string& sFile, bool
   return false;
 }
 
+// The other processes running `sFile` (a name, or a full path when it has a folder).
+std::vector<pid_t> ProcessosDe(const std::string& sFile) {
+  const bool caminhoInteiro = NomeDe(sFile) != sFile;
+  const auto eu = platform::ProcessoAtual();
+  std::vector<pid_t> r;
+  for (const auto& p : platform::ListaProcessos())
+    if (p.pid != eu && Corresponde(p, sFile, caminhoInteiro)) r.push_back(p.pid);
+  return r;
+}
+
 }  // namespace
 
 bool TerminateProcesso(const std::string& sFile) {
-  const bool caminhoInteiro = NomeDe(sFile) != sFile;
-  const auto eu = platform::ProcessoAtual();
   bool terminou = false;
-  for (const auto& p : platform::ListaProcessos()) {
-    if (p.pid == eu) continue;
-    if (Corresponde(p, sFile, caminhoInteiro) && platform::MataProcesso(p.pid)) terminou = true;
-  }
+  for (const pid_t pid : ProcessosDe(sFile))
+    if (platform::MataProcesso(pid)) terminou = true;
   return terminou;
 }
+
+bool ProcessoEmExecucao(const std::string& sFile) { return !ProcessosDe(sFile).empty(); }
 
 }  // namespace kova::install

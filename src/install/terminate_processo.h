@@ -8,5 +8,8 @@ namespace kova::install {
 // only; ASCII letters compared without case. This process itself is never
 // ended. True when at least one process was ended.
 bool TerminateProcesso(const std::string& sFile);
+// Whether another process runs `sFile`, matched as above (under Wine, the
+// Windows program it runs).
+bool ProcessoEmExecucao(const std::string& sFile);
 
 }  // namespace kova::install

@@ -2,11 +2,13 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "catalog/nome_remoto.h"
 #include "errors/erro.h"
 #include "install/atualizador.h"
 #include "install/estado_instalacao.h"
 #include "install/formatos.h"
 #include "install/periodo.h"
+#include "integrity/resumo.h"
 #include "platform/arquivos.h"
 #include "platform/escrita_segura.h"
 #include "platform/ini_file.h"
@@ -22,6 +24,8 @@ const char* const kNenhumaAtualizacao = "Nenhuma Atualização no Momento...";
 const char* const kArmazenamentoPendente =
     "O armazenamento dos arquivos no banco de atualizações não terminou na última atualização: refazendo.";
 const std::string kNomeInvalido = "Arquivo ignorado, nome inválido no catálogo: \"";
+const std::string kProxiExposto =
+    "Atenção: a senha do proxy está num arquivo que outros usuários deste computador podem ler: ";
 
 namespace {
 
@@ -58,11 +62,10 @@ std::string Atualizador::Agora() const {
   return platform::FormataData(agora) + " as " + platform::FormataHora(agora) + ".";
 }
 
+// The outcome goes to the history in both modes; interactive, a box shows it too.
 void Atualizador::Reporta(const std::string& texto, bool agendado, Icone icone) {
-  if (agendado) {
-    platform::SetMensagem_e_Balloon(ui_, texto, true);
-    return;
-  }
+  Historico(texto, agendado);
+  if (agendado) return;
   platform::Mensagem m;
   m.texto = texto;
   m.titulo = "Atenção";
@@ -70,20 +73,32 @@ void Atualizador::Reporta(const std::string& texto, bool agendado, Icone icone) 
   ui_.caixaMensagem(m);
 }
 
-void Atualizador::Separador(bool agendado) {
-  if (agendado) platform::SetMensagem(ui_, platform::kSeparador, true);
-}
+// Frames every run in the history, interactive or not.
+void Atualizador::Separador() { platform::SetMensagem(ui_, platform::kSeparador, true); }
 
 void Atualizador::EscolheServidor(bool agendado) {
   const config::ServidorDownload& s = e_.servidorEscolhido();
   DefineServidor(e_);
-  if (agendado) platform::SetMensagem_e_Balloon(ui_, "Servidor para Download: " + platform::Trim(s.Nome), true);
+  Historico("Servidor para Download: " + platform::Trim(s.Nome), agendado);
+  AvisaProxiExposto();
 }
 
-// Before any network step: what a killed run left in the working folders.
+// Once per program: the proxy password in a proxi.txt that other accounts may read.
+void Atualizador::AvisaProxiExposto() {
+  if (avisouProxi_ || e_.proxy.senha.empty()) return;
+  const std::string proxi = e_.pastaPrograma + "proxi.txt";
+  if (!platform::LegivelPorOutros(proxi)) return;
+  avisouProxi_ = true;
+  platform::SetMensagem(ui_, kProxiExposto + proxi + " (chmod 600 " + proxi + ").", true);
+}
+
+// Before any network step: what a killed run left in the working folders. A
+// state file that cannot be read stops the run here.
 void Atualizador::ReparaPastas() {
-  ReparaInterrompido(e_.pasta);
-  if (e_.CAMINHO_ESQUEMA != e_.pasta) ReparaInterrompido(e_.CAMINHO_ESQUEMA);
+  ExigeEstadoLegivel(e_.pastaPrograma);
+  ReparaSeparados(e_.pastaPrograma);
+  LimpaInterrompido(e_.pasta);
+  if (e_.CAMINHO_ESQUEMA != e_.pasta) LimpaInterrompido(e_.CAMINHO_ESQUEMA);
 }
 
 void Atualizador::ExigeConexao() {
@@ -124,8 +139,11 @@ void Atualizador::RodaCatalogo() {
     throw errors::Erro(kEsquemaSemGravacao + pasta + " (" + erro.what() + ")");
   }
   ApagaCatalogo(pasta, "versao.xml_old");
-  if (auto atual = platform::ProcuraSemCaixa(pasta, "versao.xml"))
-    RenomeiaSemSubstituir(atual->string(), pasta + "versao.xml_old");
+  catalogoAnterior_ = "versao.xml";
+  if (auto atual = platform::ProcuraSemCaixa(pasta, "versao.xml")) {
+    catalogoAnterior_ = atual->filename().string();
+    SeparaCopia(e_.pastaPrograma, *atual, pasta + "versao.xml_old");
+  }
   ApagaCatalogo(pasta, "versao.xml");
 }
 
@@ -155,11 +173,14 @@ std::string Atualizador::BuscaCatalogo(bool agendado, bool porFtp) {
 // previous one comes back, and the error says why: the fetch or the unpacking.
 void Atualizador::DescompactaCatalogo(const std::string& falhaBusca) {
   const std::string& pasta = e_.CAMINHO_ESQUEMA;
-  AbreCatalogoRecebido();
-  if (Existe(pasta, "versao.xml")) return;
+  const std::string falhaDescompacta = AbreCatalogoRecebido();
+  // Either way the previous catalog's set-aside copy is settled here.
+  if (Existe(pasta, "versao.xml")) return LiberaSeparado(e_.pastaPrograma, pasta + catalogoAnterior_);
   if (auto velho = platform::ProcuraSemCaixa(pasta, "versao.xml_old"))
-    RenomeiaSemSubstituir(velho->string(), pasta + "versao.xml");
+    RenomeiaSemSubstituir(velho->string(), pasta + catalogoAnterior_);
+  LiberaSeparado(e_.pastaPrograma, pasta + catalogoAnterior_);
   if (!falhaBusca.empty()) throw errors::Erro(kCatalogoNaoBaixado + falhaBusca);
+  if (!falhaDescompacta.empty()) throw errors::Erro(std::string(kSemCatalogo) + "\r\n" + falhaDescompacta);
   throw errors::Erro(kSemCatalogo);
 }
 
@@ -176,7 +197,7 @@ bool Atualizador::VersaoDoAtualizadorConfere(bool agendado) {
   const std::string catalogo = r ? platform::Trim(r->VERSAOSTR) : "";
   const std::string propria = platform::Trim(versao_);
   if (catalogo == propria) return true;
-  Separador(agendado);
+  Separador();
   Reporta("Para utilizar essa versão!\rÉ necessário ATUALIZAR O MÓDULO para à versão \"" + catalogo + "\"!\r" +
               "A versão atual é \"" + propria + "\".\rOperação cancelada!",
           agendado, Icone::Informacao);
@@ -185,9 +206,11 @@ bool Atualizador::VersaoDoAtualizadorConfere(bool agendado) {
 }
 
 // One row per catalog row of the check's filter; a name that could
-// leave the folder is skipped with a history line.
+// leave the folder is skipped with a history line. The table that the
+// updater's own row was read from is seen through that filter (the file
+// stays as it was: one run at a time holds the installation).
 void Atualizador::MontaLista() {
-  e_.cdsXML.Carrega(e_.CAMINHO_ESQUEMA, catalog::FiltroVerificacao(e_.configuracao.estado, e_.beta));
+  e_.cdsXML.DefineFiltro(catalog::FiltroVerificacao(e_.configuracao.estado, e_.beta));
   for (const auto& r : e_.cdsXML.Recusadas()) platform::SetMensagem(ui_, "Linha do catálogo ignorada: " + r, true);
   ui_.defineProgresso(platform::Barra::Pro, 0, static_cast<std::int64_t>(e_.cdsXML.Quantidade()));
   for (const auto* r : e_.cdsXML.Linhas()) {
@@ -202,8 +225,8 @@ bool Atualizador::VerificaAtualizacoes(bool Agendado) {
   bool semErro = true;
   ui_.defineProgresso(platform::Barra::Pro, 0, 0);
   const std::string inicio = "Verificação de Atualização iniciada: " + Agora();
-  Separador(Agendado);
-  if (Agendado) platform::SetMensagem_e_Balloon(ui_, inicio, true);
+  Separador();
+  Historico(inicio, Agendado);
   IniciaConferencia();
   try {
     ReparaPastas();
@@ -230,7 +253,7 @@ bool Atualizador::VerificaAtualizacoes(bool Agendado) {
     Reporta(std::string("Ocorreram problemas e a Verificação de Atualização não foi Realizada!\r\n\r\nErro: ") +
                 erro.what(),
             Agendado, Icone::Erro);
-    Separador(Agendado);
+    Separador();
     return false;
   }
   return semErro;
@@ -273,11 +296,42 @@ void Atualizador::ComparaItem(catalog::LinhaModulo& item) {
       throw errors::Erro("Um erro ocorreu ao tentar Verificar Atualizações\r\n'" +
                          (venc ? item.subitens[1] : item.subitens[2]) + "' não é uma data e hora válida");
     // Only a later published date counts; an equal or older one is not an update.
-    atualizar = PartesDoPeriodo(*venc, *atual).algumaPositiva();
+    // The catalog's dates are the maker's local time: a copy with the published
+    // hash is current whatever they say across time zones.
+    atualizar = PartesDoPeriodo(*venc, *atual).algumaPositiva() && !ComoPublicado(r, caption);
   }
   item.marcado = atualizar && !betaSubstitui;
   // Present help files are never ticked by the check.
   if (ArquivoDeAjuda(nome)) item.marcado = false;
+}
+
+// After a download run the ticked rows show the folder as it is now: what came
+// is no longer ticked and shows its new version; what failed stays ticked. The
+// refresh never turns a run into a failure: a row that cannot be read again
+// stays as the run left it.
+void Atualizador::ReverificaMarcados() {
+  try {
+    if (!Existe(e_.CAMINHO_ESQUEMA, "versao.xml")) return;
+    e_.cdsXML.Carrega(e_.CAMINHO_ESQUEMA, catalog::FiltroVerificacao(e_.configuracao.estado, e_.beta));
+    for (std::size_t i = 0; i < e_.lista.Quantidade(); ++i) {
+      if (!e_.lista[i].marcado) continue;
+      try {
+        ComparaItem(e_.lista[i]);
+      } catch (const std::exception&) {
+      }
+    }
+  } catch (const std::exception&) {
+  }
+  ui_.defineStatus("");
+}
+
+// The local copy of what the server publishes for `caption` (the file itself,
+// or the archive kept beside it) has the row's SHA-256.
+bool Atualizador::ComoPublicado(const catalog::RegistroCatalogo& r, const std::string& caption) {
+  if (!integrity::ResumoValido(r.SHA256) || EhBeta(caption)) return false;
+  const std::string remoto = catalog::NomeRemoto(caption);
+  const auto local = platform::ProcuraSemCaixa(e_.pasta, EhArquivoCompactado(remoto) ? NomePlano(remoto) : caption);
+  return local && integrity::Sha256Arquivo(*local) == r.SHA256;
 }
 
 // The end of the check.
@@ -289,9 +343,9 @@ void Atualizador::ApresentaResultado(bool agendado, bool& semErro) {
     const std::string resultado =
         contador == 1 ? "Existe 1 Arquivo Disponível para Atualização"
                       : "Existem " + std::to_string(contador) + " Arquivos Disponíveis para Atualização";
+    Historico(resultado, agendado);
+    Separador();
     if (agendado) {
-      platform::SetMensagem_e_Balloon(ui_, resultado, true);
-      Separador(agendado);
       ui_.defineProgresso(platform::Barra::Pro, 0, 0);
       semErro = EfetuaDownload(true);
     } else {
@@ -312,9 +366,9 @@ void Atualizador::ApresentaResultado(bool agendado, bool& semErro) {
     Reporta(kNenhumaAtualizacao, agendado, Icone::Informacao);
     if (ArmazenamentoPendente(e_.pastaPrograma)) {
       platform::SetMensagem(ui_, kArmazenamentoPendente, true);
-      ArmazenaNoBanco(agendado);
+      if (!ArmazenaNoBanco(agendado)) semErro = false;
     }
-    Separador(agendado);
+    Separador();
   }
   ui_.mostraAguarde(false);
   ui_.defineProgresso(platform::Barra::Pro, 0, 0);

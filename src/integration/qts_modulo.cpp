@@ -67,11 +67,13 @@ void TfrmQTSModulo::Aviso(const char* texto) {
   platform::Mensagem m{texto, "Atenção", platform::Icone::Aviso};
   m.semDono = true;  // the application's window: the main window does not exist yet
   ui_.caixaMensagem(m);
+  avisou_ = true;
 }
 
 bool TfrmQTSModulo::MODULO_LIBERADO() {
   sessao_.RespostaRecebida = false;
   sessao_.Permissao = false;
+  avisou_ = false;
   try {
     if (ModoDesenvolvimento(argumentos_)) {
       sessao_ = {true, true, true, true};
@@ -88,9 +90,9 @@ bool TfrmQTSModulo::MODULO_LIBERADO() {
       // The reply, if any, is handled (WMCopyData) before this returns; none in time is a refusal.
       platform::SendMessage(*principal, pedido, limite_);
     }
-    // Every refusal ends with this message, after any of the steps before.
+    // One box per refusal: the one of a step before, which says what to do, or this one.
     if (sessao_.Autorizado && sessao_.Permissao) return true;
-    Aviso(kSemPermissao);
+    if (!avisou_) Aviso(kSemPermissao);
     return false;
   } catch (const std::exception&) {
     Aviso(kSoPeloPrincipal);

@@ -64,6 +64,7 @@ class TfrmQTSModulo {
   std::string executavel_;
   std::chrono::milliseconds limite_;
   platform::Endpoint janela_;
+  bool avisou_ = false;  // a box of this request already told the user what to do
 };
 
 }  // namespace kova::integration

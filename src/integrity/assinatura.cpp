@@ -106,11 +106,13 @@ void GravaParDeChaves(const fs::path& pasta, const ParDeChaves& par) {
 }
 
 std::string LeChaveSecreta(const fs::path& arquivo) {
-  std::ifstream f(arquivo, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  if (!f) throw errors::Erro("Não foi possível ler a chave secreta \"" + arquivo.string() + "\".");
-  auto chave = DeBase64(s.str());
+  std::string texto;
+  try {
+    texto = platform::LeArquivo(arquivo, 4096);  // a key is one short line
+  } catch (const errors::Erro& e) {
+    throw errors::Erro("Não foi possível ler a chave secreta \"" + arquivo.string() + "\": " + e.what());
+  }
+  auto chave = DeBase64(texto);
   if (!chave || chave->size() != crypto_sign_SECRETKEYBYTES)
     throw errors::Erro("O arquivo \"" + arquivo.string() + "\" não contém uma chave secreta.");
   return *chave;

@@ -164,8 +164,11 @@ std::optional<long long> LeUtc(std::string_view s) {
   return chr::sys_days{ymd}.time_since_epoch() / chr::seconds{1} + *h * 3600 + *mi * 60 + *se;
 }
 
+// The state file is read strictly: one this account cannot read stops the run
+// instead of reading as empty (which would let an older catalog in and drop
+// the keys it holds at the next write).
 long long SerieAceita(const fs::path& estado) {
-  const platform::IniFile ini(estado);
+  const platform::IniFile ini(estado, platform::kModoPrivado, true);
   return Inteiro(ini.ReadString("CATALOGO", "Serie", "0")).value_or(0);
 }
 
@@ -173,7 +176,9 @@ void GravaSerieAceita(const fs::path& estado, long long serie) {
   std::error_code ec;
   // The INI writer keeps the mode of the file it replaces.
   if (!fs::exists(fs::symlink_status(estado, ec))) platform::GravaArquivo(estado, "", platform::kModoPrivado);
-  platform::IniFile ini(estado);
+  platform::IniFile ini(estado, platform::kModoPrivado, true);
+  // Another run may have accepted a later catalog meanwhile.
+  if (serie <= Inteiro(ini.ReadString("CATALOGO", "Serie", "0")).value_or(0)) return;
   ini.WriteString("CATALOGO", "Serie", std::to_string(serie));
 }
 

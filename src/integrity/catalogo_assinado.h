@@ -56,8 +56,10 @@ std::optional<long long> LeUtc(std::string_view texto);
 
 // renovador.estado beside the program: [CATALOGO] Serie, the last serial accepted.
 inline const std::string kArquivoEstado = "renovador.estado";
-long long SerieAceita(const std::filesystem::path& estado);  // 0 when none
-// Written atomically, readable by its owner only.
+// 0 when none. A state file that exists but cannot be read (or is a link, a
+// folder ...) raises errors::Erro naming it.
+long long SerieAceita(const std::filesystem::path& estado);
+// Written atomically, readable by its owner only; never lowers the serial on disk.
 void GravaSerieAceita(const std::filesystem::path& estado, long long serie);
 
 }  // namespace kova::integrity

@@ -12,11 +12,9 @@ namespace fs = std::filesystem;
 
 void GravaArquivoInteiro(const fs::path& arquivo, const std::string& conteudo, mode_t modo) {
   const fs::path pasta = arquivo.parent_path();
-  std::error_code ec;
-  fs::create_directories(pasta, ec);
-  if (ec) throw errors::Erro("Não foi possível gravar em \"" + pasta.string() + "\": " + std::strerror(ec.value()));
   try {
-    GravaArquivo(arquivo, conteudo, modo);
+    // Missing folders get 0755 whatever the umask.
+    GravaArquivo(AbreOuCriaPasta(pasta), arquivo.filename().string(), conteudo, modo);
   } catch (const std::exception& e) {
     throw errors::Erro("Não foi possível gravar em \"" + pasta.string() + "\": " + e.what());
   }

@@ -8,7 +8,8 @@
 
 namespace kova::platform {
 
-// Raises errors::Erro with "Não foi possível gravar em \"<folder>\": <reason>".
+// Missing folders are created 0755 whatever the umask. Raises errors::Erro
+// with "Não foi possível gravar em \"<folder>\": <reason>".
 void GravaArquivoInteiro(const std::filesystem::path& arquivo, const std::string& conteudo, mode_t modo);
 // Removes the file (or link) when present; raises errors::Erro otherwise.
 void ApagaArquivoSeExiste(const std::filesystem::path& arquivo);

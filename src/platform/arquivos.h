@@ -27,6 +27,8 @@ std::filesystem::path CaminhoSemCaixa(const std::filesystem::path& pasta, const 
 bool ArquivoExiste(const std::filesystem::path& p);                       // a regular file
 std::optional<DataHora> DataModificacao(const std::filesystem::path& p);  // local time
 std::optional<std::uintmax_t> TamanhoArquivo(const std::filesystem::path& p);
+// Other accounts than the owner's may read the file (group or others), not following a link.
+bool LegivelPorOutros(const std::filesystem::path& p);
 // The running executable's path (/proc/self/exe).
 std::filesystem::path ExecutavelAtual();
 // Gives `arquivo` to the system account `conta` and its group (as root) or to

@@ -18,10 +18,11 @@ class GerenciadorServicos {
   std::filesystem::path ArquivoUnidade(const std::string& servico) const;
   bool Instalado(const std::string& servico) const;
 
-  // Writes the unit file, reloads the manager and enables the service.
-  // Raises errors::Erro with the folder or the failed command in its text.
+  // Writes the unit file, reloads the manager and enables the service; on a
+  // failure the unit file goes again. Raises errors::Erro with the folder or
+  // the failed command in its text.
   void Instala(const std::string& servico, const std::string& textoUnidade) const;
-  // Disables the service, removes its unit file and reloads the manager.
+  // Stops and disables the service, removes its unit file and reloads the manager.
   void Desinstala(const std::string& servico) const;
   // Removes the unit file when it is still there.
   void ApagaUnidade(const std::string& servico) const;

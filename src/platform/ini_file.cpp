@@ -1,13 +1,6 @@
 #include "platform/ini_file.h"
 
-#ifdef _WIN32
-#include "platform/windows/sistema.h"
-#else
-#include <sys/stat.h>
-#endif
-
 #include <algorithm>
-#include <fstream>
 #include <string_view>
 
 #include "errors/erro.h"
@@ -15,6 +8,7 @@
 #include "platform/codificacao.h"
 #include "platform/conversao.h"
 #include "platform/escrita_segura.h"
+#include "platform/leitura_ini.h"
 
 namespace kova::platform {
 
@@ -115,67 +109,47 @@ void GaranteFimDeLinha(Linhas& ls) {
   if (!ls.empty() && !TerminaLinha(ls.back())) ls.back().bruto += "\r\n";
 }
 
-// The whole file; a missing or unreadable one is empty.
-std::string LeTudo(const std::filesystem::path& caminho) {
-  std::ifstream f(caminho, std::ios::binary | std::ios::ate);
-  if (!f) return "";
-  std::string s(static_cast<std::size_t>(std::max<std::streamoff>(f.tellg(), 0)), '\0');
-  f.seekg(0);
-  f.read(s.data(), static_cast<std::streamsize>(s.size()));
-  s.resize(static_cast<std::size_t>(f.gcount()));
-  return s;
-}
-
-// What tells one state of the file from another without reading it; a missing
-// file has the empty identity.
-struct Identidade {
-  std::uint64_t dispositivo = 0;
-  std::uint64_t inode = 0;
-  std::int64_t tamanho = -1;
-  std::int64_t segundos = 0;
-  long nanos = 0;
-  bool operator==(const Identidade&) const = default;
-};
-
-#ifdef _WIN32
-Identidade IdentidadeDe(const std::filesystem::path& caminho) {
-  windows::Handle h(::CreateFileW(caminho.c_str(), FILE_READ_ATTRIBUTES,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  BY_HANDLE_FILE_INFORMATION i{};
-  if (!h.valido() || !::GetFileInformationByHandle(h.get(), &i)) return {};
-  int ms = 0;
-  const std::int64_t s = windows::SegundosDe(i.ftLastWriteTime, &ms);
-  const std::uint64_t indice = (static_cast<std::uint64_t>(i.nFileIndexHigh) << 32) | i.nFileIndexLow;
-  const std::uint64_t tamanho = (static_cast<std::uint64_t>(i.nFileSizeHigh) << 32) | i.nFileSizeLow;
-  const std::uint64_t intervalos =
-      (static_cast<std::uint64_t>(i.ftLastWriteTime.dwHighDateTime) << 32) | i.ftLastWriteTime.dwLowDateTime;
-  return {i.dwVolumeSerialNumber, indice, static_cast<std::int64_t>(tamanho), s,
-          static_cast<long>(intervalos % 10000000)};
-}
-#else
-Identidade IdentidadeDe(const std::filesystem::path& caminho) {
-  struct stat st {};
-  if (::stat(caminho.c_str(), &st) != 0) return {};
-  return {st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
-}
-#endif
+// Larger than any settings file the suite writes; a bigger one is refused
+// before it is read.
+constexpr std::uint64_t kTamanhoMaximo = 16u << 20;
 
 }  // namespace
 
-IniFile::IniFile(std::filesystem::path caminho, mode_t modoNovo) : caminho_(std::move(caminho)), modoNovo_(modoNovo) {}
+namespace ini {
+
+void ErroLink(const std::filesystem::path& caminho) {
+  throw errors::Erro("O arquivo " + caminho.string() + " é um link; ele não será lido.");
+}
+
+void ErroNaoComum(const std::filesystem::path& caminho) {
+  throw errors::Erro("O arquivo " + caminho.string() +
+                     " não é um arquivo comum (uma pasta, um pipe ou um dispositivo).");
+}
+
+void ErroLeitura(const std::filesystem::path& caminho, const std::string& motivo) {
+  throw errors::Erro("Não foi possível ler o arquivo " + caminho.string() + ": " + motivo);
+}
+
+void ErroTamanho(const std::filesystem::path& caminho) {
+  throw errors::Erro("O arquivo " + caminho.string() + " excede o tamanho aceito.");
+}
+
+}  // namespace ini
+
+IniFile::IniFile(std::filesystem::path caminho, mode_t modoNovo, bool exigeLeitura)
+    : caminho_(std::move(caminho)), modoNovo_(modoNovo), exigeLeitura_(exigeLeitura) {}
 
 struct IniFile::Copia {
-  Identidade id;
+  ini::Identidade id;
   Linhas linhas;
 };
 
 const std::vector<IniFile::Linha>& IniFile::Le() const {
-  const Identidade id = IdentidadeDe(caminho_);
+  const ini::Identidade id = ini::IdentidadeDe(caminho_);
   if (copia_ && copia_->id == id) return copia_->linhas;
   auto nova = std::make_shared<Copia>();
   nova->id = id;
-  const std::string s = LeTudo(caminho_);
+  const std::string s = ini::LeTudo(caminho_, exigeLeitura_, kTamanhoMaximo);
   for (std::size_t i = 0; i < s.size();) {
     auto nl = s.find('\n', i);
     std::size_t fim = nl == std::string::npos ? s.size() : nl + 1;
@@ -183,7 +157,7 @@ const std::vector<IniFile::Linha>& IniFile::Le() const {
     i = fim;
   }
   // A file changed while it was read is parsed again at the next call.
-  if (IdentidadeDe(caminho_) != id) nova->id.tamanho = -2;
+  if (ini::IdentidadeDe(caminho_) != id) nova->id.tamanho = -2;
   copia_ = std::move(nova);
   return copia_->linhas;
 }

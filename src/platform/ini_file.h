@@ -20,9 +20,12 @@ namespace kova::platform {
 
 class IniFile {
  public:
-  // A missing file reads as an empty one; nothing is read until the first call.
-  // A file that a write creates gets `modoNovo`.
-  explicit IniFile(std::filesystem::path caminho, mode_t modoNovo = 0644);
+  // A missing file reads as an empty one, and so does an unreadable one unless
+  // `exigeLeitura`: then a file that exists but cannot be read, or is a link,
+  // raises errors::Erro naming it (a state file whose keys a rewrite would
+  // drop). A folder, pipe or device, or a file over 16 MiB, always raises.
+  // Nothing is read until the first call. A file that a write creates gets `modoNovo`.
+  explicit IniFile(std::filesystem::path caminho, mode_t modoNovo = 0644, bool exigeLeitura = false);
 
   const std::filesystem::path& caminho() const { return caminho_; }
 
@@ -61,6 +64,7 @@ class IniFile {
 
   std::filesystem::path caminho_;
   mode_t modoNovo_;
+  bool exigeLeitura_;
   // What was parsed last, and the identity of the file it came from.
   struct Copia;
   mutable std::shared_ptr<Copia> copia_;

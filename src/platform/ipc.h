@@ -3,8 +3,11 @@
 // for FindWindow, SetForegroundWindow and a synchronous WM_COPYDATA.
 //
 // A window that receives messages is an endpoint: a Unix socket named
-// "<class>.<handle>" in the user's endpoint folder ($XDG_RUNTIME_DIR/kova, else
-// /tmp/kova-<uid>, mode 0700). A message is one frame on a fresh connection,
+// "<class>.<handle>" in the account's endpoint folder (mode 0700), found from
+// the uid alone: /run/kova for root, /run/user/<uid>/kova when the system keeps
+// that runtime folder, else /tmp/kova-<uid> (or /tmp/kova-<uid>.XXXXXX when
+// another account took that name). KOVA_RAIZ_MENSAGENS moves /run and /tmp
+// under another folder (tests). A message is one frame on a fresh connection,
 // answered by the receiver's signed result. While a sender waits for that
 // result it serves the endpoints of its own process, so that a reply sent back
 // during the send arrives before the send returns. Peers of another user are
@@ -42,8 +45,9 @@ inline constexpr std::size_t kMaximoDados = 16 * 1024;
 // would wait for ever; a minute is far beyond any answer the suite's programs give.
 inline constexpr std::chrono::milliseconds kTempoLimiteEnvio{60000};
 
-// The endpoint folder, created when missing. Raises errors::Erro when it is not
-// a folder of this user closed to everyone else.
+// The endpoint folder where this process's windows listen, created when
+// missing. Raises errors::Erro when it is not a folder of this user closed to
+// everyone else.
 std::filesystem::path PastaEndpoints();
 
 // A window that receives messages. The handler's result goes back to the sender.
@@ -83,6 +87,13 @@ void AtendeMensagens(std::chrono::milliseconds limite);
 
 // A live window of the class, if any. Sockets left by dead processes are removed.
 std::optional<Janela> FindWindow(const std::string& classe);
+// The same, telling also whether a window of the class exists that could not be
+// reached (its queue is full, or it belongs to another user).
+struct JanelaProcurada {
+  std::optional<Janela> viva;
+  bool semResposta = false;
+};
+JanelaProcurada ProcuraJanela(const std::string& classe);
 // Sends and waits for the receiver's result; empty when the window does not
 // exist, refuses the message or does not answer within `limite`.
 std::optional<std::int64_t> SendMessage(Janela destino, const MensagemJanela& m,

@@ -9,7 +9,9 @@ namespace kova::platform {
 class TravaArquivo {
  public:
   // The lock when it is free; empty while another holder has it. The file is
-  // created when missing. Raises errors::Erro when it cannot be opened.
+  // created when missing, opened for writing, and given the owner, group and
+  // write permissions of its folder (never readable by others). Raises
+  // errors::Erro when it cannot be opened for writing or is not a regular file.
   static std::optional<TravaArquivo> Tenta(const std::filesystem::path& arquivo);
 
   ~TravaArquivo();

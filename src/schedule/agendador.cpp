@@ -11,10 +11,6 @@ namespace kova::schedule {
 
 namespace {
 
-void SubstituiTodos(std::string& s, const std::string& de, const std::string& para) {
-  for (auto p = s.find(de); p != std::string::npos; p = s.find(de, p + para.size())) s.replace(p, de.size(), para);
-}
-
 template <std::size_t N>
 bool Marcada(const std::array<EntradaAgenda, N>& entradas, const std::string& chave) {
   for (const auto& e : entradas)
@@ -38,14 +34,8 @@ platform::Mensagem AvisoEmUso() {
           "Atenção", platform::Icone::Aviso};
 }
 
-std::string CodigoDoDia(const std::string& nomeCurto) {
-  std::string s = nomeCurto;
-  if (auto p = s.find("á"); p != std::string::npos) s.replace(p, std::string("á").size(), "a");
-  s = platform::Trim(platform::Maiusculas(s));
-  const char* const ingles[][2] = {{"SUN", "DOM"}, {"MON", "SEG"}, {"TUE", "TER"}, {"WED", "QUA"},
-                                   {"THU", "QUI"}, {"FRI", "SEX"}, {"SAT", "SAB"}};
-  for (const auto& par : ingles) SubstituiTodos(s, par[0], par[1]);
-  return s;
+const std::string& CodigoDoDia(const platform::DataHora& data) {
+  return ChavesSemana()[static_cast<std::size_t>(platform::DiaDaSemana(data))];
 }
 
 bool Devido(const TAgenda& agenda, const std::string& codigoDia, const std::string& horario) {
@@ -65,7 +55,7 @@ void RegistraCancelamento(platform::PortaUI& ui, const platform::DataHora& agora
 ResultadoTick TimerAgTimer(const TAgenda& agenda, const ContextoTick& c, bool emUso,
                            const std::function<void()>& execucao) {
   const platform::DataHora agora = c.relogio.agora();
-  const std::string dia = CodigoDoDia(c.nomeCurtoDoDia(platform::DiaDaSemana(agora)));
+  const std::string dia = CodigoDoDia(agora);
   if (!Devido(agenda, dia, platform::FormataHora(agora))) return ResultadoTick::ForaDeHorario;
   const bool executou = !emUso && ExecutaComTrava(c.pastaPrograma, [&] {
     PastaDownloadLog(c.pastaConfiguracao());

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/locale.h"
+#include "platform/data_hora.h"
 #include "platform/relogio.h"
 #include "platform/ui_port.h"
 #include "schedule/confdb.h"
@@ -23,10 +23,9 @@ bool ExecutaComTrava(const std::filesystem::path& pastaPrograma, const std::func
 // The message box for a run the user asked for while another process runs one.
 platform::Mensagem AvisoEmUso();
 
-// The day code of a short day name: "á" -> "a" (first only), ASCII upper case,
-// trimmed, English names mapped ("MON" -> "SEG" ...). Names of other languages
-// give texts that match no key.
-std::string CodigoDoDia(const std::string& nomeCurto);
+// The day code of the date's week day as KOVA.INI stores it ("DOM" ... "SAB"),
+// taken from the date itself: the machine's locale plays no part.
+const std::string& CodigoDoDia(const platform::DataHora& data);
 
 // Whether the day code and the "HH:MM" text are both ticked.
 bool Devido(const TAgenda& agenda, const std::string& codigoDia, const std::string& horario);
@@ -40,7 +39,6 @@ struct ContextoTick {
   const platform::Relogio& relogio;
   std::filesystem::path pastaPrograma;             // where the lock lives
   std::function<std::string()> pastaConfiguracao;  // the DownloadLog folder goes under it
-  std::function<std::string(int)> nomeCurtoDoDia = platform::NomeCurtoDoDia;
 };
 
 enum class ResultadoTick { ForaDeHorario, Cancelado, Executado };

@@ -47,10 +47,17 @@ bool InstalaAplicacao(const ContextoAutostart& c) {
   }
 }
 
+// A failed install leaves nothing installed: the unit of a service that did
+// not start is removed again, so the next start does not show it as installed.
 bool InstalaComoServico(const ContextoAutostart& c) {
   if (!ProgramaDoServico(c, "instalado")) return false;
   Script(c, {.instala = true}, kInstalar);  // a failure was shown; the start decides
-  if (Script(c, {.inicia = true}, kIniciar)) return true;
+  if (Script(c, {.inicia = true}, kIniciar) && c.gerenciador.Instalado(kNomeServico)) return true;
+  try {
+    if (c.gerenciador.Instalado(kNomeServico)) c.gerenciador.Desinstala(kNomeServico);
+  } catch (const std::exception&) {
+    c.gerenciador.ApagaUnidade(kNomeServico);
+  }
   Atencao(c, "Ocorreram problemas e o agendamento como serviço não pode ser instalado!");
   return false;
 }

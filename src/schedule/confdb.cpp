@@ -10,7 +10,6 @@ namespace kova::schedule {
 namespace {
 
 const char* const kArquivoIni = "KOVA.INI";
-const char* const kSecao = "COFIG";
 
 // Calls `fim` with each token of `valor`: a ";" ends a token, and so does the
 // last character (a final token needs no ";").
@@ -91,8 +90,8 @@ std::filesystem::path TCONFDB::ArquivoConfiguracao() const { return ArquivoKovaI
 
 void TCONFDB::carregaConf() {
   platform::IniFile ini(ArquivoConfiguracao());
-  const std::string semana = ini.ReadString(kSecao, "Download_Semana", "");
-  const std::string hora = ini.ReadString(kSecao, "Download_Hora", "");
+  const std::string semana = ini.ReadString(kSecaoAgenda, kChaveSemana, "");
+  const std::string hora = ini.ReadString(kSecaoAgenda, kChaveHora, "");
   agenda_.Limpa();
   CarregaSemana(agenda_, semana);
   CarregaHora(agenda_, hora);
@@ -101,15 +100,15 @@ void TCONFDB::carregaConf() {
 void GravaAgenda(const TCONFDB& conf, const std::filesystem::path& pastaExecutavel,
                  const platform::Ambiente& ambiente) {
   platform::IniFile ini(conf.ArquivoConfiguracao());
-  ini.WriteString(kSecao, "Download_Semana", TextoSemana(conf.AgendaDownload()));
-  ini.WriteString(kSecao, "Download_Hora", TextoHora(conf.AgendaDownload()));
+  ini.WriteString(kSecaoAgenda, kChaveSemana, TextoSemana(conf.AgendaDownload()));
+  ini.WriteString(kSecaoAgenda, kChaveHora, TextoHora(conf.AgendaDownload()));
 
   // The service runs under another account: tell it where this user's APPDATA is.
   platform::IniFile local(ArquivoKovaIni(pastaExecutavel));
   std::string appdata;
   if (platform::Trim(local.ReadString("KOVA", "TERMINAL_SERVICES", "N")) == "S")
     appdata = ambiente.variavel("APPDATA").value_or("");
-  local.WriteString(kSecao, "DOWNLOAD_SV_APPDATA", appdata);
+  local.WriteString(kSecaoAgenda, "DOWNLOAD_SV_APPDATA", appdata);
 }
 
 }  // namespace kova::schedule

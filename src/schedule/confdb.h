@@ -26,6 +26,11 @@ struct TAgenda {
   void Limpa();
 };
 
+// Where KOVA.INI keeps the schedule.
+inline constexpr const char* kSecaoAgenda = "COFIG";
+inline constexpr const char* kChaveSemana = "Download_Semana";
+inline constexpr const char* kChaveHora = "Download_Hora";
+
 // "DOM" ... "SAB", and the captions of the week-day list in the same order.
 const std::array<std::string, 7>& ChavesSemana();
 const std::array<std::string, 7>& NomesDiasSemana();

@@ -7,6 +7,7 @@
 #include "platform/arquivos.h"
 #include "platform/codificacao.h"
 #include "platform/escrita_segura.h"
+#include "platform/relogio.h"
 
 namespace kova::schedule {
 
@@ -73,8 +74,39 @@ std::filesystem::path SalvaHistorico(const std::vector<std::string>& linhas, con
     anterior = platform::LeArquivo(pasta, nome, kLimiteHistorico);
   else
     platform::ApagaEntrada(pasta, nome);
+  // Where two histories meet, a line of its own marks the boundary.
+  if (!anterior.empty()) anterior += "\r\n" + std::string(81, '=') + "\r\n";
   platform::GravaArquivo(pasta, nome, anterior + Texto(linhas), platform::kModoHistorico);
   return pasta.caminho() / nome;
+}
+
+namespace {
+
+// The time a history file's name gives, when the name is exactly one.
+std::optional<platform::DataHora> DataDoHistorico(const std::string& nome) {
+  platform::DataHora d;
+  if (std::sscanf(nome.c_str(), "LOG_%4d%2d%2d_%2d%2d.TXT", &d.ano, &d.mes, &d.dia, &d.hora, &d.minuto) != 5)
+    return std::nullopt;
+  if (!platform::DataValida(d.ano, d.mes, d.dia) || NomeArquivoHistorico(d) != nome) return std::nullopt;
+  return d;
+}
+
+}  // namespace
+
+int RemoveHistoricoAntigo(const std::string& pastaConfiguracao, const platform::DataHora& agora, int dias) {
+  if (dias < 1) return 0;
+  const auto log = AbreDownloadLog(pastaConfiguracao);
+  if (!log) return 0;
+  const long long limite = platform::SegundosLocais(agora) - dias * 86400LL;
+  int removidos = 0;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(log->caminho(), ec)) {
+    const std::string nome = e.path().filename().string();
+    const auto data = DataDoHistorico(nome);
+    if (!data || platform::SegundosLocais(*data) >= limite || !platform::ArquivoProprio(*log, nome)) continue;
+    if (platform::ApagaEntrada(*log, nome)) ++removidos;
+  }
+  return removidos;
 }
 
 }  // namespace kova::schedule

@@ -25,6 +25,12 @@ std::string NomeArquivoHistorico(const platform::DataHora& agora);
 std::filesystem::path SalvaHistorico(const std::vector<std::string>& linhas, const std::string& pastaConfiguracao,
                                      const platform::DataHora& agora);
 
+// Removes from the DownloadLog folder of `pastaConfiguracao` the history files
+// (exactly "LOG_YYYYMMDD_HHMM.TXT", regular files) whose name dates them more
+// than `dias` days before `agora`; nothing else. `dias` below 1 keeps them all.
+// Returns how many were removed.
+int RemoveHistoricoAntigo(const std::string& pastaConfiguracao, const platform::DataHora& agora, int dias);
+
 // Writes the lines to a file (Windows-1252, CR LF), replacing it whole.
 void GravaLinhas(const std::filesystem::path& arquivo, const std::vector<std::string>& linhas);
 

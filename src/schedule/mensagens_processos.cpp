@@ -1,5 +1,6 @@
 #include "schedule/mensagens_processos.h"
 
+#include "errors/erro.h"
 #include "platform/arquivos.h"
 #include "platform/codificacao.h"
 #include "platform/conversao.h"
@@ -14,13 +15,20 @@ std::string VersaoDaConsulta(const std::string& versao) {
   return platform::Win1252ParaUtf8(platform::Trim(legenda.substr(7, 20)));
 }
 
-int VerificaServidor(platform::Janela remetente, const std::string& versao, std::chrono::milliseconds limite) {
-  const auto servidor = platform::FindWindow(kClasseServidor);
-  if (!servidor) return 0;
+int VerificaServidor(platform::Janela remetente, const std::string& versao, const std::function<bool()>& emExecucao,
+                     std::chrono::milliseconds limite) {
+  const auto servidor = platform::ProcuraJanela(kClasseServidor);
+  if (!servidor.viva) {
+    if (servidor.semResposta) throw errors::Erro(kServidorOcupado);
+    if (emExecucao && emExecucao()) throw errors::Erro(kServidorInacessivel);
+    return 0;
+  }
   platform::MensagemJanela m;
   m.remetente = remetente;
   m.dados = MontaConsultaServidor({"Atualizador", VersaoDaConsulta(versao)});
-  return static_cast<int>(platform::SendMessage(*servidor, m, limite).value_or(0));
+  const auto usuarios = platform::SendMessage(*servidor.viva, m, limite);
+  if (!usuarios) throw errors::Erro(kServidorSemResposta);
+  return static_cast<int>(*usuarios);
 }
 
 std::optional<EnvioResposta> DecideAutorizacao(std::string_view pedido, const ChavesMensagens& chaves, bool statusT) {

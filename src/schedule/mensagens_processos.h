@@ -3,6 +3,7 @@
 // same machine: the connected-users query to the server program and the
 // answer to programs that ask the updater for authorization.
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,9 +26,23 @@ struct ChavesMensagens {
 // characters, trimmed.
 std::string VersaoDaConsulta(const std::string& versao);
 
+// Why the connected users are unknown; the server program is then not replaced.
+inline constexpr const char* kServidorSemResposta =
+    "O programa servidor não respondeu à consulta de usuários conectados; ele não será substituído.";
+inline constexpr const char* kServidorOcupado =
+    "O programa servidor não aceitou a consulta de usuários conectados (ocupado ou de outro usuário); ele não será "
+    "substituído.";
+inline constexpr const char* kServidorInacessivel =
+    "O programa servidor está em execução, mas não pôde ser consultado sobre os usuários conectados (outro usuário "
+    "ou outra sessão); ele não será substituído.";
+
 // VerificaServidor: the users connected to the server program, as it answers;
-// 0 when it is not running (nothing is sent) or gives no answer.
+// 0 when no window of it exists and `emExecucao` (when given) finds no process
+// of it. Any doubt raises errors::Erro with one of the texts above: a window
+// that cannot be reached or gives no answer within `limite`, or a process of
+// it without a window this account can reach.
 int VerificaServidor(platform::Janela remetente, const std::string& versao,
+                     const std::function<bool()>& emExecucao = {},
                      std::chrono::milliseconds limite = platform::kTempoLimiteEnvio);
 
 // What the answer to an authorization request is: the record and the window it goes to.

@@ -25,13 +25,16 @@ std::string Aspas(const std::string& s) {
   return r + "'";
 }
 
-// Systemd's quoting of one argument: '\' and '"' escaped, '%' and '$' doubled.
+// Systemd's quoting of the program path: '\' and '"' escaped, '%' doubled. The
+// program's own path is not subject to "$" expansion, so '$' stays single.
 std::string AspasSystemd(const std::string& s) {
+  // systemd refuses these in a program's path, however quoted.
+  if (s.find_first_of("\"'\\") != std::string::npos) throw errors::Erro(std::string(kCaminhoRecusadoSystemd) + s);
   std::string r = "\"";
   for (char c : s) {
-    if (c == '\n' || c == '\r') throw errors::Erro("Caminho inválido para o serviço: " + s);
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) throw errors::Erro("Caminho inválido para o serviço: " + s);
     if (c == '\\' || c == '"') r += '\\';
-    if (c == '%' || c == '$') r += c;
+    if (c == '%') r += c;
     r += c;
   }
   return r + "\"";
@@ -67,9 +70,38 @@ void Aviso(platform::PortaUI& ui, const std::string& texto, bool semDono) {
   ui.caixaMensagem(m);
 }
 
+// The sandbox its job allows. It writes the installation's folders, wherever
+// KOVA.INI and downloadftp.ini put them, and the embedded database: the file
+// system stays writable outside the system folders. It reaches the network and
+// the local Firebird server, sees every process (the server program's check,
+// the accelerator's end), and runs installers under Wine (32-bit system calls,
+// the LDT, writable memory that runs, the Wine prefix in root's home).
+const char* const kProtecoes =
+    "NoNewPrivileges=yes\n"
+    "PrivateTmp=yes\n"
+    "PrivateDevices=yes\n"
+    "ProtectSystem=full\n"
+    "ProtectKernelTunables=yes\n"
+    "ProtectKernelModules=yes\n"
+    "ProtectKernelLogs=yes\n"
+    "ProtectControlGroups=yes\n"
+    "ProtectClock=yes\n"
+    "ProtectHostname=yes\n"
+    "RestrictRealtime=yes\n"
+    "RestrictSUIDSGID=yes\n"
+    "RestrictNamespaces=yes\n"
+    "LockPersonality=yes\n"
+    "KeyringMode=private\n"
+    "UMask=0022\n"
+    "RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6 AF_NETLINK\n"
+    "CapabilityBoundingSet=CAP_CHOWN CAP_DAC_OVERRIDE CAP_DAC_READ_SEARCH CAP_FOWNER CAP_FSETID CAP_KILL\n"
+    "SystemCallFilter=@system-service @cpu-emulation\n"
+    "SystemCallFilter=~@mount @swap @reboot @raw-io @module @obsolete @clock\n"
+    "SystemCallErrorNumber=EPERM\n";
+
 }  // namespace
 
-std::string TextoUnidadeServico(const fs::path& executavel) {
+std::string TextoUnidadeServico(const fs::path& executavel, std::chrono::seconds parada) {
   return std::string("[Unit]\n") + "Description=" + kDescricaoServico +
          "\n"
          "Wants=network-online.target\n"
@@ -83,17 +115,20 @@ std::string TextoUnidadeServico(const fs::path& executavel) {
          "\n"
          "Restart=on-failure\n"
          "RestartSec=60\n"
-         // A stop lets the run in hand end: no module is left half replaced.
+         // A stop lets the file in hand and a running installer end (each has
+         // its own bound), so no module is left half replaced; no longer.
          "KillMode=mixed\n"
-         "TimeoutStopSec=infinity\n"
+         "TimeoutStopSec=" +
+         std::to_string(parada.count()) + "s\n" + kProtecoes +
          "\n"
          "[Install]\n"
          "WantedBy=multi-user.target\n";
 }
 
-int InstalaServico(const platform::GerenciadorServicos& g, const fs::path& executavel, std::string& erro) {
+int InstalaServico(const platform::GerenciadorServicos& g, const fs::path& executavel, std::chrono::seconds parada,
+                   std::string& erro) {
   try {
-    g.Instala(kNomeServico, TextoUnidadeServico(executavel));
+    g.Instala(kNomeServico, TextoUnidadeServico(executavel, parada));
     return 0;
   } catch (const std::exception& e) {
     erro = std::string("O serviço \"") + kNomeServico + "\" não pôde ser instalado.\n" + e.what();
@@ -115,7 +150,8 @@ std::string TextoScriptServico(const PassosServico& passos, const fs::path& cami
                                const std::string& servico) {
   const std::string faixaBaixa = "echo " + Faixa("\xe2\x96\x84") + "\n";
   const std::string faixaAlta = "echo " + Faixa("\xe2\x96\x80") + "\n";
-  const std::string programa = "\"$d_cam/" + caminhoArq.filename().string() + "\"";
+  // The name is a shell word of its own: nothing in it is expanded.
+  const std::string programa = "\"$d_cam\"/" + Aspas(caminhoArq.filename().string());
   const std::string manager = Aspas(gerenciador);
   std::string s = "#!/bin/sh\n\nERRO() {\necho\n" + faixaBaixa + "echo '" + std::string(14, ' ') +
                   "!!!  Ocorreram problemas  !!!" + std::string(16, ' ') + "'\n" + faixaAlta + "exit 1\n}\n\n";

@@ -3,6 +3,7 @@
 // installed with "/INSTALL" and removed with "/UNINSTALL" as a systemd unit.
 // The window installs, starts, stops and removes it through generated POSIX
 // shell scripts whose output is shown (TfrmMsgService) and judged by its text.
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -16,12 +17,20 @@ namespace kova::schedule {
 inline constexpr const char* kNomeServico = "download_kova8_sv";
 inline constexpr const char* kDescricaoServico = "Utilitário de Download (Serviço) - KOVA 8.0";
 
+inline constexpr const char* kCaminhoRecusadoSystemd =
+    "O caminho do programa contém aspas ou barra invertida, que o systemd não aceita no caminho de um programa; "
+    "mova-o para uma pasta sem esses caracteres: ";
+
 // The unit: "<executavel> --servico" in its folder, restarted on failure.
-std::string TextoUnidadeServico(const std::filesystem::path& executavel);
+// Raises errors::Erro for a path that systemd cannot run (kCaminhoRecusadoSystemd,
+// or a control character).
+// `parada`: how long a stop may take (TimeoutStopSec).
+std::string TextoUnidadeServico(const std::filesystem::path& executavel, std::chrono::seconds parada);
 
 // "/INSTALL" and "/UNINSTALL" of the service program: exit code 0 when done,
 // 1 with the reason in `erro`.
-int InstalaServico(const platform::GerenciadorServicos& g, const std::filesystem::path& executavel, std::string& erro);
+int InstalaServico(const platform::GerenciadorServicos& g, const std::filesystem::path& executavel,
+                   std::chrono::seconds parada, std::string& erro);
 int DesinstalaServico(const platform::GerenciadorServicos& g, std::string& erro);
 
 // The steps of one generated script; the updater sets exactly one per file.

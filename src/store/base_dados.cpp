@@ -125,6 +125,44 @@ fb::IdBlob GravaBlob(fb::Transacao& t, const fs::path& arquivo) {
   return b.fecha();
 }
 
+const char* const kSufixoCriando = ".criando";
+const char* const kSufixoDanificado = ".danificado";
+
+// Opening `banco` as the server's administrator: empty when it opens, else why not.
+std::string ErroAoAbrir(const std::string& banco, const ConfigBanco& b, const std::string& charset) {
+  try {
+    fb::Anexo::conecta({banco, b.UsuarioAdministrador, b.SenhaAdministrador, charset, 3});
+    return "";
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+}
+
+// The rows of the store's tables, read without a character set (a creation cut
+// short may lack it); none when the file does not open even so.
+std::optional<std::int64_t> LinhasGuardadas(const std::string& banco, const ConfigBanco& b) {
+  try {
+    fb::Anexo a = fb::Anexo::conecta({banco, b.UsuarioAdministrador, b.SenhaAdministrador, "NONE", 3});
+    fb::Transacao t(a);
+    std::int64_t total = 0;
+    for (const std::string tabela : {"ATUALIZACAO", "CONFIG"}) {
+      if (!TemLinha(t, "SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '" + tabela + "'")) continue;
+      fb::Comando c(t, "SELECT COUNT(*) FROM " + tabela);
+      c.executaLinhaUnica();
+      if (const auto* n = std::get_if<std::int64_t>(&c.valor(0))) total += *n;
+    }
+    return total;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+// The engine refuses the file for what it holds, not for where it is or who opens it.
+bool NaoEBanco(const std::string& erro) {
+  return erro.find("is not a valid database") != std::string::npos ||
+         erro.find("File size is less than expected") != std::string::npos;
+}
+
 }  // namespace
 
 ContextoTdm ContextoDoSistema(const config::Local& local, const config::Renovador& r, platform::PortaUI& ui,
@@ -154,6 +192,15 @@ std::string Cita(const std::string& s) {
 }
 
 }  // namespace
+
+std::string CortaTexto(const std::string& texto, std::size_t caracteres) {
+  std::size_t i = 0;
+  for (std::size_t n = 0; i < texto.size(); ++i) {
+    const bool continuacao = (static_cast<unsigned char>(texto[i]) & 0xC0) == 0x80;
+    if (!continuacao && n++ == caracteres) break;
+  }
+  return texto.substr(0, i);
+}
 
 std::string ScriptEsquema() {
   std::string s;
@@ -330,24 +377,108 @@ bool Tdm::Verifica_BDTabEXE() {
 // rights: a fresh Firebird 3 server lets no other account create databases,
 // and a store made by another account is closed to the suite's. A store whose
 // creation was cut short gets its missing objects; a complete one is left as
-// it is.
+// it is. A store on this machine is made whole before it takes its name.
 void Tdm::preparaComoAdministrador() {
   TFDScripts adm(c_.pastaPrograma);
   configuraScripts(adm, c_.banco.UsuarioAdministrador, c_.banco.SenhaAdministrador);
   if (!adm.testCnx(false)) {
-    adm.execScripts(ScriptCriacao(adm.bibliotecaCliente(), adm.pDatabase(), c_.banco.UsuarioAdministrador,
-                                  c_.banco.SenhaAdministrador),
-                    -1, false, true);
-    // A file made by the embedded engine is the updater's user's: give it to
-    // the server's account, which opens it once a server runs here.
-    if (adm.embutido() && platform::ArquivoExiste(adm.pDatabase()))
-      platform::EntregaArquivo(adm.pDatabase(), kContaServidor);
+    if (const auto arquivo = arquivoLocal()) {
+      criaPorInteiro(*arquivo);
+    } else {
+      // A remote server's file cannot be renamed from here: made in place.
+      adm.execScripts(ScriptCriacao(adm.bibliotecaCliente(), adm.pDatabase(), c_.banco.UsuarioAdministrador,
+                                    c_.banco.SenhaAdministrador),
+                      -1, false, true);
+    }
   }
   if (!adm.testCnx(false)) return;  // the final connect reports why
   const bool completo = EsquemaCompleto(adm.conexao().anexo());
   adm.conexao().desconecta();
   if (!completo) adm.execScripts(ScriptEsquema(), -1, false, true);
   adm.execScripts(ScriptDireitos(c_.banco.Usuario), -1, false, true);
+}
+
+void Tdm::passo(const std::string& nome) const {
+  if (c_.aoPasso) c_.aoPasso(nome);
+}
+
+// TABEXE.FDB when it lives on this machine (a plain path, opened by the
+// embedded engine or by the server here); none on a remote server.
+std::optional<std::string> Tdm::arquivoLocal() const {
+  const std::string caminho = (c_.caminhoTB ? c_.caminhoTB() : std::string()) + "TABEXE.FDB";
+  if (DivideLocal(caminho).comServidor) return std::nullopt;
+  return caminho;
+}
+
+// The store is made whole (schema and rights) under a temporary name beside
+// its place and takes its name only then: a kill or a full disk never leaves
+// a half-made store under it. A file in its place that does not open as a
+// database and holds no rows is set aside and replaced, with a history line;
+// one that holds rows, or that cannot be opened for another reason, is never
+// touched.
+void Tdm::criaPorInteiro(const std::string& arquivo) {
+  const std::string banco = conTabEXE_.parametros.banco;  // `arquivo`, through the server when one is used
+  std::error_code ec;
+  const auto tipo = fs::symlink_status(arquivo, ec).type();
+  const bool ocupado = tipo != fs::file_type::not_found;
+  // Only a regular file may be set aside; a folder or a link in its place stays.
+  if (ocupado && (tipo != fs::file_type::regular || !danificadoSemLinhas(arquivo))) return;
+  const std::string novo = arquivo + kSufixoCriando;
+  fs::remove(novo, ec);  // what a killed creation left
+  TFDScripts s(c_.pastaPrograma);
+  configuraScripts(s, c_.banco.UsuarioAdministrador, c_.banco.SenhaAdministrador);
+  s._paramsConfig.Server_Port_Database = banco + kSufixoCriando;
+  s.setParamsConfig();
+  int n = 0;
+  s.aposComando = [this, &n] { passo("banco-" + std::to_string(++n)); };
+  s.execScripts(
+      ScriptCriacao(s.bibliotecaCliente(), s.pDatabase(), c_.banco.UsuarioAdministrador, c_.banco.SenhaAdministrador),
+      -1, false, true);
+  s.execScripts(ScriptDireitos(c_.banco.Usuario), -1, false, true);
+  s.aposComando = nullptr;
+  // A file made by the embedded engine is the updater's user's: give it to
+  // the server's account, which opens it once a server runs here.
+  if (s.embutido() && platform::ArquivoExiste(novo)) platform::EntregaArquivo(novo, kContaServidor);
+  const bool completo = s.testCnx(false) && EsquemaCompleto(s.conexao().anexo());
+  s.conexao().desconecta();
+  if (!completo) {
+    fs::remove(novo, ec);
+    throw errors::ErroBanco("O banco de atualizações " + arquivo + " não pôde ser criado: " + s.pErrorScriptExec);
+  }
+  passo("banco-completo");
+  if (ocupado) {
+    const std::string danificado = arquivo + kSufixoDanificado;
+    fs::remove(danificado, ec);
+    fs::rename(arquivo, danificado, ec);
+    if (ec) throw errors::ErroBanco("O banco de atualizações " + arquivo + " não pôde ser refeito: " + ec.message());
+    platform::SetMensagem(*c_.ui,
+                          "O banco de atualizações " + arquivo +
+                              " não abria como banco de dados e não guardava linhas: foi refeito, e o arquivo "
+                              "anterior ficou como " +
+                              danificado + ".",
+                          true);
+  }
+  if (fs::exists(fs::symlink_status(arquivo, ec))) {
+    fs::remove(novo, ec);
+    return;  // another one took the place meanwhile
+  }
+  fs::rename(novo, arquivo, ec);
+  if (ec) throw errors::ErroBanco("O banco de atualizações " + arquivo + " não pôde ser criado: " + ec.message());
+}
+
+// The file in the store's place, which the administrator could not open: true
+// when it is no database (refused for its content) or one without rows.
+// Raises when it holds rows: a store with rows is never touched.
+bool Tdm::danificadoSemLinhas(const std::string& arquivo) {
+  const std::string banco = conTabEXE_.parametros.banco;
+  const std::string erro = ErroAoAbrir(banco, c_.banco, "WIN1252");
+  if (erro.empty()) return false;
+  if (const auto linhas = LinhasGuardadas(banco, c_.banco)) {
+    if (*linhas == 0) return true;
+    throw errors::ErroBanco("O banco de atualizações " + arquivo + " guarda " + std::to_string(*linhas) +
+                            " linhas, mas não pôde ser aberto; ele não foi alterado. Erro: " + erro);
+  }
+  return NaoEBanco(erro);
 }
 
 void Tdm::desconecta() { conTabEXE_.desconecta(); }
@@ -389,6 +520,7 @@ void Tdm::limpaTabela(std::optional<fb::Transacao>& t) {
 
 bool Tdm::salvaNoBancoEXE(const std::string& caminhoArq, const std::string& arquivo,
                           const catalog::RegistroCatalogo& registro) {
+  falha_.clear();
   if (!FconexaoOK) return false;
   // The share may spell the name in another case than the catalog.
   const fs::path informado(Trim(caminhoArq));
@@ -419,11 +551,20 @@ bool Tdm::salvaNoBancoEXE(const std::string& caminhoArq, const std::string& arqu
   const double versao = LeNumero(Trim(catalog::SemSeparadores(versaoStr)));
   if (versao == 0) return true;
 
+  // A description longer than its column is cut rather than losing the file.
+  catalog::RegistroCatalogo linha = registro;
+  linha.DESCRICAO = CortaTexto(registro.DESCRICAO, kLarguraDescricao);
+  if (linha.DESCRICAO.size() < registro.DESCRICAO.size())
+    platform::SetMensagem(*c_.ui,
+                          "A descrição de " + arquivo + " no catálogo passa de " + std::to_string(kLarguraDescricao) +
+                              " caracteres e foi cortada no banco de atualizações.",
+                          true);
   try {
-    gravaLinha(*t, *escolhido, codigo, arquivo, registro, versaoStr, versao);
+    gravaLinha(*t, *escolhido, codigo, arquivo, linha, versaoStr, versao);
   } catch (const std::exception& e) {
     // Whatever fails while writing cancels this file only.
     DesfazSemErro(*t);
+    falha_ = e.what();
     aviso("Erro:" + std::string(e.what()) + "\r" + "\r" + "Operação Cancelada!");
   }
   return true;
@@ -483,6 +624,7 @@ void Tdm::gravaLinha(fb::Transacao& t, const ArquivoEscolhido& salvo, std::int64
     // The server refused the row (a key, a lock that was not released in time ...).
     errors::TrataErroDataset(e.what(), *c_.ui, c_.bancoSuite.get());
     Erros = 1;
+    falha_ = e.what();
   }
   if (Erros == 0) {
     t.commit();

@@ -36,6 +36,9 @@ struct ContextoTdm {
   ConfigBanco banco;
   std::shared_ptr<errors::BancoSuite> bancoSuite;  // for the dataset error handler; may be empty
   int esperaBloqueio = 30;                         // seconds a row locked by another process is waited for
+  // Called at the named steps of the store's creation ("banco-1" ... after
+  // each statement, "banco-completo"); the end-to-end tests stop the process there.
+  std::function<void(const std::string&)> aoPasso;
 };
 
 // The schema of TABEXE.FDB (domains, tables, keys) in the interactive-SQL dialect.
@@ -62,6 +65,7 @@ class Tdm : public install::PortaBanco {
   bool conexaoOK() const override { return FconexaoOK; }
   bool salvaNoBancoEXE(const std::string& caminhoArq, const std::string& arquivo,
                        const catalog::RegistroCatalogo& registro) override;
+  std::string falhaGravacao() const override { return falha_; }
 
   bool Verifica_BDTabEXE();
   // conTabEXE connected: Before connect, attach, After connect.
@@ -74,6 +78,10 @@ class Tdm : public install::PortaBanco {
  private:
   void configuraScripts(TFDScripts& s, const std::string& usuario, const std::string& senha) const;
   void preparaComoAdministrador();
+  std::optional<std::string> arquivoLocal() const;
+  void criaPorInteiro(const std::string& arquivo);
+  bool danificadoSemLinhas(const std::string& arquivo);
+  void passo(const std::string& nome) const;
   void conTabEXEBeforeConnect();
   void conTabEXEAfterConnect();
   void limpaTabela(std::optional<fb::Transacao>& t);
@@ -84,6 +92,12 @@ class Tdm : public install::PortaBanco {
   ContextoTdm c_;
   fb::Conexao conTabEXE_;
   bool FconexaoOK = false;
+  std::string falha_;  // why the last row was not stored
 };
+
+// DESCRICAO's width in ATUALIZACAO (V255), in characters.
+inline constexpr std::size_t kLarguraDescricao = 255;
+// The first `caracteres` characters of a UTF-8 text.
+std::string CortaTexto(const std::string& texto, std::size_t caracteres);
 
 }  // namespace kova::store

@@ -131,6 +131,7 @@ void ExecutorScript::executa(const std::string& script) {
       ++erros_;
       if (aoErro) aoErro(e.what());
     }
+    if (aposComando) aposComando();
   }
   // Without auto-commit only the script's own commits make work permanent.
   if (!explicita_ && tr_) rollback();

@@ -24,6 +24,7 @@ class ExecutorScript {
   ExecutorScript(fb::Conexao& conexao, std::string servidor);
 
   std::function<void(const std::string&)> aoErro;
+  std::function<void()> aposComando;  // after each statement, whatever its result
   bool autoCommit = true;
 
   // Runs every statement; opens the connection when a statement needs it.

@@ -114,6 +114,7 @@ bool TFDScripts::execScripts(const std::string& _sqls, int _nroScript, bool usaT
     }
     runner.autoCommit = FAutoCommit;
     runner.aoErro = [this](const std::string& m) { anotaErro(m); };
+    runner.aposComando = aposComando;
     if (usaTransaction && !runner.transacaoAtiva()) runner.iniciaTransacao();
     runner.executa(FScript);
     if (usaTransaction && runner.transacaoAtiva()) {

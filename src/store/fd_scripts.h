@@ -2,6 +2,7 @@
 // TFDScripts: the suite's Firebird utility class. One set of connection
 // settings and, built from them, its own connection, the script runner and
 // the server's services (user list, adding a user, server version).
+#include <functional>
 #include <string>
 
 #include "platform/cliente_firebird.h"
@@ -30,6 +31,7 @@ class TFDScripts {
   explicit TFDScripts(std::string pastaPrograma);
 
   TParamsConfig _paramsConfig;
+  std::function<void()> aposComando;  // after each statement execScripts runs
 
   void setParamsConfig();
   void configCnx(bool separado);

@@ -39,15 +39,17 @@ struct ProgressoDoLaco {
 
 }  // namespace
 
-void SalvaArquivosNoBanco(install::PortaBanco& banco, const std::vector<catalog::RegistroCatalogo>& registros,
-                          const std::string& pasta, platform::PortaUI& ui, bool Agendado,
-                          const install::IgnoraRegistro& ignora) {
+std::vector<install::FalhaArmazenamento> SalvaArquivosNoBanco(install::PortaBanco& banco,
+                                                              const std::vector<catalog::RegistroCatalogo>& registros,
+                                                              const std::string& pasta, platform::PortaUI& ui,
+                                                              bool Agendado, const install::IgnoraRegistro& ignora) {
   Libera libera{banco};
   {
     Aguarde aguarde(ui);
     banco.conexaoTabEXE();
   }
-  if (!banco.conexaoOK() || registros.empty()) return;
+  std::vector<install::FalhaArmazenamento> falhas;
+  if (!banco.conexaoOK() || registros.empty()) return falhas;
 
   ProgressoDoLaco progresso(ui);
   const auto total = static_cast<std::int64_t>(registros.size());
@@ -61,8 +63,13 @@ void SalvaArquivosNoBanco(install::PortaBanco& banco, const std::vector<catalog:
     ui.defineProgresso(platform::Barra::Pro, i + 1, total);
     ui.processMessages();
     if (ignora && ignora(r)) continue;
-    if (banco.salvaNoBancoEXE(pasta + nome, nome, r) && Agendado) platform::SetMensagem_e_Balloon(ui, rotulo, true);
+    const bool gravou = banco.salvaNoBancoEXE(pasta + nome, nome, r);
+    if (const std::string falha = banco.falhaGravacao(); !falha.empty())
+      falhas.push_back({nome, falha});
+    else if (gravou && Agendado)
+      platform::SetMensagem_e_Balloon(ui, rotulo, true);
   }
+  return falhas;
 }
 
 }  // namespace kova::store

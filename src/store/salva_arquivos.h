@@ -12,9 +12,12 @@ namespace kova::store {
 
 // `registros`: every catalog record, unfiltered; `pasta`: the suite folder with
 // its trailing separator; `ignora`: rows counted but not stored. Drives `Pro`,
-// `lblBaixando` and `pAguarde`. Errors of the store leave to the caller.
-void SalvaArquivosNoBanco(install::PortaBanco& banco, const std::vector<catalog::RegistroCatalogo>& registros,
-                          const std::string& pasta, platform::PortaUI& ui, bool Agendado,
-                          const install::IgnoraRegistro& ignora = {});
+// `lblBaixando` and `pAguarde`. The rows that could not be written are
+// returned, the loop goes on after each; other errors of the store leave to the caller.
+std::vector<install::FalhaArmazenamento> SalvaArquivosNoBanco(install::PortaBanco& banco,
+                                                              const std::vector<catalog::RegistroCatalogo>& registros,
+                                                              const std::string& pasta, platform::PortaUI& ui,
+                                                              bool Agendado,
+                                                              const install::IgnoraRegistro& ignora = {});
 
 }  // namespace kova::store

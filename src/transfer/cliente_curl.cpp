@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <mutex>
+#include <vector>
 
 #include "errors/erro.h"
 #include "integrity/resumo.h"
@@ -164,38 +167,48 @@ int AoProgredir(void* p, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return 0;
 }
 
-const char* TextoDoCodigo(CURLcode c) {
-  switch (c) {
-    case CURLE_COULDNT_RESOLVE_HOST:
-      return "Não foi possível encontrar o servidor";
-    case CURLE_COULDNT_RESOLVE_PROXY:
-      return "Não foi possível encontrar o servidor proxy";
-    case CURLE_COULDNT_CONNECT:
-      return "Não foi possível conectar ao servidor";
-    case CURLE_OPERATION_TIMEDOUT:
-      return "Tempo de conexão esgotado";
-    case CURLE_PARTIAL_FILE:
-    case CURLE_RECV_ERROR:
-    case CURLE_GOT_NOTHING:
-      return "A conexão foi interrompida antes do fim da transferência";
-    case CURLE_LOGIN_DENIED:
-      return "Usuário ou senha recusados pelo servidor FTP";
-    case CURLE_REMOTE_ACCESS_DENIED:
-      return "Acesso negado pelo servidor (pasta inexistente ou sem permissão)";
-    case CURLE_REMOTE_FILE_NOT_FOUND:
-      return "Arquivo não encontrado no servidor";
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_SSL_CACERT_BADFILE:
-      return "Falha na conexão segura";
-    case CURLE_PROXY:
-      return "Falha no servidor proxy";
-    case CURLE_UNSUPPORTED_PROTOCOL:
-    case CURLE_URL_MALFORMAT:
-      return "Endereço inválido";
-    default:
-      return "Falha na transferência";
+// Host and port of `url` ("host:port"); the URL itself when it does not parse.
+std::string HostPorta(const std::string& url) {
+  CURLU* u = curl_url();
+  std::string r = url;
+  char* host = nullptr;
+  char* porta = nullptr;
+  if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+      curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+      curl_url_get(u, CURLUPART_PORT, &porta, CURLU_DEFAULT_PORT) == CURLUE_OK)
+    r = std::string(host) + ":" + porta;
+  curl_free(host);
+  curl_free(porta);
+  curl_url_cleanup(u);
+  return r;
+}
+
+std::string Informacao(CURL* h, CURLINFO i) {
+  char* s = nullptr;
+  curl_easy_getinfo(h, i, &s);
+  return s ? s : "";
+}
+
+// The certificate authorities of a PEM file or of the .pem and .crt files of a folder.
+std::string LeCertificados(const fs::path& caminho) {
+  std::error_code ec;
+  std::vector<fs::path> arquivos;
+  if (fs::is_directory(caminho, ec)) {
+    for (const auto& a : fs::directory_iterator(caminho, ec))
+      if (a.path().extension() == ".pem" || a.path().extension() == ".crt") arquivos.push_back(a.path());
+    std::sort(arquivos.begin(), arquivos.end());
+  } else {
+    arquivos.push_back(caminho);
   }
+  std::string pem;
+  for (const auto& a : arquivos) {
+    std::ifstream f(a, std::ios::binary);
+    pem += std::string(std::istreambuf_iterator<char>(f), {}) + "\n";
+  }
+  if (pem.find("-----BEGIN CERTIFICATE-----") == std::string::npos)
+    throw errors::Erro("Nenhum certificado de autoridade pôde ser lido em " + caminho.string() +
+                       " (CertificadosCA em renovador.ini)");
+  return pem;
 }
 
 struct FechaArquivo {
@@ -207,6 +220,8 @@ struct FechaArquivo {
 }  // namespace
 
 ClienteCurl::ClienteCurl(const OpcoesTransferencia& op) : op_(op), erro_(new char[CURL_ERROR_SIZE]) {
+  // Read before the handle exists: a refusal leaves nothing to free.
+  const std::string certificados = op_.certificadosCA.empty() ? "" : LeCertificados(op_.certificadosCA);
   IniciaCurl();
   h_ = curl_easy_init();
   if (!h_) throw errors::Erro("Não foi possível iniciar o cliente de transferência");
@@ -221,7 +236,16 @@ ClienteCurl::ClienteCurl(const OpcoesTransferencia& op) : op_(op), erro_(new cha
   // The environment's proxy variables never apply: the proxy is a setting.
   curl_easy_setopt(h, CURLOPT_PROXY, "");
   curl_easy_setopt(h, CURLOPT_NOPROXY, "");
-  if (!op_.arquivoCA.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, op_.arquivoCA.c_str());
+  // Never switched off; CertificadosCA adds authorities to the system's.
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!certificados.empty()) {
+    curl_blob blob{const_cast<char*>(certificados.data()), certificados.size(), CURL_BLOB_COPY};
+    curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &blob);
+  }
+  // An answer compressed although nobody asked is decoded (curl decodes only
+  // when an encoding was named: "identity" asks for none).
+  curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "identity");
   if (op_.taxaMinima > 0 && op_.tempoTaxaMinima > 0) {
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, op_.taxaMinima);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, op_.tempoTaxaMinima);
@@ -231,6 +255,22 @@ ClienteCurl::ClienteCurl(const OpcoesTransferencia& op) : op_(op), erro_(new cha
 ClienteCurl::~ClienteCurl() { curl_easy_cleanup(Easy(h_)); }
 
 void* ClienteCurl::handle() const { return h_; }
+
+void ClienteCurl::DefineProxy(const std::string& host, long porta, const std::string& usuario,
+                              const std::string& senha) {
+  CURL* h = Easy(h_);
+  curl_easy_setopt(h, CURLOPT_PROXY, host.c_str());
+  curl_easy_setopt(h, CURLOPT_PROXYTYPE, CURLPROXY_HTTP);
+  curl_easy_setopt(h, CURLOPT_PROXYPORT, porta);
+  curl_easy_setopt(h, CURLOPT_PROXYUSERNAME, usuario.c_str());
+  curl_easy_setopt(h, CURLOPT_PROXYPASSWORD, senha.c_str());
+  curl_easy_setopt(h, CURLOPT_PROXYAUTH, CURLAUTH_BASIC);
+  proxy_ = host + ":" + std::to_string(porta);
+}
+
+std::string ClienteCurl::enderecoFinal() const { return Informacao(Easy(h_), CURLINFO_EFFECTIVE_URL); }
+
+std::string ClienteCurl::Servidor() const { return HostPorta(enderecoFinal()); }
 
 void ClienteCurl::Prepara(Estado& e) {
   CURL* h = Easy(h_);
@@ -244,6 +284,8 @@ void ClienteCurl::Prepara(Estado& e) {
   curl_easy_setopt(h, CURLOPT_HEADERDATA, &e);
 }
 
+// Portuguese texts for the failures users meet; the library's own text goes
+// with the error as its detail, for the history.
 void ClienteCurl::Falha(int codigo, const Estado& e) const {
   if (e.esgotado)
     throw TransferenciaInterrompida("Tempo limite de leitura esgotado: nada foi recebido em " +
@@ -253,21 +295,85 @@ void ClienteCurl::Falha(int codigo, const Estado& e) const {
   if (e.excedeu)
     throw errors::Erro("O servidor enviou mais que o limite de " + std::to_string(op_.limiteBytes) +
                        " bytes para este arquivo");
-  if (codigo == CURLE_OPERATION_TIMEDOUT && std::string(erro_.get()).rfind("Operation too slow", 0) == 0)
+  const std::string detalhe = SemFimDeLinha(erro_[0] ? erro_.get() : curl_easy_strerror(static_cast<CURLcode>(codigo)));
+  if (codigo == CURLE_OPERATION_TIMEDOUT && detalhe.rfind("Operation too slow", 0) == 0)
     throw TransferenciaInterrompida("Transferência parada: menos de " + std::to_string(op_.taxaMinima) +
-                                    " bytes/s por " + std::to_string(op_.tempoTaxaMinima) + " segundo(s)");
+                                        " bytes/s por " + std::to_string(op_.tempoTaxaMinima) + " segundo(s)",
+                                    detalhe);
   if (e.statusRecusado || (e.exigeHttp2xx && codigo == CURLE_OK))
-    throw errors::Erro(e.linhaStatus.empty() ? "HTTP " + std::to_string(CodigoHttp(e.h)) : e.linhaStatus);
+    throw errors::Erro(TextoDoStatus(CodigoHttp(e.h), false), e.linhaStatus);
   long connect = 0;
   curl_easy_getinfo(e.h, CURLINFO_HTTP_CONNECTCODE, &connect);
-  if (connect != 0 && (connect < 200 || connect >= 300))
-    throw errors::Erro("O servidor proxy recusou a conexão (HTTP " + std::to_string(connect) + ")");
-  auto c = static_cast<CURLcode>(codigo);
-  std::string detalhe = erro_[0] ? erro_.get() : curl_easy_strerror(c);
-  std::string texto = std::string(TextoDoCodigo(c)) + ": " + SemFimDeLinha(detalhe);
-  if (c == CURLE_PARTIAL_FILE || c == CURLE_RECV_ERROR || c == CURLE_OPERATION_TIMEDOUT)
-    throw TransferenciaInterrompida(texto);
-  throw errors::Erro(texto);
+  if (connect != 0 && (connect < 200 || connect >= 300)) throw errors::Erro(TextoDoStatus(connect, true), detalhe);
+  const std::string texto = TextoDaFalha(codigo);
+  if (codigo == CURLE_PARTIAL_FILE || codigo == CURLE_RECV_ERROR || codigo == CURLE_OPERATION_TIMEDOUT)
+    throw TransferenciaInterrompida(texto, detalhe);
+  throw errors::Erro(texto, detalhe);
+}
+
+std::string ClienteCurl::TextoDoStatus(long status, bool conexaoProxy) const {
+  const std::string codigo = " (HTTP " + std::to_string(status) + ")";
+  if (status == 407)
+    return "O servidor proxy " + proxy_ + " recusou o acesso: confira o usuário e a senha do proxy" + codigo;
+  if (conexaoProxy) return "O servidor proxy " + proxy_ + " recusou a conexão com " + Servidor() + codigo;
+  if (status == 404 || status == 410) return "Arquivo não encontrado no servidor " + Servidor() + codigo;
+  if (status == 401 || status == 403) return "Acesso negado pelo servidor " + Servidor() + codigo;
+  if (status >= 500) return "Erro no servidor " + Servidor() + codigo;
+  if (status >= 300 && status < 400) {
+    const std::string para = Informacao(Easy(h_), CURLINFO_REDIRECT_URL);
+    return "O servidor " + Servidor() + " redirecionou o pedido" + (para.empty() ? "" : " para " + para) + codigo;
+  }
+  return "O servidor " + Servidor() + " recusou o pedido" + codigo;
+}
+
+std::string ClienteCurl::TextoDaFalha(int codigo) const {
+  const std::string proxy = "servidor proxy " + proxy_;
+  switch (codigo) {
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return "Não foi possível encontrar o " + proxy + ": o nome não foi resolvido";
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return "Não foi possível encontrar o servidor " + Servidor() + ": o nome não foi resolvido";
+    case CURLE_COULDNT_CONNECT:
+      return "Não foi possível conectar ao " + (proxy_.empty() ? "servidor " + Servidor() : proxy);
+    case CURLE_OPERATION_TIMEDOUT:
+      return "Tempo esgotado: o " + (proxy_.empty() ? "servidor " + Servidor() : proxy) + " não respondeu";
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_SEND_ERROR:
+      return "A conexão com o servidor " + Servidor() + " foi interrompida antes do fim da transferência";
+    case CURLE_LOGIN_DENIED:
+      return "Usuário ou senha recusados pelo servidor FTP";
+    case CURLE_REMOTE_ACCESS_DENIED:
+      return "Acesso negado pelo servidor (pasta inexistente ou sem permissão)";
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+      return "Arquivo não encontrado no servidor " + Servidor();
+    case CURLE_PEER_FAILED_VERIFICATION:
+      return "Falha na conexão segura com o servidor " + Servidor() +
+             ": o certificado do servidor não é de uma autoridade confiável ou não é deste servidor";
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+      return "Falha na conexão segura com o servidor " + Servidor();
+    case CURLE_PROXY:
+      return "Falha no " + proxy;
+    case CURLE_TOO_MANY_REDIRECTS:
+      return "O servidor " + Servidor() + " redirecionou o pedido mais de " + std::to_string(kRedirecionamentos) +
+             " vezes";
+    case CURLE_UNSUPPORTED_PROTOCOL: {
+      long redirecionamentos = 0;
+      curl_easy_getinfo(Easy(h_), CURLINFO_REDIRECT_COUNT, &redirecionamentos);
+      if (redirecionamentos > 0)
+        return "O pedido foi redirecionado para um endereço que não é http nem https: " + enderecoFinal();
+      return "Endereço inválido";
+    }
+    case CURLE_URL_MALFORMAT:
+      return "Endereço inválido";
+    case CURLE_BAD_CONTENT_ENCODING:
+      return "O servidor " + Servidor() + " enviou uma resposta compactada que não foi pedida e que não pôde ser lida";
+    default:
+      return "Falha na transferência com o servidor " + Servidor();
+  }
 }
 
 FimTransferencia ClienteCurl::RecebeEm(const fs::path& destino, EventosTrabalho* eventos, bool exigeHttp2xx,

@@ -37,8 +37,12 @@ struct OpcoesTransferencia {
   // A body larger than this many bytes is refused (0: no bound besides the
   // free-space reserve).
   std::uint64_t limiteBytes = 0;
-  // Extra certificate authorities (PEM file); empty: the system's.
-  std::string arquivoCA;
+  // Certificate authorities trusted besides the system's: a PEM file, or a
+  // folder of them (.pem, .crt); empty: the system's alone. Certificates are
+  // always checked.
+  std::string certificadosCA;
+  // Asks every cache on the way for a fresh copy (HTTP), instead of one it holds.
+  bool copiaNova = false;
 };
 
 // A transfer cut short by the connection or by the server's silence (read
@@ -47,6 +51,9 @@ class TransferenciaInterrompida : public errors::Erro {
  public:
   using Erro::Erro;
 };
+
+// Redirects followed by an HTTP transfer, between http and https only.
+inline constexpr long kRedirecionamentos = 5;
 
 // How a transfer into a file ended.
 enum class FimTransferencia { Completa, Cancelada, Falhou };
@@ -70,6 +77,11 @@ class ClienteCurl {
 
   void* handle() const;  // the CURL*, for the protocol's own options
 
+  // An HTTP proxy (port already a number) with basic authentication.
+  void DefineProxy(const std::string& host, long porta, const std::string& usuario, const std::string& senha);
+  // The address of the last answer (after redirects).
+  std::string enderecoFinal() const;
+
   // Performs the request set up on the handle, writing the body to `destino`
   // (created or replaced). With `exigeHttp2xx`, any status outside 200-299 is
   // an error and nothing of its body is kept. Raises errors::Erro on failure;
@@ -88,8 +100,12 @@ class ClienteCurl {
  private:
   void Prepara(Estado& e);
   [[noreturn]] void Falha(int codigo, const Estado& e) const;
+  std::string TextoDaFalha(int codigo) const;
+  std::string TextoDoStatus(long status, bool conexaoProxy) const;
+  std::string Servidor() const;  // host (and port) of the request, or the proxy's
   void* h_;
   OpcoesTransferencia op_;
+  std::string proxy_;  // "host:port" of the proxy; empty: direct
   std::unique_ptr<char[]> erro_;
 };
 

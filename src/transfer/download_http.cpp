@@ -55,10 +55,14 @@ struct SemRange {
 
 }  // namespace
 
-TdmDownload::TdmDownload(const OpcoesTransferencia& op) : cliente_(op) {
+TdmDownload::TdmDownload(const OpcoesTransferencia& op) : cliente_(op), copiaNova_(op.copiaNova) {
   auto* h = static_cast<CURL*>(cliente_.handle());
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  // Web hosts commonly move http to https: signatures and hashes make
+  // following safe, but never to another scheme.
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(h, CURLOPT_MAXREDIRS, kRedirecionamentos);
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_USERAGENT, kUserAgent);
   curl_easy_setopt(h, CURLOPT_HTTPAUTH, CURLAUTH_NONE);
 }
@@ -67,14 +71,7 @@ void TdmDownload::AplicaProxy(const std::string& vServidorProxy, const std::stri
                               const std::string& vUsuarioProxy, const std::string& vSenhaProxy) {
   if (platform::Trim(vServidorProxy).empty()) return;
   std::string porta = platform::Trim(vPortaProxy);
-  long numero = porta.empty() ? 80 : platform::ParaInteiro(porta);
-  auto* h = static_cast<CURL*>(cliente_.handle());
-  curl_easy_setopt(h, CURLOPT_PROXY, vServidorProxy.c_str());
-  curl_easy_setopt(h, CURLOPT_PROXYTYPE, CURLPROXY_HTTP);
-  curl_easy_setopt(h, CURLOPT_PROXYPORT, numero);
-  curl_easy_setopt(h, CURLOPT_PROXYUSERNAME, vUsuarioProxy.c_str());
-  curl_easy_setopt(h, CURLOPT_PROXYPASSWORD, vSenhaProxy.c_str());
-  curl_easy_setopt(h, CURLOPT_PROXYAUTH, CURLAUTH_BASIC);
+  cliente_.DefineProxy(vServidorProxy, porta.empty() ? 80 : platform::ParaInteiro(porta), vUsuarioProxy, vSenhaProxy);
 }
 
 bool TdmDownload::DownloadHTTP(const std::string& url, const std::string& arq, const std::string& resumo) {
@@ -84,13 +81,15 @@ bool TdmDownload::DownloadHTTP(const std::string& url, const std::string& arq, c
   auto* h = static_cast<CURL*>(cliente_.handle());
   ListaCabecalhos cab{h};
   cab.adiciona(kAccept);
-  cab.adiciona(kCacheControl);
+  cab.adiciona(copiaNova_ ? kCacheControlNova : kCacheControl);
+  if (copiaNova_) cab.adiciona(kPragmaNova);
   cab.adiciona(kContentType);
   std::string codificada = CodificaUrl(url);
   curl_easy_setopt(h, CURLOPT_URL, codificada.c_str());
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, cab.l);
   Parcial parcial{NomeParcial(destino)};
   resumoRecebido_.clear();
+  enderecoFinal_.clear();
   if (resumo.empty()) {
     ApagaSeExiste(parcial.p);
     cliente_.RecebeEm(parcial.p, eventos_, true);
@@ -106,6 +105,7 @@ bool TdmDownload::DownloadHTTP(const std::string& url, const std::string& arq, c
   }
   platform::ColocaNoLugar(parcial.p, destino);
   parcial.manter = true;
+  if (const std::string final = cliente_.enderecoFinal(); final != codificada) enderecoFinal_ = final;
   return true;
 }
 

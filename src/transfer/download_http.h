@@ -22,8 +22,8 @@ class TdmDownload {
   // não será iniciado enquanto o Programa estiver sendo Utilizado" when it
   // cannot be). The body goes to a temporary file beside `arq`, renamed into
   // place only when the whole body arrived. True when written; every failure
-  // raises errors::Erro. Redirects are not followed: any status outside
-  // 200-299 is an error.
+  // raises errors::Erro. Up to kRedirecionamentos redirects between http and
+  // https are followed; any other status outside 200-299 is an error.
   // With `resumo` (the published SHA-256 of the file) the body is hashed while
   // it streams, an interrupted transfer (TransferenciaInterrompida) keeps its
   // temporary file, and the next call continues it with a Range request (a
@@ -33,12 +33,16 @@ class TdmDownload {
   bool DownloadHTTP(const std::string& url, const std::string& arq, const std::string& resumo = "");
   // SHA-256 of the file written by the last DownloadHTTP with a `resumo`.
   const std::string& resumoRecebido() const { return resumoRecebido_; }
+  // Where the last DownloadHTTP's file came from when redirects moved it; empty otherwise.
+  const std::string& enderecoFinal() const { return enderecoFinal_; }
 
  private:
   FimTransferencia RecebeContinuando(const std::filesystem::path& parcial, bool continuar);
   ClienteCurl cliente_;
+  bool copiaNova_;
   EventosTrabalho* eventos_ = nullptr;
   std::string resumoRecebido_;
+  std::string enderecoFinal_;
 };
 
 // The request's URL with blanks, control characters and bytes above 127
@@ -50,5 +54,9 @@ inline constexpr const char* kAccept = "Accept: text/html, */*";
 inline constexpr const char* kUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
 inline constexpr const char* kCacheControl = "Cache-Control: no-store";
 inline constexpr const char* kContentType = "Content-Type: text/html";
+// With OpcoesTransferencia::copiaNova: "no-store" alone keeps a cache from
+// storing the answer, not from serving a copy it already holds.
+inline constexpr const char* kCacheControlNova = "Cache-Control: no-store, no-cache";
+inline constexpr const char* kPragmaNova = "Pragma: no-cache";
 
 }  // namespace kova::transfer

@@ -40,9 +40,9 @@ std::string FormataNumero(double valor, int casas, bool milhares) {
 
 std::int64_t ArredondaBancario(double v) { return static_cast<std::int64_t>(std::nearbyint(v)); }
 
-std::string TextoProgressoHttp(std::int64_t recebidos, std::int64_t total, std::int64_t segundos) {
+std::string TextoProgressoHttp(std::int64_t recebidos, std::int64_t total, double segundos) {
   std::int64_t kb = ArredondaBancario(static_cast<double>(recebidos) / 1024.0);
-  double velocidade = segundos < 1 ? 0.0 : Arredonda4(static_cast<double>(kb) / static_cast<double>(segundos));
+  double velocidade = segundos > 0 ? Arredonda4(static_cast<double>(recebidos) / 1024.0 / segundos) : 0.0;
   std::string vel = FormataNumero(velocidade, 2, true) + "K/s";
   // Unknown length: the kilobytes so far instead of a percentage.
   if (total <= 0) return "Baixando Atualizações - " + FormataNumero(static_cast<double>(kb), 0, true) + " KB - " + vel;

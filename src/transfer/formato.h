@@ -14,9 +14,10 @@ std::string FormataNumero(double valor, int casas, bool milhares);
 std::int64_t ArredondaBancario(double v);
 
 // pStatus of the HTTP window at a progress event: `recebidos` bytes so far,
-// `total` announced bytes (0: unknown), `segundos` whole seconds since the
-// start of the transfer.
-std::string TextoProgressoHttp(std::int64_t recebidos, std::int64_t total, std::int64_t segundos);
+// `total` announced bytes (0: unknown), `segundos` since the start of the
+// transfer. The speed is the real one (bytes over the elapsed time), so that a
+// small or slow file does not read 0,00K/s.
+std::string TextoProgressoHttp(std::int64_t recebidos, std::int64_t total, double segundos);
 
 // The FTP window's speed panel: "Download Velocidade : 0,00 KB/s; Tempo Restante hh:mm:ss".
 // `velocidade` is the average in kilobytes per second, `maximo` the bar's maximum.

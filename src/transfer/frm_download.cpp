@@ -1,7 +1,5 @@
 #include "transfer/frm_download.h"
 
-#include <cmath>
-
 #include "errors/erro.h"
 #include "transfer/download_http.h"
 #include "transfer/formato.h"
@@ -45,19 +43,23 @@ void TFrmDownload::Transfere() {
   ui_.processMessages();
   dm.DownloadHTTP(tLinkArquivo, tLocalArquivo, tResumo);
   resumoRecebido_ = dm.resumoRecebido();
+  enderecoFinal_ = dm.enderecoFinal();
 }
 
 void TFrmDownload::WorkBegin(std::int64_t total) {
+  desenho_.reinicia();
   janela_.repinta();
   total_ = total > 0 ? total : 0;
   janela_.defineBarra(0, total_);
   iniDow_ = cronometro_.segundos();
 }
 
+// Drawn (and the messages pumped) at most every 100 ms, and at the last byte.
 void TFrmDownload::Work(std::int64_t bytes) {
-  auto segundos = static_cast<std::int64_t>(std::floor(cronometro_.segundos() - iniDow_));
+  const double agora = cronometro_.segundos();
+  if (!desenho_.desenha(agora, total_ > 0 && bytes >= total_)) return;
   janela_.defineBarra(bytes, total_);
-  janela_.defineStatus(TextoProgressoHttp(bytes, total_, segundos));
+  janela_.defineStatus(TextoProgressoHttp(bytes, total_, agora - iniDow_));
   ui_.processMessages();
 }
 

@@ -41,6 +41,8 @@ class TFrmDownload : private EventosTrabalho {
   std::string tResumo;
   // SHA-256 of what the transfer wrote (with tResumo); empty otherwise.
   const std::string& resumoRecebido() const { return resumoRecebido_; }
+  // Where the file came from when the server redirected the request; empty otherwise.
+  const std::string& enderecoFinal() const { return enderecoFinal_; }
 
   // Performs the transfer on the first activation; later activations do
   // nothing. Failures go to the exception handler as they are.
@@ -61,7 +63,9 @@ class TFrmDownload : private EventosTrabalho {
   bool ativada_ = false;
   double iniDow_ = 0;
   std::int64_t total_ = 0;
+  LimiteDesenho desenho_;
   std::string resumoRecebido_;
+  std::string enderecoFinal_;
 };
 
 }  // namespace kova::transfer

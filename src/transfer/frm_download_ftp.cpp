@@ -161,10 +161,13 @@ void TFrmDownloadFTP::WorkBegin(std::int64_t total) {
   STime = cronometro_.segundos();
   maximo_ = total > 0 ? total : BytesToTransfer;
   velocidade_ = 0;
+  desenho_.reinicia();
   janela_.defineBarra(0, maximo_);
 }
 
+// Drawn (and the messages pumped) at most every 100 ms, and at the last byte.
 void TFrmDownloadFTP::Work(std::int64_t bytes) {
+  if (!desenho_.desenha(cronometro_.segundos(), maximo_ > 0 && bytes >= maximo_)) return;
   try {
     // Whole seconds as a 16-bit number plus the milliseconds, as the window did.
     auto ms = static_cast<std::int64_t>(std::floor((cronometro_.segundos() - STime) * 1000.0));

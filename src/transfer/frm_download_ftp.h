@@ -75,6 +75,7 @@ class TFrmDownloadFTP : private EventosTrabalho {
   std::uint32_t BytesToTransfer = 0;
   double STime = 0;
   double velocidade_ = 0;
+  LimiteDesenho desenho_;
   std::int64_t maximo_ = 0;
 };
 

@@ -18,6 +18,7 @@ OpcoesTransferencia OpcoesDe(const config::Renovador& r) {
   if (segundos >= 1) o.tempoLimiteLeituraMs = std::min(segundos, 1'000'000) * 1000;
   o.taxaMinima = std::max(r.TRANSFERENCIA.TaxaMinima, 0);
   o.tempoTaxaMinima = std::max(r.TRANSFERENCIA.TempoTaxaMinima, 0);
+  o.certificadosCA = platform::Trim(r.TRANSFERENCIA.CertificadosCA);
   return o;
 }
 

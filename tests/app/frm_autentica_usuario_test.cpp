@@ -26,6 +26,7 @@ TEST(TfrmAutenticaUsuarioWindows, MostraAsteriscosESalvarSemTocarMantemASenha) {
   EXPECT_EQ(d.mkUsrSenhaRede->text(), "********");
   EXPECT_EQ(d.mkUsrSenhaRede->echoMode(), QLineEdit::Password);
   d.show();
+  EXPECT_GT(d.width(), d.fontMetrics().horizontalAdvance(d.windowTitle()));  // the caption is not cut
   QApplication::setActiveWindow(&d);
   d.edUsrRede->setFocus();
   QTest::keyClick(d.edUsrRede, Qt::Key_Return);  // Enter moves on

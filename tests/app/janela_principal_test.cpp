@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -341,21 +342,84 @@ TEST_F(JanelaTeste, CoresDasLinhas) {
   EXPECT_TRUE(m->index(0, 4).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
 }
 
-TEST_F(JanelaTeste, FinalizarPerguntaSoQuandoOcupado) {
+// "&Finalizar" of the tray menu ends the application's event loop whatever the
+// mode and whether the window is shown or hidden, without a question when idle.
+TEST_F(JanelaTeste, FinalizarEncerraEmQualquerEstado) {
+  for (int agenda : {0, 1, 2}) {
+    for (bool visivel : {true, false}) {
+      SCOPED_TRACE(std::to_string(agenda) + (visivel ? " visível" : " oculta"));
+      Dependencias d = Deps();
+      d.detectaAgenda = [agenda](platform::PortaUI&) { return agenda; };
+      TFKOVADownload j(estado, d);
+      LigaTermino(j);
+      if (visivel) j.show();
+      j.chPassivo->setChecked(true);
+      QTimer::singleShot(0, [&] { j.PopupMenu1->actions().at(1)->trigger(); });
+      EXPECT_EQ(QApplication::exec(), 0);
+      // The settings are kept as a close keeps them; a window never shown never read them.
+      EXPECT_EQ(platform::IniFile(programa / "downloadftp.ini").ReadString("LOCAL", "PASSIVE_FTP"),
+                visivel ? "-1" : "");
+      std::filesystem::remove(programa / "downloadftp.ini");
+    }
+  }
+}
+
+// Settings that cannot be written are reported and the program still ends (a
+// close in that state keeps the window open, so the end cannot wait for one).
+TEST_F(JanelaTeste, FinalizarComConfiguracaoQueNaoGravaEncerraAssimMesmo) {
   auto j = Cria();
-  QSignalSpy fim(j.get(), &TFKOVADownload::terminar);
-  j->HabilitaControles(false);
-  QString pergunta;
-  testes::RespondeCaixa(QMessageBox::No, &pergunta);
-  EXPECT_FALSE(j->Finalizar());
-  EXPECT_EQ(pergunta, "Atualizador de Sistemas do KOVA em uso!\nDeseja realmente finaliza-lo?");
-  EXPECT_EQ(fim.count(), 0);
-  testes::RespondeCaixa(QMessageBox::Yes);
-  EXPECT_TRUE(j->Finalizar());
-  EXPECT_EQ(fim.count(), 1);
-  j->HabilitaControles(true);
-  EXPECT_TRUE(j->Finalizar());  // no box: a pending one would block here
-  EXPECT_EQ(fim.count(), 2);
+  LigaTermino(*j);
+  j->show();
+  std::filesystem::remove(programa / "proxi.txt");
+  std::filesystem::create_directories(programa / "proxi.txt");  // cannot be written as a file
+  QString erro;
+  testes::RespondeCaixa(QMessageBox::Ok, &erro);
+  QTimer::singleShot(0, [&] { j->PopupMenu1->actions().at(1)->trigger(); });
+  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_NE(erro.indexOf("proxi.txt"), -1) << erro.toStdString();
+}
+
+// During a run "&Finalizar" and "Fechar" ask first; after "Sim" the window gives
+// way to a notice, the run is told to stop before its next file, nobody answers
+// its boxes (their texts go to the history), and the program ends when it ends.
+TEST_F(JanelaTeste, FinalizarDuranteUmaExecucaoEsperaOFimDela) {
+  for (bool pelaBandeja : {true, false}) {
+    SCOPED_TRACE(pelaBandeja ? "Finalizar" : "Fechar");
+    estado.finalizar = false;
+    Acoes a;
+    TFKOVADownload* janela = nullptr;
+    bool terminouDurante = true;
+    a.download = [&] {
+      auto pede = [&] { return pelaBandeja ? janela->Finalizar() : janela->close(); };
+      QString pergunta;
+      testes::RespondeCaixa(QMessageBox::No, &pergunta);
+      EXPECT_FALSE(pede());
+      EXPECT_EQ(pergunta, "Atualizador de Sistemas do KOVA em uso!\nDeseja realmente finaliza-lo?");
+      EXPECT_TRUE(janela->isVisible());
+      EXPECT_FALSE(estado.finalizar);
+      testes::RespondeCaixa(QMessageBox::Yes);
+      pede();
+      EXPECT_FALSE(janela->isVisible());
+      EXPECT_TRUE(janela->avisoFinalizando->isVisible());
+      EXPECT_EQ(qobject_cast<QLabel*>(janela->avisoFinalizando)->text(), "Finalizando após o arquivo em andamento…");
+      EXPECT_TRUE(estado.finalizar);
+      const auto r = janela->caixaMensagem({"Fim da Atualização!", "Atenção", platform::Icone::Informacao,
+                                            platform::Botoes::SimNao, platform::Resposta::Nao});
+      EXPECT_EQ(r, platform::Resposta::Nao);
+      QSignalSpy fim(janela, &TFKOVADownload::terminar);
+      QApplication::processEvents();  // the run pumps the loop; the end waits for it
+      terminouDurante = fim.count() > 0;
+    };
+    auto j = Cria(a);
+    janela = j.get();
+    LigaTermino(*j);
+    j->show();
+    QTimer::singleShot(0, [&] { j->BTNDOWNLOAD->click(); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(terminouDurante);
+    const auto linhas = j->linhasHistorico();
+    EXPECT_NE(std::find(linhas.begin(), linhas.end(), "Fim da Atualização!"), linhas.end());
+  }
 }
 
 TEST_F(JanelaTeste, AgendaDoArquivoNasListasEDeVoltaAoFechar) {
@@ -377,19 +441,49 @@ TEST_F(JanelaTeste, AgendaDoArquivoNasListasEDeVoltaAoFechar) {
     QTest::keyClick(j->lvSemana, Qt::Key_Return);
     j->lvHora->item(16)->setCheckState(Qt::Unchecked);
     j->lvHora->item(25)->setCheckState(Qt::Checked);
-    // Ticks reach memory at close, the file at the end.
-    EXPECT_EQ(kova.ReadString("COFIG", "Download_Semana"), "SEG;QUA;");
-    j->close();
+    // Every tick reaches the file at once, where the service reads it.
+    EXPECT_EQ(kova.ReadString("COFIG", "Download_Semana"), "SEG;QUA;SEX;");
+    EXPECT_EQ(kova.ReadString("COFIG", "Download_Hora"), "12:30;");
+    j->lvHora->item(25)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(kova.ReadString("COFIG", "Download_Hora"), "");
+    j->lvHora->item(0)->setCheckState(Qt::Checked);
   }
   EXPECT_EQ(kova.ReadString("COFIG", "Download_Semana"), "SEG;QUA;SEX;");
-  EXPECT_EQ(kova.ReadString("COFIG", "Download_Hora"), "12:30;");
+  EXPECT_EQ(kova.ReadString("COFIG", "Download_Hora"), "00:00;");
+}
+
+// Showing the stored schedule writes nothing; installing writes the ticks on
+// screen before the autostart is installed, in both modes.
+TEST_F(JanelaTeste, InstalarGravaAsMarcasDaTela) {
+  for (int modo : {0, 1}) {
+    platform::IniFile kova(config / "KOVA.INI");
+    kova.WriteString("COFIG", "Download_Semana", "seg");
+    kova.WriteString("COFIG", "Download_Hora", "");
+    std::string semana, hora;
+    Acoes a;
+    a.instalaAgenda = [&](int, platform::PortaUI&) {
+      semana = kova.ReadString("COFIG", "Download_Semana");
+      hora = kova.ReadString("COFIG", "Download_Hora");
+      return true;
+    };
+    auto j = Cria(a);
+    EXPECT_EQ(kova.ReadString("COFIG", "Download_Semana"), "seg");
+    const QSignalBlocker bloqueiaSemana(j->lvSemana), bloqueiaHora(j->lvHora);  // ticks no handler saw
+    j->lvSemana->item(2)->setCheckState(Qt::Checked);
+    j->lvHora->item(17)->setCheckState(Qt::Checked);
+    j->cbTipoInstAg->setCurrentIndex(modo);
+    j->btnInstalar->click();
+    EXPECT_EQ(semana, "SEG;TER;");
+    EXPECT_EQ(hora, "08:30;");
+  }
 }
 
 TEST_F(JanelaTeste, ChaveDeLinhaDeComandoInstalaSoSemAgendaInstalada) {
   int instalacoes = 0;
   Acoes a;
-  a.instalaAgenda = [&](int modo) {
+  a.instalaAgenda = [&](int modo, platform::PortaUI& ui) {
     EXPECT_EQ(modo, static_cast<int>(TFKOVADownload::ModoAgenda::Servico));
+    ui.adicionaHistorico("instalando");  // the window under construction serves as the UI
     return ++instalacoes, true;
   };
   argumentos = {"ok", "", "/instalar_servico"};
@@ -419,8 +513,8 @@ TEST_F(JanelaTeste, InstalarEDesinstalarTrocamBotoesTimerEBandeja) {
   std::vector<int> chamadas;
   bool sucesso = false;
   Acoes a;
-  a.instalaAgenda = [&](int modo) { return chamadas.push_back(modo), sucesso; };
-  a.desinstalaAgenda = [&](int modo) { return chamadas.push_back(-modo), sucesso; };
+  a.instalaAgenda = [&](int modo, platform::PortaUI&) { return chamadas.push_back(modo), sucesso; };
+  a.desinstalaAgenda = [&](int modo, platform::PortaUI&) { return chamadas.push_back(-modo), sucesso; };
   auto j = Cria(a);
   j->btnInstalar->click();  // "Aplicação" is the default; a failure changes nothing
   EXPECT_FALSE(j->btnInstalar->isHidden());
@@ -512,20 +606,6 @@ TEST_F(JanelaTeste, ModoAplicacaoIniciaNaBandejaEFecharSoEsconde) {
   EXPECT_EQ(platform::IniFile(programa / "downloadftp.ini").ReadString("LOCAL", "PASSIVE_FTP"), "-1");
   EXPECT_TRUE(std::filesystem::exists(programa / "proxi.txt"));
   j.HabilitaControles(true);
-}
-
-TEST_F(JanelaTeste, FecharOcupadoSemAgendaPergunta) {
-  auto j = Cria();
-  QSignalSpy fim(j.get(), &TFKOVADownload::terminar);
-  j->show();
-  j->HabilitaControles(false);
-  testes::RespondeCaixa(QMessageBox::No);
-  EXPECT_FALSE(j->close());
-  EXPECT_TRUE(j->isVisible());
-  testes::RespondeCaixa(QMessageBox::Yes);
-  EXPECT_TRUE(j->close());
-  EXPECT_EQ(fim.count(), 1);
-  j->HabilitaControles(true);
 }
 
 TEST_F(JanelaTeste, EstadoForaDaListaEMantido) {

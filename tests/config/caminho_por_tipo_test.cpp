@@ -222,5 +222,9 @@ TEST(CaminhoPorTipo, CortaKova8) {
   EXPECT_EQ(CortaKova8("\\\\SRV\\kova_8\\DADOS\\", '\\'), "\\\\SRV\\KOVA_8");
   EXPECT_EQ(CortaKova8("/srv/kova_8/dados/", '/'), "/srv/kova_8");
   EXPECT_EQ(CortaKova8("/srv/dados/", '/'), "/srv/dados/");
-  EXPECT_EQ(CortaKova8("C:\\KOVA_8X\\KOVA_8\\", '\\'), "C:\\KOVA_8");
+  // A folder whose name only contains it never counts: the installation's own folder does.
+  EXPECT_EQ(CortaKova8("C:\\KOVA_8X\\KOVA_8\\", '\\'), "C:\\KOVA_8X\\KOVA_8");
+  EXPECT_EQ(CortaKova8("/srv/KOVA_8_ANTIGO/kova_8/DADOS/", '/'), "/srv/KOVA_8_ANTIGO/kova_8");
+  EXPECT_EQ(CortaKova8("/srv/KOVA_8_ANTIGO/dados/", '/'), "/srv/KOVA_8_ANTIGO/dados/");
+  EXPECT_EQ(CortaKova8("srv:KOVA_8", '/'), "srv:KOVA_8");
 }

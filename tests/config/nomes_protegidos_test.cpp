@@ -13,7 +13,8 @@ namespace fs = std::filesystem;
 
 const char* const kProtegidos[] = {"renovador",        "renovador.ini",   "downloadftp.ini", "proxi.txt",
                                    "renovador.estado", "renovador.trava", "kova.ini",        "kova_8",
-                                   "esquema",          "tabexe.fdb",      "downloadlog",     ".renovador-parcial"};
+                                   "esquema",          "tabexe.fdb",      "downloadlog",     ".renovador-parcial",
+                                   "versao.zip",       "versao.xml",      "versao.xml_old",  "versao.sig"};
 
 TEST(NomesProtegidos, EmQualquerCaixa) {
   PastaTemp t;

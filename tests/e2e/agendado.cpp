@@ -1,5 +1,12 @@
 #include "agendado.h"
 
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <thread>
+
 #include "versao.h"
 
 namespace kova::testes {
@@ -36,6 +43,24 @@ platform::Resultado Agendado::ExecutaApos(const std::string& antes, const std::s
   escreveRenovador(http);
   return platform::ExecutaCapturando(
       {"/bin/sh", "-c", antes + " && exec \"$0\" --agendado", (inst / "renovador").string()}, inst.caminho().string());
+}
+
+void Agendado::MataNoPasso(const std::string& passo) {
+  const fs::path marca = inst / "pausou";
+  fs::remove(marca);
+  setenv("KOVA_TESTE_PAUSA", (passo + ":" + marca.string()).c_str(), 1);
+  platform::Processo p = platform::IniciaProcesso({(inst / "renovador").string(), "--agendado"}, inst.comBarra());
+  unsetenv("KOVA_TESTE_PAUSA");
+  ASSERT_TRUE(p.iniciado());
+  std::optional<platform::Termino> fim;
+  for (int i = 0; i < 1200 && !fs::exists(marca) && !(fim = p.Terminou()); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(fs::exists(marca)) << "a execução não parou em " << passo;
+  if (!fim) {
+    ::kill(p.pid(), SIGKILL);
+    p.Espera();
+  }
+  fs::remove(marca);
 }
 
 void Agendado::Publica() { testes::Publica(servidor / "web/contabilidade/kova8zip", publicados); }

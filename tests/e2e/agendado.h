@@ -23,6 +23,9 @@ class Agendado : public ::testing::Test {
   platform::Resultado Executa(const std::string& http);
   // The same with the shell command `antes` run first in the same process (umask ...).
   platform::Resultado ExecutaApos(const std::string& antes, const std::string& http);
+  // Starts a run that the test hook stops at step `passo` (KOVA_TESTE_PAUSA)
+  // and kills it there, with renovador.ini as it is.
+  void MataNoPasso(const std::string& passo);
   std::vector<std::filesystem::path> Historicos() const;
   // Publishes `publicados` on the server.
   void Publica();

@@ -57,6 +57,15 @@ void Cenario::RecriaServicos() {
   at = std::make_unique<install::Atualizador>(e, ui, *servicos, banco, relogio, kova::kVersaoProjeto);
 }
 
+void Cenario::UsaFtp(int porta, const std::string& usuario, const std::string& senha) {
+  renovador.SERVIDOR1.FTP = "127.0.0.1";
+  renovador.SERVIDOR1.FTPPorta = porta;
+  renovador.SERVIDOR1.FTPUsuario = usuario;
+  renovador.SERVIDOR1.FTPSenha = senha;
+  RecriaServicos();
+  e.proxy.ftp = true;
+}
+
 void Cenario::Publica(std::vector<ModuloPublicado> modulos, const std::string& versaoRenovador) {
   modulos.push_back({"renovador", versaoRenovador.empty() ? kova::kVersaoProjeto : versaoRenovador});
   for (const char* dll : {"7z.dll", "7za.dll"}) {

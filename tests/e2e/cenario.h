@@ -64,6 +64,8 @@ class Cenario : public ::testing::Test {
   std::vector<std::string> EsperaExecutados(std::size_t n) const;
   // Services and updater again, after a change of `renovador` or `opcoes`.
   void RecriaServicos();
+  // The primary server's FTP on 127.0.0.1:`porta` with that account, chosen ("DOWNLOADFTP").
+  void UsaFtp(int porta, const std::string& usuario, const std::string& senha);
 
   PastaMensagensTemp mensagens;  // the server program's window, when a test starts one
   PastaTemp servidor, inst, aux;

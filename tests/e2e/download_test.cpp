@@ -1,4 +1,6 @@
 // End-to-end: the download run after a check, against a real HTTP server.
+#include <algorithm>
+
 #include "catalog/nome_remoto.h"
 #include "cenario.h"
 #include "install/aplica_arquivos.h"
@@ -50,9 +52,9 @@ TEST_F(Cenario, AgendadoBaixaInstalaELimpa) {
   EXPECT_EQ(Executados(),
             (std::vector<std::string>{"pacotes.exe /SILENT /NORESTART", "esquema8.exe /SILENT /NORESTART"}));
 
-  std::vector<std::string> baixando;
-  for (const auto& l : e.lista.Linhas())
-    if (l.marcado) baixando.push_back("Baixando: " + l.caption);
+  // What came is no longer ticked after the run; the run named each file.
+  EXPECT_EQ(e.lista.Marcados(), 0u);
+  const auto baixando = ComPrefixo(ui.historico, "Baixando: ");
   ASSERT_EQ(baixando.size(), 6u);
   std::vector<std::string> esperado = {kSeparador,
                                        "Verificação de Atualização iniciada: 01/02/2024 as 08:30.",
@@ -84,7 +86,12 @@ TEST_F(Cenario, InterativoComSimEInstaladoresComOpcao) {
   ASSERT_EQ(ui.caixas.size(), 2u);
   EXPECT_EQ(ui.caixas[1].texto, "Fim da Atualização!");
   EXPECT_EQ(Executados(), (std::vector<std::string>{"recurso8.exe ", "instalarmodelo.exe "}));
-  EXPECT_EQ(ui.historico, (std::vector<std::string>{install::kArquivosVerificados + std::string("3.")}));
+  // The history frames an interactive run as it frames an unattended one.
+  EXPECT_EQ(ui.historico, (std::vector<std::string>{
+                              kSeparador, "Verificação de Atualização iniciada: 01/02/2024 as 08:30.", kServidor,
+                              "Existem 3 Arquivos Disponíveis para Atualização", kSeparador, kSeparador,
+                              "Download iniciado: 01/02/2024 as 08:30.", kServidor,
+                              install::kArquivosVerificados + std::string("3."), "Fim da Atualização!", kSeparador}));
 
   // Ticked by hand, with the option: silent installers.
   Local({"recurso8.exe", "0.0.0.1"});
@@ -101,7 +108,8 @@ TEST_F(Cenario, AtualizadorDosTerminaisEArquivoComum) {
   Publica({{"renovador.exe", "8.0.0.9"}, {"betarenovador.exe", "8.0.1.0"}});
   Local({"renovador.exe", "8.0.0.1"});
   EXPECT_TRUE(at->VerificaAtualizacoes(true));
-  EXPECT_TRUE(Marcado("renovador.exe"));
+  EXPECT_EQ(ComPrefixo(ui.historico, "Baixando: renovador.exe").size(), 1u);
+  EXPECT_FALSE(Marcado("renovador.exe"));  // fetched: the refreshed row is no longer ticked
   EXPECT_EQ(VersaoLocal("renovador.exe"), "8.0.0.9");
   EXPECT_FALSE(Existe("renovador"));
 
@@ -127,7 +135,8 @@ TEST_F(Cenario, BetaSubstituiNormal) {
   e.beta = true;
   EXPECT_TRUE(at->VerificaAtualizacoes(true));
   EXPECT_FALSE(Marcado("modulo.exe"));
-  EXPECT_TRUE(Marcado("betamodulo.exe"));
+  EXPECT_EQ(ComPrefixo(ui.historico, "Baixando: betamodulo.exe").size(), 1u);
+  EXPECT_FALSE(Marcado("betamodulo.exe"));  // in place: no longer ticked
   EXPECT_EQ(VersaoLocal("modulo.exe"), "1.1.0.0");
   EXPECT_FALSE(Existe("betamodulo.exe"));
   EXPECT_FALSE(Existe("betamodulo.zip"));
@@ -146,10 +155,64 @@ TEST_F(Cenario, ArquivoQueNaoVemFicaAntigoEARodadaFalha) {
   EXPECT_FALSE(fs::exists(inst / install::kPastaParcial));
   const auto falhas = ComPrefixo(ui.historico, install::kArquivoNaoAtualizado);
   ASSERT_EQ(falhas.size(), 1u);
-  EXPECT_EQ(falhas[0].rfind("Arquivo não atualizado: falta.exe - ", 0), 0u) << falhas[0];
-  EXPECT_NE(falhas[0].find("404"), std::string::npos) << falhas[0];
+  // In Portuguese; the server's own status line only as the detail for support, before it.
+  const std::string servidorPorta = "127.0.0.1:" + std::to_string(http->porta());
+  EXPECT_EQ(falhas[0],
+            "Arquivo não atualizado: falta.exe - Arquivo não encontrado no servidor " + servidorPorta + " (HTTP 404)");
+  const auto detalhe = std::find(ui.historico.begin(), ui.historico.end(), falhas[0]) - 1;
+  EXPECT_EQ(*detalhe, install::kDetalhe + std::string("HTTP/1.0 404 Not Found"));
   EXPECT_EQ(ui.historico.at(ui.historico.size() - 2), std::string(install::kFimComFalhas) + "falta.exe");
   EXPECT_TRUE(tratador.erros.empty());
+  // The list shows the folder as the run left it: only what failed stays ticked.
+  EXPECT_TRUE(Marcado("falta.exe"));
+  EXPECT_FALSE(Marcado("vem.exe"));
+  auto versaoNoPc = [&](const std::string& caption) {
+    for (const auto& l : e.lista.Linhas())
+      if (l.caption == caption) return l.subitens[2];
+    return std::string();
+  };
+  EXPECT_EQ(versaoNoPc("vem.exe"), "2.0.0.0");
+  EXPECT_EQ(versaoNoPc("falta.exe"), "1.0.0.0");
+  // The main bar counted the files done, the failed one included.
+  std::vector<std::int64_t> geral;
+  for (const auto& p : ui.progresso)
+    if (p.barra == platform::Barra::Pro && p.maximo == 2) geral.push_back(p.posicao);
+  ASSERT_GE(geral.size(), 3u);
+  EXPECT_EQ(std::vector<std::int64_t>(geral.end() - 3, geral.end()), (std::vector<std::int64_t>{0, 1, 2}));
+}
+
+// The program is ending: the run stops before its next file and ends as usual
+// with what it has put in place.
+TEST_F(Cenario, FinalizarParaAntesDoProximoArquivo) {
+  Publica({{"alfa.exe", "2.0.0.0"}, {"bravo.exe", "2.0.0.0"}});
+  Local({"alfa.exe", "1.0.0.0"});
+  Local({"bravo.exe", "1.0.0.0"});
+  servicos->aposBaixar = [&](const std::string& url) {
+    if (url.find("alfa") != std::string::npos) e.finalizar = true;
+  };
+  EXPECT_TRUE(at->VerificaAtualizacoes(true));
+  EXPECT_EQ(VersaoLocal("alfa.exe"), "2.0.0.0");
+  EXPECT_EQ(VersaoLocal("bravo.exe"), "1.0.0.0");
+  EXPECT_FALSE(Marcado("alfa.exe"));
+  EXPECT_TRUE(Marcado("bravo.exe"));
+  EXPECT_EQ(ui.historico.at(ui.historico.size() - 2), "Fim da Atualização!");
+}
+
+// A server that moved: the files follow the redirect, and the history names the
+// new address once.
+TEST_F(Cenario, ServidorRedirecionado) {
+  const std::string antigo = http->base() + "__302/web/";
+  renovador.SERVIDOR1.HTTP = antigo;
+  RecriaServicos();
+  Publica({{"a.exe", "2.0.0.0"}, {"b.exe", "2.0.0.0"}});
+  Local({"a.exe", "1.0.0.0"});
+  EXPECT_TRUE(at->VerificaAtualizacoes(true));
+  EXPECT_EQ(VersaoLocal("a.exe"), "2.0.0.0");
+  EXPECT_EQ(VersaoLocal("b.exe"), "2.0.0.0");
+  const auto linhas = ComPrefixo(ui.historico, install::kRedirecionado);
+  ASSERT_EQ(linhas.size(), 1u);
+  EXPECT_EQ(linhas[0], install::kRedirecionado + antigo + "contabilidade/kova8zip/versao.zip -> " + http->base() +
+                           "web/contabilidade/kova8zip/versao.zip");
 }
 
 // Each way a fetched archive can be wrong: the module stays at its old version,
@@ -303,10 +366,13 @@ TEST_F(Cenario, AceleradorQueNaoIniciaUsaOCaminhoSimples) {
   EXPECT_EQ(VersaoLocal("b.exe"), "2.0.0.0");
   // One line for the catalog fetch of the check, one for the run.
   EXPECT_EQ(ComPrefixo(ui.historico, "O acelerador não pôde ser iniciado").size(), 2u);
-  // Without Wine the installers cannot run: one line each, and the run goes on.
+  // Without Wine the installers cannot run: one line each that says why, and the run goes on.
+  const std::string semWine =
+      " - programa do Windows que não pôde ser iniciado; no Linux ele precisa do Wine ([TRANSFERENCIA] ComandoWine em "
+      "renovador.ini)";
   EXPECT_EQ(ComPrefixo(ui.historico, install::kInstaladorNaoExecutado),
-            (std::vector<std::string>{install::kInstaladorNaoExecutado + "ESQUEMA8.exe",
-                                      install::kInstaladorNaoExecutado + "COMPLEM8.exe"}));
+            (std::vector<std::string>{install::kInstaladorNaoExecutado + "ESQUEMA8.exe" + semWine,
+                                      install::kInstaladorNaoExecutado + "COMPLEM8.exe" + semWine}));
   EXPECT_EQ(ui.historico.at(ui.historico.size() - 2), "Fim da Atualização!");
   SemCopiasVelhas(inst.caminho());
 }
@@ -330,11 +396,7 @@ TEST_F(Cenario, PorFtpPassivoEAtivo) {
            {"falta.exe", "2.0.0.0", "", {2024, 1, 31}, "XX", false},
            {"dados.txt", "", "novos", {2024, 1, 31}, "XX", false}});
   ServidorFtpTeste ftp(servidor.caminho(), "kova", "senha");
-  renovador.SERVIDOR1.FTPPorta = ftp.porta();
-  renovador.SERVIDOR1.FTPUsuario = "kova";
-  renovador.SERVIDOR1.FTPSenha = "senha";
-  RecriaServicos();
-  e.proxy.ftp = true;
+  UsaFtp(ftp.porta(), "kova", "senha");
   for (bool passivo : {true, false}) {
     e.configuracao.passivo = passivo;
     Local({"a.exe", "1.0.0.0"});

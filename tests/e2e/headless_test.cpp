@@ -73,17 +73,7 @@ TEST_F(Agendado, MortoEmCadaPassoFicaAntigoOuNovoESeRepara) {
     inst.escreve("modulo.exe", velho);
     auto http = std::make_unique<ServidorHttpTeste>(servidor.caminho());
     inst.escreve("renovador.ini", "[SERVIDOR1]\r\nNome=Teste\r\nHTTP=" + http->base() + "web/\r\n");
-    const fs::path marca = inst / "pausou";
-    fs::remove(marca);
-    setenv("KOVA_TESTE_PAUSA", (std::string(passo) + ":" + marca.string()).c_str(), 1);
-    platform::Processo p = platform::IniciaProcesso({(inst / "renovador").string(), "--agendado"}, inst.comBarra());
-    unsetenv("KOVA_TESTE_PAUSA");
-    ASSERT_TRUE(p.iniciado());
-    for (int i = 0; i < 600 && !fs::exists(marca); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(fs::exists(marca));
-    ::kill(p.pid(), SIGKILL);
-    p.Espera();
-    fs::remove(marca);
+    MataNoPasso(passo);
 
     http.reset();
     const auto semServidor = Executa("http://127.0.0.1:1/web/");

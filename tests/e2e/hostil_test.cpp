@@ -6,6 +6,7 @@
 #include "agendado.h"
 #include "catalogo_arquivos.h"
 #include "cenario.h"
+#include "integrity/assinatura.h"
 #include "platform/arquivos.h"
 #include "platform/relogio.h"
 #include "schedule/log_download.h"
@@ -84,6 +85,193 @@ TEST_F(Cenario, ArquivosCompactadosHostisNaoInstalamNada) {
   }
 }
 
+// One more row, with `atributos`, at the end of the catalog.
+std::function<void(std::string&)> LinhaAMais(const std::string& atributos) {
+  return [atributos](std::string& xml) {
+    xml.insert(xml.find("</ROWDATA>"), "<ROW ARQUIVO=\"ruim.exe\" DESCRICAO=\"Ruim\" " + atributos + "/>\r\n");
+  };
+}
+
+// The SHA256 attribute of `arquivo`'s row set to `valor` (empty: removed).
+std::function<void(std::string&)> ResumoDaLinha(const std::string& arquivo, const std::string& valor) {
+  return [arquivo, valor](std::string& xml) {
+    const auto linha = xml.find("ARQUIVO=\"" + arquivo + "\"");
+    const auto ini = xml.find(" SHA256=\"", linha);
+    const auto fim = xml.find('"', ini + 9);
+    xml.replace(ini, fim + 1 - ini, valor.empty() ? "" : " SHA256=\"" + valor + "\"");
+  };
+}
+
+// A hostile server (or a publisher's mistake) against two modules, contabil.exe
+// and folha.exe, each at 1.0.0.0 here and published at 2.0.0.0, beside a file
+// of the installation that no row names (leiame.txt).
+struct CasoHostil {
+  const char* caso;
+  bool assinado = false;
+  bool resumos = true;
+  std::function<void(std::string&)> catalogo;               // changes VERSAO.XML
+  std::vector<EntradaArquivo> contabil;                     // the entries of contabil.zip; empty: as published
+  bool folhaAlterada = false;                               // folha.zip with the right version and other bytes
+  std::vector<std::pair<std::string, std::string>> depois;  // file: its bytes after the run ("": absent)
+  std::vector<std::string> linhas;                          // in the history
+  bool ok = false;
+};
+
+TEST_F(Cenario, CatalogosEArquivosCompactadosHostis) {
+  const std::string contabil1 = BytesDoModulo({"contabil.exe", "1.0.0.0"}),
+                    contabil2 = BytesDoModulo({"contabil.exe", "2.0.0.0"}),
+                    folha1 = BytesDoModulo({"folha.exe", "1.0.0.0"}), folha2 = BytesDoModulo({"folha.exe", "2.0.0.0"});
+  const std::string alterado = install::TextoArquivoAlterado("folha.zip");
+  const auto semConferir = [](const std::string& motivo) {
+    return install::TextoArquivoNaoConferido("folha.zip", motivo);
+  };
+  const std::vector<CasoHostil> casos = {
+      // One bad row never switches the hash check off, signed or not.
+      {"TAMANHO fora da faixa",
+       false,
+       true,
+       LinhaAMais("TAMANHO=\"1e17\""),
+       {},
+       true,
+       {{"folha.exe", folha1}, {"contabil.exe", contabil2}},
+       {alterado}},
+      {"TAMANHO fora da faixa, catálogo assinado",
+       true,
+       true,
+       LinhaAMais("TAMANHO=\"1e17\""),
+       {},
+       true,
+       {{"folha.exe", folha1}, {"contabil.exe", contabil2}},
+       {alterado}},
+      {"DATA inválida", false, true, LinhaAMais("DATA=\"20241399\""), {}, true, {{"folha.exe", folha1}}, {alterado}},
+      {"HORA inválida", false, true, LinhaAMais("HORA=\"99:99:99000\""), {}, true, {{"folha.exe", folha1}}, {alterado}},
+      {"VERSAO inválida", false, true, LinhaAMais("VERSAO=\"abc\""), {}, true, {{"folha.exe", folha1}}, {alterado}},
+      // A catalog with hashes never passes a file without a valid one.
+      {"resumo da linha retirado",
+       false,
+       true,
+       ResumoDaLinha("folha.exe", ""),
+       {},
+       true,
+       {{"folha.exe", folha1}, {"contabil.exe", contabil2}},
+       {semConferir("o catálogo de versões não traz o resumo SHA-256 deste arquivo")}},
+      {"resumo da linha inválido",
+       false,
+       true,
+       ResumoDaLinha("folha.exe", "zz"),
+       {},
+       false,
+       {{"folha.exe", folha1}, {"contabil.exe", contabil2}},
+       {semConferir("o resumo SHA-256 deste arquivo no catálogo de versões é inválido")}},
+      // An archive never replaces another row's file; what it writes besides
+      // its own is named, and undone when its row fails.
+      {"arquivo de outra linha",
+       false,
+       false,
+       nullptr,
+       {{"contabil.exe", contabil2}, {"folha.exe", "8 bytes"}},
+       false,
+       {{"contabil.exe", contabil1}, {"folha.exe", folha2}, {"leiame.txt", "original"}},
+       {"Arquivo não atualizado: contabil.exe - o arquivo baixado traz folha.exe, que é de outra linha do catálogo"}},
+      {"arquivos a mais",
+       false,
+       false,
+       nullptr,
+       {{"contabil.exe", contabil2}, {"extra.dll", "novo"}, {"LEIAME.TXT", "do servidor"}, {"contabil/m.txt", "m"}},
+       false,
+       {{"contabil.exe", contabil2},
+        {"extra.dll", "novo"},
+        {"LEIAME.TXT", "do servidor"},
+        {"leiame.txt", ""},
+        {"contabil/m.txt", "m"},
+        {"LEIAME.TXT_old", ""}},
+       {install::TextoArquivoAMais("contabil.zip", "extra.dll", false),
+        install::TextoArquivoAMais("contabil.zip", "LEIAME.TXT", true)},
+       true},
+      {"arquivos a mais de uma linha que falha",
+       false,
+       false,
+       nullptr,
+       {{"contabil.exe", BytesDoModulo({"contabil.exe", "6.6.6.6"})},
+        {"extra.dll", "novo"},
+        {"LEIAME.TXT", "do servidor"},
+        {"contabil/m.txt", "m"}},
+       false,
+       {{"contabil.exe", contabil1},
+        {"extra.dll", ""},
+        {"leiame.txt", "original"},
+        {"contabil/m.txt", ""},
+        {"leiame.txt_old", ""}},
+       {"Arquivo não atualizado: contabil.exe - o arquivo recebido tem a versão 6.6.6.6"}},
+      // Wrong messages of the past: both versions shown alike, a catalog over the
+      // unpacking bound refused without saying so.
+      {"VERSAO que não é a do texto",
+       false,
+       true,
+       [](std::string& xml) {
+         const auto p = xml.find("VERSAO=\"2000\"", xml.find("ARQUIVO=\"folha.exe\""));
+         xml.replace(p, 13, "VERSAO=\"1e17\"");
+       },
+       {},
+       false,
+       {{"folha.exe", folha1}},
+       {"o arquivo recebido tem a versão 2.0.0.0 (2000) e o catálogo, a versão 2.0.0.0 (100000000000000000)"}},
+      {"catálogo de 20 MB",
+       false,
+       true,
+       [](std::string& xml) { xml.insert(xml.find("<ROWDATA>"), std::string(20 << 20, ' ')); },
+       {},
+       false,
+       {{"folha.exe", folha1}, {"contabil.exe", contabil1}},
+       {"Não foi possível descompactar o arquivo verificador de versões, contate o suporte!\r\nEntrada "
+        "\"VERSAO.XML\" recusada: o conteúdo descompactado excede o limite de "}},
+      // The catalog's own names are no module's.
+      {"linha com o nome do catálogo",
+       false,
+       false,
+       [](std::string& xml) {
+         const auto p = xml.find("ARQUIVO=\"folha.exe\"");
+         xml.replace(p, 19, "ARQUIVO=\"versao.zip\"");
+       },
+       {},
+       false,
+       {{"VERSAO.XML", ""}, {"versao.zip", ""}, {"folha.exe", folha1}},
+       {"Arquivo ignorado: \"versao.zip\" é um arquivo protegido da instalação"},
+       true},
+  };
+  const auto chaves = integrity::GeraParDeChaves();
+  for (const CasoHostil& c : casos) {
+    SCOPED_TRACE(c.caso);
+    for (const char* n : {"contabil.zip", "folha.zip", "extra.dll", "LEIAME.TXT", "contabil", "versao.zip"})
+      fs::remove_all(inst / n);
+    Local({"contabil.exe", "1.0.0.0"});
+    Local({"folha.exe", "1.0.0.0"});
+    inst.escreve("leiame.txt", "original");
+    publicacao.resumos = c.resumos;
+    publicacao.chaveSecreta = c.assinado ? chaves.secreta : "";
+    e.chavePublica = c.assinado ? integrity::ParaBase64(chaves.publica) : "";
+    Publica({{"contabil.exe", "2.0.0.0"}, {"folha.exe", "2.0.0.0"}});
+    if (!c.contabil.empty()) CriaZipLibarchive(publicada / "contabil.zip", c.contabil);
+    if (c.folhaAlterada) GravaZip(publicada / "folha.zip", "folha.exe", folha2 + "alterado", false);
+    if (c.catalogo) ReescreveCatalogo(publicada, publicacao, c.catalogo);
+    ui.historico.clear();
+
+    EXPECT_EQ(at->VerificaAtualizacoes(true), c.ok);
+
+    for (const auto& [nome, bytes] : c.depois) {
+      if (bytes.empty()) {
+        EXPECT_FALSE(fs::exists(inst / nome)) << nome;
+      } else {
+        EXPECT_TRUE(fs::exists(inst / nome) && Le(nome) == bytes) << nome;
+      }
+    }
+    for (const auto& l : c.linhas) EXPECT_TRUE(TemLinha(ui.historico, l)) << l;
+    EXPECT_EQ(TemLinha(ui.historico, install::kSemResumo), !c.resumos);
+    for (const auto& f : fs::directory_iterator(inst.caminho()))
+      EXPECT_EQ(f.path().filename().string().find("_old"), std::string::npos) << f.path();
+  }
+}
+
 // The catalog comes whole; then the server misbehaves as `modo` says.
 struct CasoTransferencia {
   const char* modo;
@@ -136,6 +324,7 @@ struct Plantio {
   bool pasta;                      // to a folder outside, else to a file there
   int codigo;                      // the run's exit code
   Depois depois;
+  bool atualiza = true;  // the module is updated and stored
 };
 
 bool Contem(const fs::path& arquivo, const std::string& trecho) {
@@ -177,10 +366,11 @@ TEST_F(Agendado, LigacoesPlantadasNaoSaoSeguidas) {
       {"pasta do histórico", {"DownloadLog"}, true, 0, Depois::Fica},
       {"módulo", {"modulo.exe"}, false, 0, Depois::Sai},
       {"arquivo compactado do módulo", {"modulo.zip"}, false, 0, Depois::Sai},
-      {"arquivo compactado que o armazenamento lê", {"outro.zip"}, false, 0, Depois::Fica},
+      // The store never reads through it: that row is a failed file of the run.
+      {"arquivo compactado que o armazenamento lê", {"outro.zip"}, false, 1, Depois::Fica},
       // The updater's own files: never replaced through or over the link; the run stops.
-      {"estado", {"renovador.estado"}, false, 1, Depois::Fica},
-      {"configuração", {"downloadftp.ini"}, false, 1, Depois::Fica},
+      {"estado", {"renovador.estado"}, false, 1, Depois::Fica, false},
+      {"configuração", {"downloadftp.ini"}, false, 1, Depois::Fica, false},
   };
   for (const Plantio& c : casos) {
     SCOPED_TRACE(c.caso);
@@ -215,7 +405,7 @@ TEST_F(Agendado, LigacoesPlantadasNaoSaoSeguidas) {
     for (const auto& f : arquivos) EXPECT_FALSE(Contem(f, segredo)) << f;
     // The run went on: the module updated and stored, or kept when the run stopped; its history written.
     const bool atualizou = PastaTemp::le(inst / "modulo.exe") == BytesDoModulo({"modulo.exe", "2.0.0.0"});
-    EXPECT_EQ(atualizou, c.codigo == 0);
+    EXPECT_EQ(atualizou, c.atualiza);
     const auto banco =
         std::find_if(arquivos.begin(), arquivos.end(), [](const fs::path& f) { return f.extension() == ".FDB"; });
     EXPECT_EQ(atualizou, banco != arquivos.end() && Contem(*banco, PastaTemp::le(inst / "modulo.zip").substr(0, 64)));
@@ -246,7 +436,7 @@ TEST_F(Agendado, ModosNaoDependemDaUmask) {
       {"downloadftp.ini", fs::perms(0644)},
       {"proxi.txt", fs::perms(0600)},
       {"renovador.estado", fs::perms(0600)},
-      {"renovador.trava", fs::perms(0644)},
+      {"renovador.trava", fs::perms(0600)},  // the folder's owner only: its group may not write it
   };
   for (const auto& [nome, modo] : modos) {
     const fs::path p = platform::CaminhoSemCaixa(inst / nome.parent_path(), nome.filename().string());

@@ -38,11 +38,7 @@ class Integridade : public Cenario {
     std::unique_ptr<ServidorFtpTeste> ftp;
     if (via == Via::Ftp) {
       ftp = std::make_unique<ServidorFtpTeste>(servidor.caminho(), "kova", "senha");
-      renovador.SERVIDOR1.FTPPorta = ftp->porta();
-      renovador.SERVIDOR1.FTPUsuario = "kova";
-      renovador.SERVIDOR1.FTPSenha = "senha";
-      RecriaServicos();
-      e.proxy.ftp = true;
+      UsaFtp(ftp->porta(), "kova", "senha");
     }
     if (via == Via::Acelerador) {
       Local(mods.back());
@@ -260,6 +256,31 @@ TEST_F(Cenario, SemChaveConfiguradaCatalogoAssinadoOuNaoComoAntes) {
   EXPECT_EQ(VersaoLocal("a.exe"), "2.0.0.0");
   // No key: no serial is taken from the unverified signature.
   EXPECT_EQ(integrity::SerieAceita(inst / integrity::kArquivoEstado), 0);
+}
+
+// Behind a cache that holds older copies: the catalog is asked fresh, and an
+// archive that fails its hash is fetched once more past the cache.
+TEST_F(Integridade, CacheDoProxyComCopiasAntigas) {
+  ProxyCacheTeste cache;
+  e.proxy.servidor = "127.0.0.1";
+  e.proxy.porta = std::to_string(cache.porta());
+  Publica({{"a.exe", "2.0.0.0"}, {"b.exe", "2.0.0.0"}});
+  Local({"a.exe", "1.0.0.0"});
+  Local({"b.exe", "1.0.0.0"});
+  EXPECT_TRUE(at->VerificaAtualizacoes(true));
+  ASSERT_EQ(VersaoLocal("a.exe"), "2.0.0.0");
+
+  Publica({{"a.exe", "3.0.0.0"}, {"b.exe", "2.0.0.0"}});
+  ui.historico.clear();
+  EXPECT_TRUE(at->VerificaAtualizacoes(true));
+  EXPECT_EQ(VersaoLocal("a.exe"), "3.0.0.0");
+  EXPECT_EQ(Conta(ui.historico, install::TextoCopiaNova("a.zip")), 1u);
+  EXPECT_EQ(Conta(ui.historico, install::TextoArquivoAlterado("a.zip")), 0u);
+  EXPECT_EQ(ui.historico.at(ui.historico.size() - 2), install::kFimAtualizacao);
+  // Catalog fresh, archive from the cache (old), then fresh.
+  const auto r = cache.resultados();
+  ASSERT_GE(r.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(r.end() - 3, r.end()), (std::vector<std::string>{"MISS", "HIT", "MISS"}));
 }
 
 }  // namespace

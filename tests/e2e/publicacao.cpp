@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "catalog/descompacta.h"
 #include "catalog/nome_remoto.h"
 #include "catalog/pacote_dados.h"
 #include "integrity/catalogo_assinado.h"
@@ -44,6 +45,16 @@ catalog::RegistroCatalogo Registro(const ModuloPublicado& m) {
   r.ESTADO = m.estado;
   r.USUARIO = "teste";
   return r;
+}
+
+// versao.xml and versao.zip (with VERSAO.SIG when `o` signs).
+void GravaCatalogo(const fs::path& pasta, const std::string& xml, const OpcoesPublicacao& o) {
+  std::ofstream(pasta / "versao.xml", std::ios::binary) << xml;
+  std::vector<std::pair<std::string, std::string>> entradas = {{"VERSAO.XML", xml}};
+  if (!o.chaveSecreta.empty())
+    entradas.emplace_back(integrity::kArquivoAssinatura,
+                          integrity::GeraAssinatura({o.serie, o.validade, integrity::Sha256Hex(xml)}, o.chaveSecreta));
+  GravaZipEntradas(pasta / "versao.zip", entradas);
 }
 
 }  // namespace
@@ -84,13 +95,14 @@ void Publica(const fs::path& pasta, const std::vector<ModuloPublicado>& modulos,
       GravaZip(publicado, m.nome, BytesDoModulo(m), m.executavel, m.data);
     if (o.resumos) registros.back().SHA256 = integrity::Sha256Arquivo(publicado);
   }
-  const std::string xml = catalog::GeraPacote(registros);
-  std::ofstream(pasta / "versao.xml", std::ios::binary) << xml;
-  std::vector<std::pair<std::string, std::string>> entradas = {{"VERSAO.XML", xml}};
-  if (!o.chaveSecreta.empty())
-    entradas.emplace_back(integrity::kArquivoAssinatura,
-                          integrity::GeraAssinatura({o.serie, o.validade, integrity::Sha256Hex(xml)}, o.chaveSecreta));
-  GravaZipEntradas(pasta / "versao.zip", entradas);
+  GravaCatalogo(pasta, catalog::GeraPacote(registros), o);
+}
+
+void ReescreveCatalogo(const fs::path& pasta, const OpcoesPublicacao& o,
+                       const std::function<void(std::string&)>& altera) {
+  auto entradas = catalog::LeEntradas(pasta / "versao.zip", {"VERSAO.XML"}, 64 << 20);
+  altera(entradas["VERSAO.XML"]);
+  GravaCatalogo(pasta, entradas["VERSAO.XML"], o);
 }
 
 void GravaZipEntradas(const fs::path& zip, const std::vector<std::pair<std::string, std::string>>& entradas) {

@@ -3,6 +3,7 @@
 // catalog (versao.xml inside versao.zip) and one archive per file, laid out as
 // the servers publish them.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,9 @@ void Publica(const std::filesystem::path& pasta, const std::vector<ModuloPublica
 // A zip holding `nome` with `bytes`, dated `data` (local time) as the publisher dates it.
 void GravaZip(const std::filesystem::path& zip, const std::string& nome, const std::string& bytes, bool executavel,
               const platform::DataHora& data = {2024, 1, 31, 17, 45});
+// The published VERSAO.XML of `pasta` changed by `altera`, signed again when `opcoes` sign.
+void ReescreveCatalogo(const std::filesystem::path& pasta, const OpcoesPublicacao& opcoes,
+                       const std::function<void(std::string&)>& altera);
 // A zip of several (name, bytes) entries.
 void GravaZipEntradas(const std::filesystem::path& zip,
                       const std::vector<std::pair<std::string, std::string>>& entradas);

@@ -1,4 +1,6 @@
 // End-to-end: the update check against a real HTTP server.
+#include <algorithm>
+
 #include "cenario.h"
 #include "platform/arquivos.h"
 #include "platform/ini_file.h"
@@ -104,13 +106,44 @@ TEST_F(Cenario, CatalogoQueNaoVemNuncaUsaOAnterior) {
     EXPECT_NE(platform::Minusculas(f.path().filename().string()), "versao.zip") << f.path();
 }
 
+// A failed fetch (here a refused FTP login) brings the kept catalog back under its own spelling.
+TEST_F(Cenario, CatalogoMantidoComSuaGrafia) {
+  Publica({});
+  EXPECT_TRUE(at->VerificaAtualizacoes(true));
+  ServidorFtpTeste ftp(servidor.caminho(), "kova", "senha");
+  UsaFtp(ftp.porta(), "kova", "errada");
+  EXPECT_FALSE(at->VerificaAtualizacoes(true));
+  std::vector<std::string> nomes;
+  for (const auto& f : fs::directory_iterator(e.CAMINHO_ESQUEMA)) nomes.push_back(f.path().filename().string());
+  EXPECT_EQ(nomes, std::vector<std::string>{"VERSAO.XML"});
+  EXPECT_NE(ui.historico.at(ui.historico.size() - 2).find("Usuário ou senha recusados pelo servidor FTP"),
+            std::string::npos);
+}
+
+// A proxy password that other accounts may read is named once in the history.
+TEST_F(Cenario, ProxiComSenhaLegivelPorOutros) {
+  Publica({});
+  const fs::path proxi = inst.escreve("proxi.txt", "\r\n\r\nkova\r\nsegredo\r\n\r\n");
+  const std::string aviso = install::kProxiExposto + proxi.string() + " (chmod 600 " + proxi.string() + ").";
+  e.proxy.senha = "segredo";  // a blank host: direct connection
+  for (const auto modo : {fs::perms::others_read, fs::perms::group_read, fs::perms::none}) {
+    fs::permissions(proxi, fs::perms::owner_read | fs::perms::owner_write | modo);
+    RecriaServicos();
+    ui.historico.clear();
+    EXPECT_TRUE(at->VerificaAtualizacoes(true));
+    EXPECT_TRUE(at->VerificaAtualizacoes(true));
+    EXPECT_EQ(std::count(ui.historico.begin(), ui.historico.end(), aviso), modo == fs::perms::none ? 0 : 1);
+  }
+}
+
 TEST_F(Cenario, ArquivoCompactadoSemCatalogo) {
   Publica({});
   GravaZip(publicada / "versao.zip", "outro.xml", "nada", false);
   EXPECT_FALSE(at->VerificaAtualizacoes(true));
   EXPECT_EQ(ui.historico.at(ui.historico.size() - 2),
             "Ocorreram problemas e a Verificação de Atualização não foi Realizada!\r\n\r\nErro: Não foi possível "
-            "descompactar o arquivo verificador de versões, contate o suporte!");
+            "descompactar o arquivo verificador de versões, contate o suporte!\r\nEntrada \"outro.xml\" recusada: "
+            "\"outro.xml\" não faz parte do catálogo.");
   EXPECT_EQ(ui.historico.back(), kSeparador);
 }
 
@@ -156,6 +189,24 @@ TEST_F(Cenario, MarcaPorVersaoPorDataEAjuda) {
   EXPECT_EQ(Le("difere.exe"), BytesDoModulo({"difere.exe", "2.0.0.0"}));
   EXPECT_FALSE(Existe("ausente.exe"));
   EXPECT_EQ(platform::IniFile(inst / "downloadftp.ini").ReadString("LOCAL", "ESTADO"), "SP");
+}
+
+// The maker's clock is not this one: a copy with the published hash is current
+// whatever the dates (the file itself, or the archive kept beside it).
+TEST_F(Cenario, DatasDeOutroFusoComOMesmoResumo) {
+  const std::vector<ModuloPublicado> mods = {{"leiame.txt", "", "texto", {2024, 1, 31, 17, 45}},
+                                             {"pt_br.aff", "", "afixos", {2024, 1, 31, 17, 45}},
+                                             {"outro.txt", "", "novo", {2024, 1, 31, 17, 45}}};
+  Publica(mods);
+  Local(mods[0], 2020);  // dated before the publication
+  Local(mods[1], 2020);
+  Local({"outro.txt", "", "antigo"}, 2020);
+  fs::copy_file(publicada / "pt_br.aff.zip", inst / "pt_br.aff.zip");
+  ui.respostas = {platform::Resposta::Nao};
+  EXPECT_TRUE(at->VerificaAtualizacoes(false));
+  EXPECT_FALSE(Marcado("leiame.txt"));
+  EXPECT_FALSE(Marcado("pt_br.aff"));
+  EXPECT_TRUE(Marcado("outro.txt"));
 }
 
 TEST_F(Cenario, NomeHostilNoCatalogoEIgnorado) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "install/estado_instalacao.h"
 #include "temp_dir.h"
 #include "transfer_fakes.h"
 
@@ -40,11 +41,12 @@ TEST(AplicaArquivos, NomesQueUmArquivoSubstitui) {
 TEST(AplicaArquivos, SeparacaoConfirmadaOuDesfeita) {
   for (bool confirma : {true, false}) {
     SCOPED_TRACE(confirma);
-    PastaTemp t;
+    PastaTemp t, programa;
     const std::string p = t.comBarra();
     t.escreve("MODULO.EXE", "velho");
     {
-      Separacao s(p, {"modulo.exe", "modulo.zip"});
+      Separacao s(programa.comBarra(), p, {"modulo.exe", "modulo.zip"});
+      EXPECT_EQ(Separados(programa.comBarra()), std::vector<std::string>{p + "MODULO.EXE"});
       EXPECT_EQ(PastaTemp::le(t / "MODULO.EXE_old"), "velho");
       EXPECT_FALSE(fs::exists(t / "MODULO.EXE"));
       t.escreve("modulo.exe", "novo");
@@ -52,22 +54,24 @@ TEST(AplicaArquivos, SeparacaoConfirmadaOuDesfeita) {
       if (confirma) s.Confirma();
     }
     if (confirma) {
-      for (const char* n : {"modulo.exe", "modulo.zip"}) LimpaCopia(p, n);
+      for (const char* n : {"modulo.exe", "modulo.zip"}) LimpaCopia(programa.comBarra(), p, n);
       EXPECT_EQ(testes::NomesNaPasta(t.caminho()), (std::vector<std::string>{"modulo.exe", "modulo.zip"}));
     } else {
       EXPECT_EQ(testes::NomesNaPasta(t.caminho()), std::vector<std::string>{"MODULO.EXE"});
       EXPECT_EQ(PastaTemp::le(t / "MODULO.EXE"), "velho");
     }
+    EXPECT_TRUE(Separados(programa.comBarra()).empty());
   }
 }
 
 TEST(AplicaArquivos, SeparacaoRecusaQuandoACopiaNaoPodeSerFeita) {
-  PastaTemp t;
+  PastaTemp t, programa;
   const std::string p = t.comBarra();
   t.escreve("a.exe", "a atual");
   t.escreve("m.exe", "atual");
   fs::create_directories(t / "m.exe_old");  // the rename cannot take this name
-  EXPECT_THROW(Separacao(p, {"a.exe", "m.exe"}), FalhaArquivo);
+  EXPECT_THROW(Separacao(programa.comBarra(), p, {"a.exe", "m.exe"}), FalhaArquivo);
+  EXPECT_TRUE(Separados(programa.comBarra()).empty());
   EXPECT_EQ(PastaTemp::le(t / "a.exe"), "a atual");  // what was set aside came back
   EXPECT_EQ(PastaTemp::le(t / "m.exe"), "atual");
   EXPECT_FALSE(RenomeiaSemSubstituir((t / "nada").string(), (t / "outro").string()));
@@ -75,9 +79,11 @@ TEST(AplicaArquivos, SeparacaoRecusaQuandoACopiaNaoPodeSerFeita) {
 
 // A killed run left: a fetch in the partial folder, an unpacking's partial
 // file, a set-aside module whose file is missing, a set-aside copy of an
-// installed one (also under another spelling). Other files stay as they are.
-TEST(AplicaArquivos, ReparaOQueUmaCorridaInterrompidaDeixou) {
-  PastaTemp t;
+// installed one (also under another spelling). Only the copies the run
+// recorded are settled: "_old" files of anyone else stay as they are, and a
+// file missing beside one is not made from it.
+TEST(AplicaArquivos, ReparaSoOQueACorridaInterrompidaSeparou) {
+  PastaTemp t, programa;
   t.escreve(std::string(kPastaParcial) + "/modulo.zip", "meio");
   t.escreve("modulo.exe.kova-parcial", "meio");
   t.escreve(".leiame.txt.parcial", "meio");
@@ -87,12 +93,19 @@ TEST(AplicaArquivos, ReparaOQueUmaCorridaInterrompidaDeixou) {
   t.escreve("VERSAO.XML", "novo");
   t.escreve("versao.xml_old", "velho");
   t.escreve("outro.txt", "fica");
-  ReparaInterrompido(t.comBarra());
+  t.escreve("KOVA.INI", "atual");
+  t.escreve("KOVA.INI_old", "do atualizador dos terminais");
+  t.escreve("c.exe_old", "do atualizador dos terminais");
+  for (const char* n : {"a.exe", "B.EXE", "versao.xml"}) AnotaSeparado(programa.comBarra(), t.comBarra() + n);
+  ReparaSeparados(programa.comBarra());
+  LimpaInterrompido(t.comBarra());
   // The previous catalog stays beside the current one, whatever its spelling.
   EXPECT_EQ(testes::NomesNaPasta(t.caminho()),
-            (std::vector<std::string>{"VERSAO.XML", "a.exe", "b.exe", "outro.txt", "versao.xml_old"}));
+            (std::vector<std::string>{"KOVA.INI", "KOVA.INI_old", "VERSAO.XML", "a.exe", "b.exe", "c.exe_old",
+                                      "outro.txt", "versao.xml_old"}));
   EXPECT_EQ(PastaTemp::le(t / "a.exe"), "a velho");
   EXPECT_EQ(PastaTemp::le(t / "b.exe"), "b novo");
+  EXPECT_TRUE(Separados(programa.comBarra()).empty());
 }
 
 // Of the partial folder only interrupted transfers stay: regular files under
@@ -108,7 +121,7 @@ TEST(AplicaArquivos, PastaParcialGuardaSoTransferenciasInterrompidas) {
   t.escreve("fora.txt", "alvo");
   fs::create_symlink(t / "fora.txt", parcial / ".c.zip.parcial");
   fs::create_directories(parcial / ".d.zip.parcial");
-  ReparaInterrompido(t.comBarra());
+  LimpaInterrompido(t.comBarra());
   EXPECT_EQ(testes::NomesNaPasta(parcial), (std::vector<std::string>{".a.zip.parcial", ".b.zip.parcial"}));
   EXPECT_EQ(PastaTemp::le(t / "fora.txt"), "alvo");
   LimpaPastaParcial(t.comBarra(), {"b.zip"});
@@ -119,7 +132,7 @@ TEST(AplicaArquivos, PastaParcialGuardaSoTransferenciasInterrompidas) {
   fs::create_directories(t / "alvo");
   t.escreve("alvo/.e.zip.parcial", "meio");
   fs::create_symlink(t / "alvo", parcial);
-  ReparaInterrompido(t.comBarra());
+  LimpaInterrompido(t.comBarra());
   EXPECT_FALSE(fs::exists(fs::symlink_status(parcial)));
   EXPECT_TRUE(fs::exists(t / "alvo/.e.zip.parcial"));
 }

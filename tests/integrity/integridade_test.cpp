@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "errors/erro.h"
 #include "integrity/assinatura.h"
@@ -155,6 +156,22 @@ TEST(CatalogoAssinado, SerieNoEstadoDaInstalacao) {
   GravaSerieAceita(estado, 7);
   EXPECT_EQ(SerieAceita(estado), 7);
   EXPECT_EQ(fs::status(estado).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  // The serial on disk never goes down, whoever writes after whom.
+  GravaSerieAceita(estado, 9);
+  GravaSerieAceita(estado, 8);
+  EXPECT_EQ(SerieAceita(estado), 9);
+  // Not a file this process may read: an error naming it, never an empty state.
+  fs::remove(estado);
+  fs::create_directory(estado);
+  for (auto f : {std::function<void()>([&] { SerieAceita(estado); }),
+                 std::function<void()>([&] { GravaSerieAceita(estado, 10); })}) {
+    try {
+      f();
+      ADD_FAILURE() << "sem erro";
+    } catch (const errors::Erro& e) {
+      EXPECT_NE(std::string(e.what()).find(estado.string()), std::string::npos) << e.what();
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Window messages over the per-user endpoint folder, with real sockets.
 #include "platform/ipc.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pwd.h>
@@ -12,6 +13,8 @@
 
 #include <csignal>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include "errors/erro.h"
 #include "ipc_teste.h"
@@ -154,8 +157,17 @@ TEST_F(Ipc, ErroNoTratadorVaiAoTratadorDeErrosEORemetenteRecebeZero) {
   EXPECT_EQ(erro, "não é um número");
 }
 
+// Where this process's account keeps its windows under the test's root.
+fs::path PastaDaConta(const testes::PastaMensagensTemp& pasta) {
+  if (::geteuid() == 0) return pasta.raiz() / "run/kova";
+  const fs::path execucao = pasta.raiz() / "run/user" / std::to_string(::geteuid());
+  fs::create_directories(execucao);
+  fs::permissions(execucao, fs::perms::owner_all);
+  return execucao / "kova";
+}
+
 TEST_F(Ipc, PastaQueNaoEDoUsuarioOuEstaAbertaERecusada) {
-  const fs::path kova = pasta.raiz() / "kova";
+  const fs::path kova = PastaDaConta(pasta);
   fs::create_directory(kova);
   ::chmod(kova.c_str(), 0755);
   EXPECT_THROW(PastaEndpoints(), errors::Erro);
@@ -165,6 +177,120 @@ TEST_F(Ipc, PastaQueNaoEDoUsuarioOuEstaAbertaERecusada) {
   fs::create_directory_symlink(pasta.raiz() / "outra", kova);
   EXPECT_THROW(PastaEndpoints(), errors::Erro);
   EXPECT_THROW(Endpoint("TfQualquer", [](const MensagemJanela&) { return 0; }), errors::Erro);
+}
+
+// What `f` gives when run in a child process as nobody (empty when it could not run).
+std::string ComoNobody(const std::function<std::string()>& f) {
+  const passwd* nobody = ::getpwnam("nobody");
+  if (!nobody) return "";
+  int canal[2];
+  if (::pipe(canal) != 0) return "";
+  const pid_t filho = ::fork();
+  if (filho == 0) {
+    ::close(canal[0]);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) ::_exit(10);
+    std::string r;
+    try {
+      r = f();
+    } catch (const std::exception& e) {
+      r = std::string("erro: ") + e.what();
+    }
+    ::_exit(::write(canal[1], r.data(), r.size()) == ssize_t(r.size()) ? 0 : 11);
+  }
+  ::close(canal[1]);
+  std::string r;
+  char b[512];
+  for (ssize_t k; (k = ::read(canal[0], b, sizeof b)) > 0;) r.append(b, static_cast<std::size_t>(k));
+  ::close(canal[0]);
+  ::waitpid(filho, nullptr, 0);
+  return r;
+}
+
+// The account's folder follows from its uid alone: XDG_RUNTIME_DIR (a
+// service has none; sudo keeps the caller's) plays no part, root never
+// creates anything in another account's folders, and a name taken in /tmp by
+// another account blocks nobody.
+TEST_F(Ipc, PastaDaContaVemDoUidENinguemABloqueia) {
+  if (::geteuid() != 0) GTEST_SKIP() << "precisa de root para rodar um processo como outro usuário";
+  const passwd* nobody = ::getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  const std::string uid = std::to_string(nobody->pw_uid);
+  const fs::path execucao = pasta.raiz() / "run/user" / uid, simples = pasta.raiz() / "tmp" / ("kova-" + uid);
+  struct Caso {
+    const char* nome;
+    std::function<void()> prepara;
+    std::string esperada;  // the folder, or its prefix when it ends in '*'
+  };
+  const Caso casos[] = {
+      {"pasta de execução da conta",
+       [&] {
+         fs::create_directory(execucao);
+         ::chown(execucao.c_str(), nobody->pw_uid, nobody->pw_gid);
+         ::chmod(execucao.c_str(), 0700);
+       },
+       (execucao / "kova").string()},
+      {"sem pasta de execução", [] {}, simples.string()},
+      {"pasta de execução de outra conta",
+       [&] {
+         fs::create_directory(execucao);
+         ::chmod(execucao.c_str(), 0700);
+       },
+       simples.string()},
+      {"nome em /tmp tomado por outra conta",
+       [&] {
+         fs::create_directory(simples);
+         ::chmod(simples.c_str(), 0700);
+       },
+       simples.string() + ".*"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    fs::remove_all(execucao);
+    fs::remove_all(simples);
+    for (const auto& e : fs::directory_iterator(pasta.raiz() / "tmp")) fs::remove_all(e.path());
+    c.prepara();
+    ::setenv("XDG_RUNTIME_DIR", pasta.raiz().c_str(), 1);  // root's folder: never used by another account
+    const std::string r = ComoNobody([] {
+      Endpoint e("TfConta", [](const MensagemJanela&) { return 42; });
+      ::unsetenv("XDG_RUNTIME_DIR");  // as in a service: the window is still found
+      const auto h = FindWindow("TfConta");
+      return PastaEndpoints().string() + "|" + std::to_string(h ? SendMessage(*h, {}).value_or(-1) : -2);
+    });
+    ::unsetenv("XDG_RUNTIME_DIR");
+    const auto barra = r.find('|');
+    ASSERT_NE(barra, std::string::npos) << r;
+    const std::string folder = r.substr(0, barra);
+    if (c.esperada.back() == '*')
+      EXPECT_EQ(folder.rfind(c.esperada.substr(0, c.esperada.size() - 1), 0), 0u) << folder;
+    else
+      EXPECT_EQ(folder, c.esperada);
+    EXPECT_EQ(r.substr(barra + 1), "42");
+  }
+  // Root's own windows: in its folder under /run, whatever XDG_RUNTIME_DIR says.
+  ::setenv("XDG_RUNTIME_DIR", execucao.c_str(), 1);
+  Endpoint raiz("TfRaiz", [](const MensagemJanela&) { return 7; });
+  ::unsetenv("XDG_RUNTIME_DIR");
+  EXPECT_EQ(PastaEndpoints(), pasta.raiz() / "run/kova");
+  EXPECT_EQ(SendMessage(FindWindow("TfRaiz").value_or(0), {}), 7);
+  EXPECT_FALSE(fs::exists(execucao / "kova"));
+}
+
+// A window that exists but cannot take the message is told apart from no window.
+TEST_F(Ipc, JanelaComFilaCheiaContaComoSemResposta) {
+  auto cheia = SocketEm(PastaEndpoints() / "TfCheia.778", true);  // backlog 4, never accepted
+  std::vector<Descritor> fila;
+  for (int i = 0; i < 64; ++i) {
+    Descritor c(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0));
+    const auto a = EnderecoDe(PastaEndpoints() / "TfCheia.778");
+    if (::connect(c.get(), reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) break;
+    fila.push_back(std::move(c));
+  }
+  const auto r = ProcuraJanela("TfCheia");
+  EXPECT_EQ(r.viva, std::nullopt);
+  EXPECT_TRUE(r.semResposta);
+  EXPECT_TRUE(fs::exists(PastaEndpoints() / "TfCheia.778"));
+  const auto nenhuma = ProcuraJanela("TfNenhuma");
+  EXPECT_FALSE(nenhuma.viva || nenhuma.semResposta);
 }
 
 // Peers of another user: the receiver refuses them even when the folder lets them in,

@@ -1,8 +1,14 @@
 #include "schedule/agendador.h"
 
 #include <gtest/gtest.h>
+#include <locale.h>
+
+#include <cctype>
+#include <clocale>
+#include <cstdlib>
 
 #include "fake_ui.h"
+#include "platform/processo.h"
 #include "platform/trava.h"
 #include "temp_dir.h"
 
@@ -31,9 +37,7 @@ class Tick : public ::testing::Test {
   PastaTemp pasta;
   FakeUI ui;
   platform::RelogioFixo relogio;
-  std::vector<std::string> nomes{"dom", "seg", "ter", "qua", "qui", "sex", "sáb"};
-  ContextoTick contexto{ui, relogio, pasta.caminho(), [this] { return pasta.comBarra(); },
-                        [this](int d) { return nomes[static_cast<std::size_t>(d)]; }};
+  ContextoTick contexto{ui, relogio, pasta.caminho(), [this] { return pasta.comBarra(); }};
   int execucoes = 0;
 };
 
@@ -87,22 +91,89 @@ TEST_F(Tick, AExecucaoSeguraATravaAteTerminar) {
   EXPECT_TRUE(platform::TravaArquivo::Tenta(pasta / kArquivoTrava).has_value());
 }
 
-TEST(CodigoDoDia, NomesPortuguesesEInglesesDaoOsCodigos) {
-  const std::vector<std::pair<std::string, std::string>> casos = {
-      {"dom", "DOM"}, {"seg", "SEG"}, {"ter", "TER"}, {"qua", "QUA"}, {"qui", "QUI"},
-      {"sex", "SEX"}, {"sáb", "SAB"}, {"Sun", "DOM"}, {"Mon", "SEG"}, {"Tue", "TER"},
-      {"Wed", "QUA"}, {"Thu", "QUI"}, {"Fri", "SEX"}, {"Sat", "SAB"}, {" seg ", "SEG"},
-  };
-  for (const auto& [nome, codigo] : casos) EXPECT_EQ(CodigoDoDia(nome), codigo) << nome;
+// The machine's locale, as the service or a desktop session gets it: the
+// process's own and the environment's. Locales the system lacks are made with
+// localedef into a folder of the test's (LOCPATH); a row whose locale cannot be
+// made is skipped.
+struct LocaleMaquina {
+  const char* nome;
+  const char* fonte;
+  const char* codificacao;
+};
+
+class TickEmQualquerLocale : public Tick, public ::testing::WithParamInterface<LocaleMaquina> {
+ protected:
+  static void SetUpTestSuite() { locales_ = new PastaTemp; }
+  static void TearDownTestSuite() {
+    delete locales_;
+    locales_ = nullptr;
+  }
+
+  static bool Existe(const char* nome) {
+    locale_t l = ::newlocale(LC_ALL_MASK, nome, nullptr);
+    if (l) ::freelocale(l);
+    return l != nullptr;
+  }
+
+  // glibc remembers a locale it did not find in a folder: the test's folder is
+  // only looked in once the locale is made there.
+  static bool Disponivel(const LocaleMaquina& l) {
+    unsetenv("LOCPATH");
+    if (Existe(l.nome)) return true;
+    if (!std::filesystem::exists(*locales_ / l.nome)) {
+      auto p = platform::IniciaProcesso(
+          {"localedef", "-c", "-i", l.fonte, "-f", l.codificacao, (*locales_ / l.nome).string()});
+      if (p.iniciado()) p.Espera();
+    }
+    setenv("LOCPATH", locales_->caminho().c_str(), 1);
+    return Existe(l.nome);
+  }
+
+  void SetUp() override {
+    if (!Disponivel(GetParam())) GTEST_SKIP() << GetParam().nome << " não pôde ser gerado";
+    setenv("LC_ALL", GetParam().nome, 1);
+    ASSERT_TRUE(std::setlocale(LC_ALL, GetParam().nome));
+  }
+  void TearDown() override {
+    std::setlocale(LC_ALL, "C");
+    unsetenv("LC_ALL");
+    unsetenv("LOCPATH");
+  }
+
+  static PastaTemp* locales_;
+};
+
+PastaTemp* TickEmQualquerLocale::locales_ = nullptr;
+
+void PrintTo(const LocaleMaquina& l, std::ostream* os) { *os << l.nome; }
+
+TEST_P(TickEmQualquerLocale, CadaDiaMarcadoExecutaNoSeuDia) {
+  // 04/02/2024 is a Sunday: DOM ... SAB are the 4th to the 10th.
+  for (int d = 0; d < 7; ++d) {
+    const std::string chave = ChavesSemana()[static_cast<std::size_t>(d)];
+    SCOPED_TRACE(chave);
+    agenda = {};
+    CarregaSemana(agenda, chave);
+    CarregaHora(agenda, "08:30");
+    EXPECT_EQ(Executa({2024, 2, 4 + d, 8, 30, 0}), ResultadoTick::Executado);
+    EXPECT_EQ(Executa({2024, 2, 4 + (d + 1) % 7, 8, 30, 0}), ResultadoTick::ForaDeHorario);
+  }
+  EXPECT_EQ(execucoes, 7);
 }
 
-TEST(CodigoDoDia, NomesDeOutrasLinguasNuncaCasam) {
-  TAgenda agenda;
-  CarregaSemana(agenda, "DOM;SEG;TER;QUA;QUI;SEX;SAB");
-  CarregaHora(agenda, "08:30");
-  for (const char* nome : {"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So", "lun.", "mar.", "sam.", "Пн", "月"})
-    EXPECT_FALSE(Devido(agenda, CodigoDoDia(nome), "08:30")) << nome;
-}
+INSTANTIATE_TEST_SUITE_P(
+    Locales, TickEmQualquerLocale,
+    ::testing::Values(LocaleMaquina{"C", "POSIX", "ANSI_X3.4-1968"}, LocaleMaquina{"pt_BR.UTF-8", "pt_BR", "UTF-8"},
+                      LocaleMaquina{"pt_BR", "pt_BR", "ISO-8859-1"}, LocaleMaquina{"es_ES.UTF-8", "es_ES", "UTF-8"},
+                      LocaleMaquina{"de_DE.UTF-8", "de_DE", "UTF-8"}, LocaleMaquina{"en_US.UTF-8", "en_US", "UTF-8"},
+                      LocaleMaquina{"fr_FR.ISO-8859-15", "fr_FR@euro", "ISO-8859-15"},
+                      LocaleMaquina{"ru_RU.UTF-8", "ru_RU", "UTF-8"}),
+    [](const auto& info) {
+      std::string n = info.param.nome;
+      for (char& c : n)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      return n;
+    });
 
 }  // namespace
 }  // namespace kova::schedule

@@ -45,7 +45,8 @@ TEST(SalvaHistorico, DuasNoMesmoMinutoFicamNoMesmoArquivo) {
   const platform::DataHora agora{2024, 1, 31, 17, 45, 12, 0};
   SalvaHistorico({"primeira"}, pasta.comBarra(), agora);
   auto arq = SalvaHistorico({"segunda"}, pasta.comBarra(), {2024, 1, 31, 17, 45, 50, 0});
-  EXPECT_EQ(PastaTemp::le(arq), "primeira\r\nsegunda\r\n");
+  // A boundary line between the two.
+  EXPECT_EQ(PastaTemp::le(arq), "primeira\r\n\r\n" + std::string(81, '=') + "\r\nsegunda\r\n");
   EXPECT_EQ(testes::NomesNaPasta(pasta / "DownloadLog"), std::vector<std::string>{"LOG_20240131_1745.TXT"});
 }
 
@@ -60,6 +61,30 @@ TEST(SalvaHistorico, HistoricoVazioNaoGravaNada) {
   EXPECT_TRUE(SalvaHistorico({"", "   "}, pasta.comBarra(), {2024, 1, 31}).empty());
   EXPECT_TRUE(SalvaHistorico({}, pasta.comBarra(), {2024, 1, 31}).empty());
   EXPECT_FALSE(std::filesystem::exists(pasta / "DownloadLog" / "LOG_20240131_0000.TXT"));
+}
+
+TEST(RemoveHistoricoAntigo, SoArquivosDeHistoricoAlemDoPrazo) {
+  PastaTemp pasta;
+  const auto log = pasta / "DownloadLog";
+  std::filesystem::create_directories(log / "LOG_20200101_0000.TXT");  // a folder under such a name
+  const PastaTemp fora;
+  const auto alvo = fora.escreve("LOG_20200101_0001.TXT", "de fora");
+  std::filesystem::create_symlink(alvo, log / "LOG_20200101_0001.TXT");
+  const std::vector<std::string> vao = {"LOG_20200101_0800.TXT", "LOG_20230101_0829.TXT"};
+  const std::vector<std::string> ficam = {"LOG_20230101_0830.TXT",  // exactly 400 days before
+                                          "LOG_20240205_0830.TXT", "log_20200101_0800.txt", "LOG_20200101_0800.TXT.bak",
+                                          "LOG_2020010_0800.TXT",  "LOG_20201301_0800.TXT", "OUTRO_20200101_0800.TXT",
+                                          "LOG_20200101_0800.TXT~"};
+  for (const auto& n : vao) pasta.escreve("DownloadLog/" + n, "x");
+  for (const auto& n : ficam) pasta.escreve("DownloadLog/" + n, "x");
+  const platform::DataHora agora{2024, 2, 5, 8, 30, 0};
+
+  EXPECT_EQ(RemoveHistoricoAntigo(pasta.comBarra(), agora, 0), 0);  // 0 keeps everything
+  EXPECT_EQ(RemoveHistoricoAntigo(pasta.comBarra(), agora, 400), 2);
+  for (const auto& n : vao) EXPECT_FALSE(std::filesystem::exists(log / n)) << n;
+  for (const auto& n : ficam) EXPECT_TRUE(std::filesystem::exists(log / n)) << n;
+  EXPECT_TRUE(std::filesystem::is_directory(log / "LOG_20200101_0000.TXT"));
+  EXPECT_EQ(PastaTemp::le(alvo), "de fora");
 }
 
 }  // namespace

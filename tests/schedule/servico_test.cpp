@@ -10,6 +10,7 @@
 
 #include "fake_ui.h"
 #include "platform/arquivos.h"
+#include "platform/processo.h"
 #include "schedule/autostart.h"
 #include "temp_dir.h"
 
@@ -52,7 +53,7 @@ TEST(TextoScriptServico, OsQuatroScriptsByteAByte) {
   };
   const std::vector<Caso> casos = {
       {{.instala = true},
-       "echo 'Aguarde... Instalando Servico !'\necho\n\n\"$d_cam/renovador\" /INSTALL || { echo 'Erro ao instalar o "
+       "echo 'Aguarde... Instalando Servico !'\necho\n\n\"$d_cam\"/'renovador' /INSTALL || { echo 'Erro ao instalar o "
        "servico...'; ERRO; }\n\n"},
       {{.inicia = true},
        "echo 'Aguarde... Iniciando Servico !'\necho\n\n'systemctl' start 'download_kova8_sv' || { echo 'Erro ao "
@@ -61,7 +62,7 @@ TEST(TextoScriptServico, OsQuatroScriptsByteAByte) {
        "echo 'Aguarde... Finalizando Servico !'\necho\n\n'systemctl' stop 'download_kova8_sv' || { echo 'Erro ao "
        "finalizar o servico...'; ERRO; }\n\n"},
       {{.desinstala = true},
-       "echo 'Aguarde... Desinstalando Servico !'\necho\n\n\"$d_cam/renovador\" /UNINSTALL || { echo 'Erro ao "
+       "echo 'Aguarde... Desinstalando Servico !'\necho\n\n\"$d_cam\"/'renovador' /UNINSTALL || { echo 'Erro ao "
        "desinstalar o servico...'; ERRO; }\n\n"},
   };
   for (const auto& c : casos)
@@ -197,26 +198,110 @@ TEST_F(Instalacao, ServicoInstalaIniciaParaEDesinstala) {
   for (const char* s : {"DOW_SERV_INSTALL.sh", "DOW_SERV_START.sh"}) EXPECT_FALSE(fs::exists(inst / s));
 
   ASSERT_TRUE(DesinstalaAgenda(Contexto(), ModoAgenda::Servico));
-  EXPECT_EQ(Chamadas(),
-            (std::vector<std::string>{"stop download_kova8_sv", "disable download_kova8_sv.service", "daemon-reload"}));
+  // /UNINSTALL stops a running service before it disables it.
+  EXPECT_EQ(Chamadas(), (std::vector<std::string>{"stop download_kova8_sv", "stop download_kova8_sv.service",
+                                                  "disable download_kova8_sv.service", "daemon-reload"}));
   EXPECT_FALSE(fs::exists(Unidade()));
   EXPECT_EQ(DetectaAgenda(Contexto()), ModoAgenda::Nenhum);
 }
 
-TEST_F(Instalacao, FalhasDoServico) {
-  // The install step fails: shown, and the start still decides.
-  Falha("enable");
-  EXPECT_TRUE(InstalaAgenda(Contexto(), ModoAgenda::Servico));
-  EXPECT_EQ(ui.textos(), std::vector<std::string>{"Serviço não pode ser instalado com êxito!"});
-  EXPECT_NE(janela.tudo.find("simulated failure"), std::string::npos) << janela.tudo;
+// What the service's files hold is valid for its reader whatever the folder's
+// name: the unit for systemd (systemd-analyze verify), the scripts for the
+// shell (a name is never run as a command).
+TEST_F(Instalacao, NomesDePastaHostisNosArquivosDoServico) {
+  const bool analisa = fs::exists("/usr/bin/systemd-analyze");
+  for (const std::string nome : {"KOVA$", "KOVA $$x", "100%", "a\"b", "barra\\invertida", "$(id>pwned)", "'aspa",
+                                 "`id>pwned`", "espa\xc3\xa7o e acento"}) {
+    SCOPED_TRACE(nome);
+    const fs::path pasta = inst / nome;
+    fs::create_directories(pasta);
+    fs::create_hard_link(inst / "renovador", pasta / "renovador");
+    fs::remove(Unidade());
+    const auto r = platform::ExecutaCapturando({(pasta / "renovador").string(), "/INSTALL"}, inst.caminho().string());
+    // Quotes and backslashes systemd refuses in a program's path: a clear refusal, nothing written.
+    if (nome.find_first_of("\"'\\") != std::string::npos) {
+      EXPECT_EQ(r.termino.codigo, 1) << r.saida;
+      EXPECT_NE(r.saida.find(kCaminhoRecusadoSystemd), std::string::npos) << r.saida;
+      EXPECT_FALSE(fs::exists(Unidade()));
+    } else {
+      EXPECT_EQ(r.termino.codigo, 0) << r.saida;
+      EXPECT_NE(r.saida.find("Serviço instalado."), std::string::npos) << r.saida;
+    }
+    if (analisa && fs::exists(Unidade())) {
+      const auto v = platform::ExecutaCapturando({"/usr/bin/systemd-analyze", "verify", Unidade().string()});
+      EXPECT_EQ(v.termino.codigo, 0) << v.saida;
+      EXPECT_EQ(v.saida.find("not executable"), std::string::npos) << v.saida;
+    }
+    // The scripts run the program of that folder, and nothing else.
+    const fs::path prog = pasta / "prog";
+    std::ofstream(prog) << "#!/bin/sh\necho \"prog $1\"\n";
+    fs::permissions(prog, fs::perms::owner_all);
+    const fs::path estranho = pasta / nome;
+    fs::copy_file(prog, estranho, fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(GERA_BAT_SERVICO(ui, {.instala = true}, estranho, "s.sh", "systemctl", kNomeServico));
+    EXPECT_TRUE(EXECUTA_BAT_SERVICO(ui, pasta / "s.sh", janela)) << janela.memo;
+    EXPECT_NE(janela.memo.find("prog /INSTALL"), std::string::npos) << janela.memo;
+    EXPECT_FALSE(fs::exists(pasta / "pwned"));
+    EXPECT_FALSE(fs::exists(inst / "pwned"));
+  }
+  if (!analisa) GTEST_SKIP() << "systemd-analyze ausente: só os scripts foram conferidos";
+}
 
-  // The start fails: not installed.
+// The unit /INSTALL writes is valid, sandboxed (exposure 5.0 or below) and
+// bounds a stop by the installer's limit plus a margin for the file in hand.
+TEST_F(Instalacao, UnidadeValidaProtegidaEComParadaLimitada) {
+  if (!fs::exists("/usr/bin/systemd-analyze")) GTEST_SKIP() << "systemd-analyze ausente";
+  inst.escreve("renovador.ini",
+               PastaTemp::le(inst / "renovador.ini") + "[TRANSFERENCIA]\r\nTempoLimiteInstalador=600\r\n");
+  const auto r = platform::ExecutaCapturando({(inst / "renovador").string(), "/INSTALL"});
+  ASSERT_EQ(r.termino.codigo, 0) << r.saida;
+  EXPECT_NE(PastaTemp::le(Unidade()).find("\nTimeoutStopSec=1500s\n"), std::string::npos);
+  const auto v = platform::ExecutaCapturando({"/usr/bin/systemd-analyze", "verify", Unidade().string()});
+  EXPECT_EQ(v.termino.codigo, 0) << v.saida;
+  const auto seg = platform::ExecutaCapturando(
+      {"/usr/bin/systemd-analyze", "security", "--offline=true", "--threshold=50", Unidade().string()});
+  EXPECT_EQ(seg.termino.codigo, 0) << seg.saida;
+}
+
+// The folders /INSTALL creates get 0755 whatever the umask.
+TEST_F(Instalacao, PastasCriadasNaoDependemDaUmask) {
+  for (const char* umask : {"000", "077"}) {
+    SCOPED_TRACE(umask);
+    fs::remove_all(maquina / "systemd");
+    const auto r = platform::ExecutaCapturando(
+        {"/bin/sh", "-c", std::string("umask ") + umask + " && exec \"$0\" /INSTALL", (inst / "renovador").string()});
+    EXPECT_EQ(r.termino.codigo, 0) << r.saida;
+    EXPECT_EQ(fs::status(maquina / "systemd").permissions(), fs::perms(0755));
+    EXPECT_EQ(fs::status(Unidade()).permissions(), fs::perms(0644));
+  }
+}
+
+TEST_F(Instalacao, FalhasDoServico) {
+  // The install step fails: shown, its unit goes again, and nothing counts as installed.
+  Falha("enable");
+  EXPECT_FALSE(InstalaAgenda(Contexto(), ModoAgenda::Servico));
+  EXPECT_EQ(ui.textos(), (std::vector<std::string>{"Serviço não pode ser instalado com êxito!",
+                                                   "Ocorreram problemas e o agendamento como serviço não pode ser "
+                                                   "instalado!"}));
+  EXPECT_NE(janela.tudo.find("simulated failure"), std::string::npos) << janela.tudo;
+  EXPECT_FALSE(fs::exists(Unidade()));
+  EXPECT_EQ(DetectaAgenda(Contexto()), ModoAgenda::Nenhum);
+
+  // The start fails: the service is stopped, disabled and its unit removed.
   ui.caixas.clear();
   Falha("start");
+  Chamadas();
   EXPECT_FALSE(InstalaAgenda(Contexto(), ModoAgenda::Servico));
   EXPECT_EQ(ui.textos(), (std::vector<std::string>{"Serviço não pode ser iniciado com êxito!",
                                                    "Ocorreram problemas e o agendamento como serviço não pode ser "
                                                    "instalado!"}));
+  EXPECT_EQ(Chamadas(), (std::vector<std::string>{"daemon-reload", "enable download_kova8_sv.service",
+                                                  "start download_kova8_sv", "stop download_kova8_sv.service",
+                                                  "disable download_kova8_sv.service", "daemon-reload"}));
+  EXPECT_FALSE(fs::exists(Unidade()));
+  EXPECT_EQ(DetectaAgenda(Contexto()), ModoAgenda::Nenhum);
+  Falha("");
+  ASSERT_TRUE(InstalaAgenda(Contexto(), ModoAgenda::Servico));
 
   // A service that does not stop is removed all the same.
   ui.caixas.clear();

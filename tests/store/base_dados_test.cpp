@@ -231,10 +231,11 @@ TEST_F(TdmTeste, VersaoDaLinhaQueNaoENumeroSobeComoErroDeConversao) {
 
 TEST_F(TdmTeste, ErroDoServidorAoGravarMostraCaixasESegue) {
   auto dm = conectado();
-  // DESCRICAO longer than its 255 letters: the server refuses the row.
+  // USUARIO longer than its 200 letters: the server refuses the row.
   auto r = Registro("kova8.exe", 80261);
-  r.DESCRICAO = std::string(300, 'd');
+  r.USUARIO = std::string(300, 'u');
   EXPECT_TRUE(dm->salvaNoBancoEXE(programa("kova8.exe"), "kova8.exe", r));
+  EXPECT_NE(dm->falhaGravacao(), "");
   ASSERT_EQ(ui.caixas.size(), 2u);
   EXPECT_EQ(ui.caixas[0].texto.rfind("Ocorreram Problemas...\r", 0), 0u) << ui.caixas[0].texto;
   EXPECT_EQ(ui.caixas[1].texto, "Operação Cancelada!");
@@ -245,10 +246,11 @@ TEST_F(TdmTeste, ErroDoServidorAoGravarMostraCaixasESegue) {
 
 TEST_F(TdmTeste, ErroForaDoServidorCancelaSoAqueleArquivo) {
   auto dm = conectado();
-  // A description too long for any statement parameter fails before the server sees it.
+  // A user name too long for any statement parameter fails before the server sees it.
   auto r = Registro("kova8.exe", 80261);
-  r.DESCRICAO = std::string(40000, 'd');
+  r.USUARIO = std::string(40000, 'u');
   EXPECT_TRUE(dm->salvaNoBancoEXE(programa("kova8.exe"), "kova8.exe", r));
+  EXPECT_NE(dm->falhaGravacao(), "");
   ASSERT_EQ(ui.caixas.size(), 1u);
   EXPECT_EQ(ui.caixas[0].texto.rfind("Erro:", 0), 0u) << ui.caixas[0].texto;
   EXPECT_NE(ui.caixas[0].texto.find("\r\rOperação Cancelada!"), std::string::npos);
@@ -260,6 +262,7 @@ TEST_F(TdmTeste, ErroForaDoServidorCancelaSoAqueleArquivo) {
       "versao.xml");
   ASSERT_EQ(semHora.size(), 1u);
   EXPECT_TRUE(dm->salvaNoBancoEXE(programa("kova9.exe"), "kova9.exe", semHora[0]));
+  EXPECT_EQ(dm->falhaGravacao(), "");
   EXPECT_EQ(ui.caixas.size(), 1u);
   auto a = abre();
   auto l = Linhas(a, "SELECT ARQUIVO, HORA, TAMANHO FROM ATUALIZACAO");
@@ -267,6 +270,22 @@ TEST_F(TdmTeste, ErroForaDoServidorCancelaSoAqueleArquivo) {
   EXPECT_EQ(Texto(l[0][0]), "kova9.exe");
   EXPECT_TRUE(std::holds_alternative<std::monostate>(l[0][1]));
   EXPECT_TRUE(std::holds_alternative<std::monostate>(l[0][2]));
+}
+
+TEST_F(TdmTeste, DescricaoMaiorQueAColunaECortada) {
+  auto dm = conectado();
+  auto r = Registro("kova8.exe", 80261);
+  r.DESCRICAO = std::string(300, 'd') + "ção" + std::string(40000, 'd');
+  r.DESCRICAO.replace(253, 2, "çã");  // a cut between two bytes of a letter would not be text
+  EXPECT_TRUE(dm->salvaNoBancoEXE(programa("kova8.exe"), "kova8.exe", r));
+  EXPECT_EQ(dm->falhaGravacao(), "");
+  EXPECT_TRUE(ui.caixas.empty());
+  ASSERT_EQ(ui.historico.size(), 1u);
+  EXPECT_EQ(ui.historico[0],
+            "A descrição de kova8.exe no catálogo passa de 255 caracteres e foi cortada no banco de atualizações.");
+  auto a = abre();
+  EXPECT_EQ(Texto(Linhas(a, "SELECT DESCRICAO FROM ATUALIZACAO")[0][0]), r.DESCRICAO.substr(0, 257));
+  EXPECT_EQ(store::CortaTexto("aéb", 2), "aé");
 }
 
 TEST_F(TdmTeste, DominioDoFabricanteNaoCriaSalvoComMosken) {

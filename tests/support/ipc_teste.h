@@ -1,6 +1,7 @@
 #pragma once
-// A private endpoint folder for the window messages of one test: XDG_RUNTIME_DIR
-// points into a temporary folder (child processes inherit it) and is restored after.
+// Private endpoint folders for the window messages of one test:
+// KOVA_RAIZ_MENSAGENS points at a temporary folder holding "run/user" and a
+// sticky "tmp" open to every account (child processes inherit it); restored after.
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -15,19 +16,26 @@ namespace kova::testes {
 class PastaMensagensTemp {
  public:
   PastaMensagensTemp() {
-    if (const char* v = std::getenv("XDG_RUNTIME_DIR")) anterior_ = v;
-    ::setenv("XDG_RUNTIME_DIR", pasta_.caminho().c_str(), 1);
+    if (const char* v = std::getenv(kVariavel)) anterior_ = v;
+    std::filesystem::create_directories(pasta_ / "run" / "user");
+    std::filesystem::create_directories(pasta_ / "tmp");
+    std::filesystem::permissions(pasta_.caminho(), std::filesystem::perms(0755));
+    std::filesystem::permissions(pasta_ / "run", std::filesystem::perms(0755));
+    std::filesystem::permissions(pasta_ / "run" / "user", std::filesystem::perms(0755));
+    std::filesystem::permissions(pasta_ / "tmp", std::filesystem::perms(01777));
+    ::setenv(kVariavel, pasta_.caminho().c_str(), 1);
   }
   ~PastaMensagensTemp() {
     if (anterior_)
-      ::setenv("XDG_RUNTIME_DIR", anterior_->c_str(), 1);
+      ::setenv(kVariavel, anterior_->c_str(), 1);
     else
-      ::unsetenv("XDG_RUNTIME_DIR");
+      ::unsetenv(kVariavel);
   }
   PastaMensagensTemp(const PastaMensagensTemp&) = delete;
   PastaMensagensTemp& operator=(const PastaMensagensTemp&) = delete;
 
   const std::filesystem::path& raiz() const { return pasta_.caminho(); }
+  static constexpr const char* kVariavel = "KOVA_RAIZ_MENSAGENS";
 
  private:
   PastaTemp pasta_;
@@ -47,6 +55,7 @@ class ParMensagens {
   ParMensagens& operator=(const ParMensagens&) = delete;
 
   platform::Janela janela() const { return janela_; }
+  pid_t pid() const { return processo_.pid(); }
 
  private:
   platform::Processo processo_;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "errors/erro.h"
 #include "errors/tratador.h"
 #include "transfer/cronometro.h"
 #include "transfer/frm_download.h"
@@ -18,7 +19,12 @@ namespace kova::testes {
 class TratadorGravador : public errors::TratadorExcecao {
  public:
   std::vector<std::string> erros;
-  void AppException(const std::exception& e) override { erros.push_back(e.what()); }
+  std::vector<std::string> detalhes;  // errors::Erro::detalhe() of each
+  void AppException(const std::exception& e) override {
+    erros.push_back(e.what());
+    const auto* erro = dynamic_cast<const errors::Erro*>(&e);
+    detalhes.push_back(erro ? erro->detalhe() : "");
+  }
 };
 
 class JanelaHttpGravadora : public transfer::JanelaDownload {

@@ -1,5 +1,7 @@
 #include "transfer_servidores.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -170,6 +172,92 @@ ProxyTeste::ProxyTeste(const std::string& usuario, const std::string& senha) {
   IniciaNaPorta({"/usr/bin/tinyproxy", "-d", "-c", conf.string()}, porta);
 }
 
+ProxyCacheTeste::ProxyCacheTeste() : log_(trabalho_ / "cache.log") {
+  Inicia({kPython, ScriptPeer("cache_peer.py").string(), "--arquivo-porta", (trabalho_ / "porta").string(), "--log",
+          log_.string()},
+         trabalho_ / "porta");
+}
+
+std::vector<std::string> ProxyCacheTeste::resultados() const {
+  std::vector<std::string> r;
+  std::istringstream in(LeTudo(log_));
+  for (std::string linha; std::getline(in, linha);) {
+    auto s = StringsJson(linha);  // "url", U, "resultado", R
+    if (s.size() == 4) r.push_back(s[3]);
+  }
+  return r;
+}
+
+bool ProgramaInstalado(const std::string& caminho) { return ::access(caminho.c_str(), X_OK) == 0; }
+
+NginxTeste::NginxTeste(const fs::path& raiz) {
+  const int porta = platform::PortaLivreLocal();
+  const std::string t = trabalho_.caminho().string();
+  // One process (no master): it stays the user that started it and dies with it.
+  const auto conf = trabalho_.escreve(
+      "nginx.conf",
+      "daemon off;\nmaster_process off;\nworker_processes 1;\npid " + t + "/nginx.pid;\nerror_log " + t +
+          "/erro.log;\nevents { worker_connections 64; }\nhttp {\n  access_log off;\n"
+          "  client_body_temp_path " +
+          t + "/t1;\n  proxy_temp_path " + t + "/t2;\n  fastcgi_temp_path " + t + "/t3;\n  uwsgi_temp_path " + t +
+          "/t4;\n  scgi_temp_path " + t +
+          "/t5;\n  default_type application/octet-stream;\n  server {\n    listen 127.0.0.1:" + std::to_string(porta) +
+          ";\n    root " + raiz.string() + ";\n    location / { expires 1h; }\n  }\n}\n");
+  IniciaNaPorta({"/usr/sbin/nginx", "-p", t, "-c", conf.string(), "-e", t + "/erro.log"}, porta);
+}
+
+std::string NginxTeste::base() const { return "http://127.0.0.1:" + std::to_string(porta()) + "/"; }
+
+SquidTeste::SquidTeste(const std::string& usuario, const std::string& senha) {
+  const int porta = platform::PortaLivreLocal();
+  const std::string t = trabalho_.caminho().string();
+  // Started by root, squid works as the proxy account: its folder must let it write.
+  fs::permissions(trabalho_.caminho(), fs::perms::all);
+  auto hash = platform::ExecutaCapturando({"openssl", "passwd", "-apr1", senha});
+  if (!hash.iniciado || hash.termino.codigo != 0) throw std::runtime_error("openssl passwd: " + hash.saida);
+  const auto senhas = trabalho_.escreve("senhas", usuario + ":" + hash.saida);
+  fs::permissions(senhas,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+  const auto conf = trabalho_.escreve(
+      "squid.conf", "http_port 127.0.0.1:" + std::to_string(porta) + "\npid_filename " + t + "/squid.pid\ncache_log " +
+                        t + "/cache.log\naccess_log stdio:" + t + "/access.log\ncache_store_log none\ncoredump_dir " +
+                        t +
+                        "\ncache_mem 16 MB\nmaximum_object_size_in_memory 8 MB\n"
+                        "auth_param basic program /usr/lib/squid/basic_ncsa_auth " +
+                        senhas.string() +
+                        "\nauth_param basic realm kova\nacl autenticado proxy_auth REQUIRED\n"
+                        "http_access allow autenticado\nhttp_access deny all\nvisible_hostname kova-teste\n"
+                        "shutdown_lifetime 0 seconds\n");
+  IniciaNaPorta({"/usr/sbin/squid", "-N", "-f", conf.string()}, porta);
+}
+
+std::vector<std::string> SquidTeste::resultados() const {
+  // time elapsed client result/status bytes method URL user hierarchy type
+  std::vector<std::string> r;
+  std::istringstream in(LeTudo(trabalho_ / "access.log"));
+  for (std::string linha; std::getline(in, linha);) {
+    std::istringstream campos(linha);
+    std::string hora, duracao, cliente, resultado, bytes, metodo, url;
+    if (campos >> hora >> duracao >> cliente >> resultado >> bytes >> metodo >> url) r.push_back(resultado + " " + url);
+  }
+  return r;
+}
+
+VsftpdTeste::VsftpdTeste(const fs::path& raiz) {
+  const int porta = platform::PortaLivreLocal();
+  const std::string t = trabalho_.caminho().string();
+  fs::create_directories(trabalho_ / "vazio");
+  const auto conf = trabalho_.escreve(
+      "vsftpd.conf", "listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\nlisten_port=" + std::to_string(porta) +
+                         "\nbackground=NO\nanonymous_enable=YES\nno_anon_password=YES\nlocal_enable=NO\n"
+                         "write_enable=NO\nanon_root=" +
+                         raiz.string() + "\nsecure_chroot_dir=" + t +
+                         "/vazio\nconnect_from_port_20=NO\nseccomp_sandbox=NO\nxferlog_enable=NO\n"
+                         "vsftpd_log_file=" +
+                         t + "/vsftpd.log\nhide_ids=YES\n");
+  IniciaNaPorta({"/usr/sbin/vsftpd", conf.string()}, porta);
+}
+
 CertificadoTeste GeraCertificado(const fs::path& pasta) {
   CertificadoTeste c{pasta / "cert.pem", pasta / "chave.pem"};
   auto r = platform::ExecutaCapturando({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
@@ -177,6 +265,32 @@ CertificadoTeste GeraCertificado(const fs::path& pasta) {
                                         c.chave.string(), "-out", c.certificado.string()});
   if (!r.iniciado || !r.termino.normal || r.termino.codigo != 0) throw std::runtime_error("openssl: " + r.saida);
   return c;
+}
+
+namespace {
+
+void Openssl(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{"openssl"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  auto r = platform::ExecutaCapturando(argv);
+  if (!r.iniciado || !r.termino.normal || r.termino.codigo != 0) throw std::runtime_error("openssl: " + r.saida);
+}
+
+}  // namespace
+
+AutoridadeTeste GeraAutoridade(const fs::path& pasta) {
+  AutoridadeTeste a{pasta / "ca.pem", {pasta / "localhost.pem", pasta / "localhost.chave"}};
+  const std::string chaveCA = (pasta / "ca.chave").string(), pedido = (pasta / "localhost.csr").string();
+  Openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=Autoridade KOVA Teste",
+           "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign",
+           "-keyout", chaveCA, "-out", a.ca.string()});
+  Openssl({"req", "-new", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=localhost", "-addext",
+           "subjectAltName=DNS:localhost", "-keyout", a.servidor.chave.string(), "-out", pedido});
+  Openssl({"x509", "-req", "-in", pedido, "-CA", a.ca.string(), "-CAkey", chaveCA, "-CAcreateserial", "-days", "2",
+           "-copy_extensions", "copyall", "-out", a.servidor.certificado.string()});
+  fs::remove(pedido);
+  fs::remove(chaveCA);
+  return a;
 }
 
 }  // namespace kova::testes

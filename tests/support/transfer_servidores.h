@@ -75,10 +75,56 @@ class ProxyTeste : public ServidorPeer {
   ProxyTeste(const std::string& usuario, const std::string& senha);
 };
 
+// A cache that serves the copy it holds unless asked for a fresh one
+// (tools/peers/cache_peer.py); it keeps every answer it forwards.
+class ProxyCacheTeste : public ServidorPeer {
+ public:
+  ProxyCacheTeste();
+  // "HIT" or "MISS" per request, in order.
+  std::vector<std::string> resultados() const;
+
+ private:
+  std::filesystem::path log_;
+};
+
+// The servers makers and offices run, as Debian packages them, each with its
+// own configuration in its work folder. Absent programs: the tests skip.
+bool ProgramaInstalado(const std::string& caminho);
+
+// nginx serving `raiz`; answers count as fresh in caches for an hour, as web
+// hosts commonly set them.
+class NginxTeste : public ServidorPeer {
+ public:
+  explicit NginxTeste(const std::filesystem::path& raiz);
+  std::string base() const;  // "http://127.0.0.1:<porta>/"
+};
+
+// squid with basic authentication, caching in memory with its defaults.
+class SquidTeste : public ServidorPeer {
+ public:
+  SquidTeste(const std::string& usuario, const std::string& senha);
+  // The result codes of its access log ("TCP_MISS/200", "TCP_MEM_HIT/200", ...) with the URL.
+  std::vector<std::string> resultados() const;
+};
+
+// vsftpd with anonymous login over `raiz` (any password), passive and active;
+// it needs root, and `raiz` readable by the ftp account.
+class VsftpdTeste : public ServidorPeer {
+ public:
+  explicit VsftpdTeste(const std::filesystem::path& raiz);
+};
+
 // A self-signed certificate for 127.0.0.1 (openssl command line).
 struct CertificadoTeste {
   std::filesystem::path certificado, chave;
 };
 CertificadoTeste GeraCertificado(const std::filesystem::path& pasta);
+// A private certificate authority (`pasta`/ca.pem) and a certificate for
+// "localhost" signed by it.
+struct AutoridadeTeste {
+  std::filesystem::path ca;
+  CertificadoTeste servidor;
+};
+AutoridadeTeste GeraAutoridade(const std::filesystem::path& pasta);
 
 }  // namespace kova::testes

@@ -91,6 +91,26 @@ TEST_F(DownloadHttp, BaixaDiretoComCabecalhosFixosETextosDaJanela) {
   EXPECT_FALSE(ui.ocupado);
 }
 
+// A transfer reports every block; with the clock standing still the window is
+// drawn and the messages pumped at the first report and at the last byte only.
+TEST_F(DownloadHttp, ProgressoDesenhadoComIntervalo) {
+  raiz.escreve("grande.zip", Bytes(4 << 20));
+  testes::CronometroFixo parado;
+  TFrmDownload frm(janela, ui, tratador, opcoes, &parado);
+  frm.tLinkArquivo = servidor.base() + "grande.zip";
+  frm.tLocalArquivo = (destino / "grande.zip").string();
+  const int pumpsAntes = ui.pumps;
+  frm.FormActivate();
+  EXPECT_THAT(tratador.erros, IsEmpty());
+  const auto progresso = std::count_if(janela.status.begin(), janela.status.end(), [](const std::string& s) {
+    return s.rfind("Baixando Atualizações - ", 0) == 0;
+  });
+  EXPECT_EQ(progresso, 2);
+  EXPECT_EQ(janela.status.at(janela.status.size() - 2), "Baixando Atualizações - 100,00% - 0,00K/s");
+  EXPECT_EQ(janela.posicao, 4 << 20);
+  EXPECT_LT(ui.pumps - pumpsAntes, 10);
+}
+
 TEST_F(DownloadHttp, SegundaAtivacaoNaoRepeteATransferencia) {
   TFrmDownload frm(janela, ui, tratador, opcoes);
   frm.tLinkArquivo = servidor.base() + "modulo.zip";
@@ -124,29 +144,60 @@ TEST_F(DownloadHttp, CorpoVazioETamanhoDesconhecido) {
                           [](const std::string& s) { return s.find(" KB - ") != std::string::npos; }));
 }
 
-// Each failure: one wrapped error for the handler, no file left (not even the old one).
+// Each failure: one error for the handler in Portuguese, the library's or the
+// server's own text only as its detail, and no file left (not even the old one).
 TEST_F(DownloadHttp, FalhasNaoDeixamArquivoNemOAntigo) {
   opcoes.tempoLimiteLeituraMs = 1000;
+  const std::string servidorPorta = "127.0.0.1:" + std::to_string(servidor.porta());
   struct Caso {
-    const char* caminho;
-    const char* trecho;
+    std::string caminho;
+    std::string texto;    // the whole text, or its start when it ends with "…"
+    std::string detalhe;  // part of the detail
   } casos[] = {
-      {"__404/modulo.zip", "404 Not Found"},
-      {"__302/modulo.zip", "302"},
-      {"__trunca/modulo.zip", "interrompida"},
-      {"__para/modulo.zip", "Tempo limite de leitura esgotado"},
-      {"nao_existe.zip", "404"},
+      {"__404/modulo.zip", "Arquivo não encontrado no servidor " + servidorPorta + " (HTTP 404)",
+       "HTTP/1.0 404 Not Found"},
+      {"nao_existe.zip", "Arquivo não encontrado no servidor " + servidorPorta + " (HTTP 404)", "404"},
+      {"__laco/modulo.zip", "O servidor " + servidorPorta + " redirecionou o pedido mais de 5 vezes", "redirects"},
+      {"__301/modulo.zip?para=ftp://127.0.0.1/modulo.zip",
+       "O pedido foi redirecionado para um endereço que não é http nem https: ftp://127.0.0.1/modulo.zip", "ftp"},
+      {"__301/modulo.zip?para=file:///etc/passwd", "O pedido foi redirecionado para um endereço que não é…", "file"},
+      {"__trunca/modulo.zip",
+       "A conexão com o servidor " + servidorPorta + " foi interrompida antes do fim da transferência", "bytes"},
+      {"__para/modulo.zip", "Tempo limite de leitura esgotado: nada foi recebido em 1 segundo(s)", ""},
   };
   for (auto& c : casos) {
     SCOPED_TRACE(c.caminho);
     destino.escreve("modulo.zip", "versao antiga");
     tratador.erros.clear();
+    tratador.detalhes.clear();
     auto arq = Baixa(c.caminho);
     ASSERT_EQ(tratador.erros.size(), 1u);
-    EXPECT_NE(tratador.erros[0].find(c.trecho), std::string::npos) << tratador.erros[0];
+    if (c.texto.ends_with("…"))
+      EXPECT_EQ(tratador.erros[0].rfind(c.texto.substr(0, c.texto.size() - 3), 0), 0u) << tratador.erros[0];
+    else
+      EXPECT_EQ(tratador.erros[0], c.texto);
+    EXPECT_NE(tratador.detalhes[0].find(c.detalhe), std::string::npos) << tratador.detalhes[0];
     EXPECT_TRUE(Arquivos().empty());
     EXPECT_FALSE(ui.ocupado);
   }
+}
+
+// Redirects are followed (up to 5), between http and https alike.
+TEST_F(DownloadHttp, SegueRedirecionamentos) {
+  const auto arq = Baixa("__302/__302/modulo.zip");
+  EXPECT_THAT(tratador.erros, IsEmpty());
+  EXPECT_EQ(PastaTemp::le(arq), conteudo);
+  EXPECT_EQ(servidor.requisicoes().size(), 3u);
+}
+
+// An answer compressed although not asked for is decoded (the hash is the file's).
+TEST_F(DownloadHttp, RespostaCompactadaSemPedido) {
+  resumo = integrity::Sha256Hex(conteudo);
+  const auto arq = Baixa("__gzip/modulo.zip");
+  EXPECT_THAT(tratador.erros, IsEmpty());
+  EXPECT_TRUE(PastaTemp::le(arq) == conteudo);
+  EXPECT_EQ(recebido, resumo);
+  EXPECT_EQ(servidor.requisicoes().back().cabecalho("Accept-Encoding"), "identity");
 }
 
 // With the published hash an interrupted transfer is continued from its
@@ -245,6 +296,26 @@ TEST_F(DownloadHttp, ProxyComAutenticacaoBasica) {
   EXPECT_EQ(servidor.requisicoes().size(), 1u);
 }
 
+// A cache that holds an answer serves it again until asked for a fresh copy.
+TEST_F(DownloadHttp, CopiaNovaPassaPeloCacheDoProxy) {
+  testes::ProxyCacheTeste cache;
+  const std::string porta = std::to_string(cache.porta());
+  const auto arq = Baixa("modulo.zip", "127.0.0.1", porta);
+  raiz.escreve("modulo.zip", "publicado depois");
+  Baixa("modulo.zip", "127.0.0.1", porta);
+  EXPECT_EQ(PastaTemp::le(arq), conteudo);
+  EXPECT_EQ(servidor.requisicoes().back().cabecalho("Pragma"), "");
+
+  opcoes.copiaNova = true;
+  Baixa("modulo.zip", "127.0.0.1", porta);
+  EXPECT_THAT(tratador.erros, IsEmpty());
+  EXPECT_EQ(PastaTemp::le(arq), "publicado depois");
+  EXPECT_EQ(cache.resultados(), (std::vector<std::string>{"MISS", "HIT", "MISS"}));
+  const auto req = servidor.requisicoes().back();
+  EXPECT_EQ(req.cabecalho("Cache-Control"), "no-store, no-cache");
+  EXPECT_EQ(req.cabecalho("Pragma"), "no-cache");
+}
+
 TEST_F(DownloadHttp, ValoresDoProxy) {
   // A blank host is a direct connection, whatever else is filled in.
   auto arq = Baixa("modulo.zip", "  ", "nao-numero", "u", "s");
@@ -260,7 +331,7 @@ TEST_F(DownloadHttp, ValoresDoProxy) {
   tratador.erros.clear();
   Baixa("modulo.zip", "127.0.0.1", " ");
   ASSERT_EQ(tratador.erros.size(), 1u);
-  EXPECT_NE(tratador.erros[0].find("port 80"), std::string::npos) << tratador.erros[0];
+  EXPECT_EQ(tratador.erros[0], "Não foi possível conectar ao servidor proxy 127.0.0.1:80");
   EXPECT_EQ(servidor.requisicoes().size(), 1u);
 }
 
@@ -271,7 +342,7 @@ TEST(DownloadHttps, CertificadoVerificado) {
   testes::ServidorHttpTeste servidor(raiz.caminho(), {cert.certificado, cert.chave});
 
   OpcoesTransferencia confia;
-  confia.arquivoCA = cert.certificado.string();
+  confia.certificadosCA = cert.certificado.string();
   TdmDownload dm(confia);
   EXPECT_TRUE(dm.DownloadHTTP(servidor.base() + "a.zip", (destino / "a.zip").string()));
   EXPECT_EQ(PastaTemp::le(destino / "a.zip"), "seguro");
@@ -296,6 +367,47 @@ TEST(DownloadHttps, CertificadoVerificado) {
   TdmDownload semCA;
   EXPECT_THROW(semCA.DownloadHTTP(servidor.base() + "a.zip", (destino / "b.zip").string()), errors::Erro);
   EXPECT_FALSE(fs::exists(destino / "b.zip"));
+}
+
+// A private authority: trusted when named (a file or a folder), refused in
+// Portuguese otherwise; an http address redirected to https follows.
+TEST(DownloadHttps, AutoridadePrivadaERedirecionamentoParaHttps) {
+  PastaTemp raiz, destino, certs, pastaCA;
+  raiz.escreve("a.zip", "seguro");
+  const auto ac = testes::GeraAutoridade(certs.caminho());
+  fs::copy_file(ac.ca, pastaCA / "autoridade.crt");
+  pastaCA.escreve("leiame.txt", "não é certificado");
+  testes::ServidorHttpTeste https(raiz.caminho(), {ac.servidor.certificado, ac.servidor.chave});
+  testes::ServidorHttpTeste http(raiz.caminho());
+  const std::string seguro = "https://localhost:" + std::to_string(https.porta()) + "/a.zip";
+  const std::string redirecionado = http.base() + "__301/a.zip?para=" + seguro;
+
+  for (const auto& ca : {ac.ca, pastaCA.caminho()}) {
+    SCOPED_TRACE(ca);
+    OpcoesTransferencia o;
+    o.certificadosCA = ca.string();
+    TdmDownload dm(o);
+    EXPECT_TRUE(dm.DownloadHTTP(redirecionado, (destino / "a.zip").string()));
+    EXPECT_EQ(PastaTemp::le(destino / "a.zip"), "seguro");
+    EXPECT_EQ(dm.enderecoFinal(), seguro);
+  }
+
+  TdmDownload semCA;
+  try {
+    semCA.DownloadHTTP(seguro, (destino / "b.zip").string());
+    ADD_FAILURE() << "o certificado deveria ser recusado";
+  } catch (const errors::Erro& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Falha na conexão segura com o servidor localhost:" + std::to_string(https.porta()) +
+                  ": o certificado do servidor não é de uma autoridade confiável ou não é "
+                  "deste servidor");
+    EXPECT_NE(e.detalhe().find("certificate"), std::string::npos) << e.detalhe();
+  }
+  EXPECT_FALSE(fs::exists(destino / "b.zip"));
+
+  OpcoesTransferencia vazia;
+  vazia.certificadosCA = (destino / "nada").string();
+  EXPECT_THROW(TdmDownload{vazia}, errors::Erro);
 }
 
 TEST(CodificaUrl, SoOQueNaoPodeIrNaUrl) {

@@ -32,13 +32,17 @@ TEST(Formato, ArredondamentoBancario) {
 
 TEST(Formato, ProgressoHttp) {
   struct Caso {
-    std::int64_t recebidos, total, segundos;
+    std::int64_t recebidos, total;
+    double segundos;
     const char* esperado;
   } casos[] = {
-      // under one second the speed is zero
+      // no time elapsed yet: no speed
       {512 * 1024, 1024 * 1024, 0, "Baixando Atualizações - 50,00% - 0,00K/s"},
       {1024 * 1024, 1024 * 1024, 2, "Baixando Atualizações - 100,00% - 512,00K/s"},
       {3000 * 1024, 9000 * 1024, 1, "Baixando Atualizações - 33,33% - 3.000,00K/s"},
+      // a small file within a second, and a slow one: the real rate, not whole kilobytes
+      {512 * 1024, 512 * 1024, 0.25, "Baixando Atualizações - 100,00% - 2.048,00K/s"},
+      {300, 4000 * 1024, 2, "Baixando Atualizações - 0,00% - 0,15K/s"},
       // below half a kilobyte the percentage comes from the bytes
       {100, 400, 0, "Baixando Atualizações - 25,00% - 0,00K/s"},
       // unknown length: kilobytes so far

@@ -1,6 +1,7 @@
 // ExecutaPrograma, CopiaArq and TerminateProcesso against real programs.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -105,6 +106,17 @@ TEST(ExecutaPrograma, SemAguardarVoltaLogo) {
   EXPECT_TRUE(TerminateProcesso(exe.string()));
 }
 
+// A program waited for beyond its limit is ended and counts as failed.
+TEST(ExecutaPrograma, AlemDoLimiteEEncerradoEFalha) {
+  PastaTemp p;
+  auto exe = Instala(p, "PACOTES_" + std::to_string(platform::ProcessoAtual()) + ".exe");
+  setenv("KOVA_DORME", "600", 1);
+  const bool ok = ExecutaPrograma(exe.string(), "", ModoJanela::Normal, false, true, "wine", std::chrono::seconds(1));
+  unsetenv("KOVA_DORME");
+  EXPECT_FALSE(ok);
+  EXPECT_FALSE(ProcessoEmExecucao(exe.string()));
+}
+
 TEST(TerminateProcesso, PorCaminhoOuPorNomeSemCaixa) {
   // A name of this test's own, so that no other test's process is ended.
   const std::string nome = "Turbo_Baixador_" + std::to_string(platform::ProcessoAtual()) + ".exe";
@@ -128,6 +140,29 @@ TEST(TerminateProcesso, PorCaminhoOuPorNomeSemCaixa) {
   EXPECT_TRUE(TerminateProcesso(platform::Minusculas(nome)));
   EXPECT_EQ(pb.Espera().codigo, SIGKILL);
   EXPECT_FALSE(TerminateProcesso(nome));
+}
+
+// The server program of another account is seen as running (the connected-users
+// check then refuses instead of reading "nobody connected").
+TEST(ProcessoEmExecucao, TambemOsDeOutraConta) {
+  if (::geteuid() != 0) GTEST_SKIP() << "precisa de root para rodar um processo como outro usuário";
+  const std::string nome = "KovaServidor_" + std::to_string(platform::ProcessoAtual()) + ".exe";
+  PastaTemp p;
+  fs::permissions(p.caminho(), fs::perms(0755));
+  auto exe = Instala(p, nome);
+  EXPECT_FALSE(ProcessoEmExecucao(nome));
+  setenv("KOVA_DORME", "60", 1);
+  auto proc = platform::IniciaProcesso(
+      {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", exe.string()}, p.caminho().string());
+  unsetenv("KOVA_DORME");
+  ASSERT_TRUE(proc.iniciado());
+  bool visto = false;
+  for (int i = 0; i < 200 && !(visto = ProcessoEmExecucao(platform::Minusculas(nome))); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(visto);
+  EXPECT_TRUE(TerminateProcesso(nome));
+  proc.Espera();
+  EXPECT_FALSE(ProcessoEmExecucao(nome));
 }
 
 TEST(TerminateProcesso, ProgramaWindowsSobOWine) {

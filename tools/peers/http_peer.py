@@ -4,6 +4,9 @@ misbehaves on demand, chosen by the first path segment:
 
   /__404/x      404 Not Found
   /__302/x      302 to /x
+  /__301/x?para=URL  301 to URL (any scheme)
+  /__laco/x     302 to itself, without end
+  /__gzip/x     x compressed with "Content-Encoding: gzip", whatever was asked
   /__trunca/x   announces the whole length of x, sends half of it and closes
   /__para/x     sends the headers and half of x, then goes silent
   /__lento/x    sends x in blocks of ?bloco= bytes every ?atraso= seconds
@@ -19,6 +22,7 @@ Writes its port to --arquivo-porta when it accepts connections and, with
 Serves HTTPS with --certificado and --chave.
 """
 import argparse
+import gzip
 import json
 import os
 import re
@@ -60,15 +64,25 @@ class Handler(BaseHTTPRequestHandler):
             resto = partes[1] if len(partes) > 1 else ""
         if modo == "404":
             return self.simples(404, "Not Found")
-        if modo == "302":
-            self.send_response(302)
-            self.send_header("Location", "/" + resto)
+        if modo in ("302", "301", "laco"):
+            destino = {"302": "/" + resto, "301": q.get("para", [""])[0], "laco": self.path}[modo]
+            self.send_response(int(modo) if modo != "laco" else 302)
+            self.send_header("Location", destino)
             self.send_header("Content-Length", "0")
             self.end_headers()
             return
         arq = os.path.realpath(os.path.join(OPCOES.raiz, resto))
         if not arq.startswith(os.path.realpath(OPCOES.raiz) + os.sep) or not os.path.isfile(arq):
             return self.simples(404, "Not Found")
+        if modo == "gzip":
+            with open(arq, "rb") as f:
+                corpo = gzip.compress(f.read())
+            self.send_response(200)
+            self.send_header("Content-Encoding", "gzip")
+            self.send_header("Content-Length", str(len(corpo)))
+            self.end_headers()
+            self.wfile.write(corpo)
+            return
         tam = os.path.getsize(arq)
         inicio = 0
         faixa = re.fullmatch(r"bytes=(\d+)-", self.headers.get("Range", "").strip())

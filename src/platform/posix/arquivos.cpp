@@ -83,6 +83,11 @@ std::optional<DataHora> DataModificacao(const fs::path& p) {
   return DataHoraLocal(st.st_mtim.tv_sec, static_cast<int>(st.st_mtim.tv_nsec / 1000000));
 }
 
+bool LegivelPorOutros(const fs::path& p) {
+  struct stat st {};
+  return ::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & (S_IRGRP | S_IROTH)) != 0;
+}
+
 fs::path ExecutavelAtual() {
   std::error_code ec;
   auto p = fs::read_symlink("/proc/self/exe", ec);

@@ -29,13 +29,29 @@ void GerenciadorServicos::Executa(const std::vector<std::string>& argumentos) co
 
 void GerenciadorServicos::Instala(const std::string& servico, const std::string& textoUnidade) const {
   GravaArquivoInteiro(ArquivoUnidade(servico), textoUnidade, 0644);
-  Executa({"daemon-reload"});
-  Executa({"enable", servico + ".service"});
+  try {
+    Executa({"daemon-reload"});
+    Executa({"enable", servico + ".service"});
+  } catch (const std::exception&) {
+    // Nothing stays half installed.
+    try {
+      ApagaUnidade(servico);
+      Executa({"daemon-reload"});
+    } catch (const std::exception&) {
+    }
+    throw;
+  }
 }
 
 void GerenciadorServicos::Desinstala(const std::string& servico) const {
   if (!Instalado(servico))
     throw errors::Erro("O serviço \"" + servico + "\" não está instalado em \"" + pastaUnidades_.string() + "\".");
+  // A running service is stopped first: removing its unit would leave it
+  // running. One that will not stop is removed all the same.
+  try {
+    Executa({"stop", servico + ".service"});
+  } catch (const std::exception&) {
+  }
   Executa({"disable", servico + ".service"});
   ApagaUnidade(servico);
   Executa({"daemon-reload"});

@@ -108,17 +108,88 @@ bool EnviaTudo(int fd, std::string_view d) {
   return true;
 }
 
+// "/run" and "/tmp", or the folders of the same names under KOVA_RAIZ_MENSAGENS (tests).
+fs::path Raiz(const char* nome) {
+  const char* raiz = std::getenv("KOVA_RAIZ_MENSAGENS");
+  return raiz && *raiz == '/' ? fs::path(raiz) / nome : fs::path("/") / nome;
+}
+
+// A real folder of this user that nobody else may enter or write.
+bool PastaPropria(const fs::path& p) {
+  struct stat st {};
+  return ::lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+fs::path CriaPropria(const fs::path& pasta) {
+  if (::mkdir(pasta.c_str(), 0700) != 0 && errno != EEXIST)
+    throw errors::Erro(Falha("Não foi possível criar a pasta de mensagens " + pasta.string()));
+  if (!PastaPropria(pasta))
+    throw errors::Erro("A pasta de mensagens " + pasta.string() +
+                       " não pertence a este usuário ou está aberta a outros.");
+  return pasta;
+}
+
+// The account's runtime folder (/run/user/<uid>) when the system keeps one for it.
+std::optional<fs::path> PastaDeExecucao() {
+  const fs::path p = Raiz("run") / "user" / std::to_string(::geteuid());
+  struct stat st {};
+  if (::lstat(p.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 022))
+    return std::nullopt;
+  return p;
+}
+
+// This user's folders in /tmp: "kova-<uid>", or "kova-<uid>.XXXXXX" when another
+// account took that name first. In name order, the plain name first.
+std::vector<fs::path> PastasTemporarias() {
+  const std::string prefixo = "kova-" + std::to_string(::geteuid());
+  std::vector<fs::path> r;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(Raiz("tmp"), ec)) {
+    const std::string nome = e.path().filename().string();
+    if ((nome == prefixo || nome.rfind(prefixo + ".", 0) == 0) && PastaPropria(e.path())) r.push_back(e.path());
+  }
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+// Where this account's windows live; `cria`: the folder is made when missing.
+// Root: /run/kova. Others: their runtime folder + /kova, else a folder in /tmp.
+// The environment (XDG_RUNTIME_DIR, sudo) plays no part, so a service and a
+// login session of one account meet in the same folder, and root never
+// creates anything in another account's folders.
+std::vector<fs::path> PastasDaConta(bool cria) {
+  if (::geteuid() == 0) {
+    const fs::path p = Raiz("run") / "kova";
+    if (cria) return {CriaPropria(p)};
+    return {p};
+  }
+  if (auto execucao = PastaDeExecucao()) {
+    const fs::path p = *execucao / "kova";
+    if (cria) return {CriaPropria(p)};
+    return {p};
+  }
+  auto existentes = PastasTemporarias();
+  if (!existentes.empty() || !cria) return existentes;
+  const fs::path simples = Raiz("tmp") / ("kova-" + std::to_string(::geteuid()));
+  if (::mkdir(simples.c_str(), 0700) == 0) return {CriaPropria(simples)};
+  if (errno != EEXIST) throw errors::Erro(Falha("Não foi possível criar a pasta de mensagens " + simples.string()));
+  // Taken by another account: a name nobody can guess beforehand. Senders look in all of ours.
+  std::string modelo = simples.string() + ".XXXXXX";
+  if (!::mkdtemp(modelo.data()))
+    throw errors::Erro(Falha("Não foi possível criar a pasta de mensagens " + simples.string()));
+  return {CriaPropria(modelo)};
+}
+
 struct Socket {
   fs::path caminho;
   std::string classe;
   Janela handle;
 };
 
-// "<class>.<handle>" sockets of this user in the endpoint folder.
-std::vector<Socket> Sockets() {
-  std::vector<Socket> r;
+// "<class>.<handle>" sockets of this user in `pasta`.
+void AcrescentaSockets(const fs::path& pasta, std::vector<Socket>& r) {
   std::error_code ec;
-  for (const auto& entrada : fs::directory_iterator(PastaEndpoints(), ec)) {
+  for (const auto& entrada : fs::directory_iterator(pasta, ec)) {
     const std::string nome = entrada.path().filename().string();
     const auto ponto = nome.rfind('.');
     if (ponto == std::string::npos || ponto == 0 || nome.size() - ponto - 1 > 18) continue;
@@ -129,12 +200,20 @@ std::vector<Socket> Sockets() {
     if (::lstat(entrada.path().c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid()) continue;
     r.push_back({entrada.path(), nome.substr(0, ponto), std::stoll(numero)});
   }
+}
+
+// The sockets of every folder of this account.
+std::vector<Socket> Sockets() {
+  std::vector<Socket> r;
+  for (const auto& pasta : PastasDaConta(false)) AcrescentaSockets(pasta, r);
   return r;
 }
 
 // A connection to a live endpoint of this user; a socket nobody listens on
-// any more (its process died) is removed.
-Descritor Conecta(const fs::path& p) {
+// any more (its process died) is removed. `vivo` (when given) says whether
+// something still listens there: a full queue or a peer of another user.
+Descritor Conecta(const fs::path& p, bool* vivo = nullptr) {
+  if (vivo) *vivo = false;
   const auto a = Endereco(p);
   if (!a) return Descritor();
   // Non-blocking: a receiver whose queue is full is busy, not waited for.
@@ -145,10 +224,16 @@ Descritor Conecta(const fs::path& p) {
     r = ::connect(c.get(), reinterpret_cast<const sockaddr*>(&*a), sizeof *a);
   } while (r != 0 && errno == EINTR);
   if (r != 0) {
-    if (errno == ECONNREFUSED) ::unlink(p.c_str());
+    if (errno == ECONNREFUSED || errno == ENOENT)
+      ::unlink(p.c_str());
+    else if (vivo)
+      *vivo = true;
     return Descritor();
   }
-  if (!MesmoUsuario(c.get())) return Descritor();
+  if (!MesmoUsuario(c.get())) {
+    if (vivo) *vivo = true;
+    return Descritor();
+  }
   ::fcntl(c.get(), F_SETFL, ::fcntl(c.get(), F_GETFL) & ~O_NONBLOCK);
   return c;
 }
@@ -205,18 +290,7 @@ std::optional<std::int64_t> EsperaResultado(int fd, Relogio::time_point prazo) {
 
 }  // namespace
 
-fs::path PastaEndpoints() {
-  const char* xdg = std::getenv("XDG_RUNTIME_DIR");
-  const fs::path pasta =
-      xdg && *xdg == '/' ? fs::path(xdg) / "kova" : fs::path("/tmp") / ("kova-" + std::to_string(::geteuid()));
-  if (::mkdir(pasta.c_str(), 0700) != 0 && errno != EEXIST)
-    throw errors::Erro(Falha("Não foi possível criar a pasta de mensagens " + pasta.string()));
-  struct stat st {};
-  if (::lstat(pasta.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077))
-    throw errors::Erro("A pasta de mensagens " + pasta.string() +
-                       " não pertence a este usuário ou está aberta a outros.");
-  return pasta;
-}
+fs::path PastaEndpoints() { return PastasDaConta(true).front(); }
 
 std::string MontaQuadro(const MensagemJanela& m) {
   const Cabecalho h{static_cast<std::uint32_t>(m.tipo), static_cast<std::uint32_t>(m.dados.size()), m.remetente,
@@ -304,11 +378,18 @@ void AtendeMensagens(milliseconds limite) {
   if (Espera(fds, limite) > 0) AtendeProntos(fds, 0);
 }
 
-std::optional<Janela> FindWindow(const std::string& classe) {
-  for (const auto& s : Sockets())
-    if (s.classe == classe && Conecta(s.caminho).valido()) return s.handle;
-  return std::nullopt;
+JanelaProcurada ProcuraJanela(const std::string& classe) {
+  JanelaProcurada r;
+  for (const auto& s : Sockets()) {
+    if (s.classe != classe) continue;
+    bool vivo = false;
+    if (Conecta(s.caminho, &vivo).valido()) return {s.handle, false};
+    r.semResposta = r.semResposta || vivo;
+  }
+  return r;
 }
+
+std::optional<Janela> FindWindow(const std::string& classe) { return ProcuraJanela(classe).viva; }
 
 std::optional<std::int64_t> SendMessage(Janela destino, const MensagemJanela& m, milliseconds limite) {
   if (m.dados.size() > kMaximoDados) return std::nullopt;

@@ -27,13 +27,4 @@ bool GaranteLocaleUtf8() {
   return false;
 }
 
-std::string NomeCurtoDoDia(int diaSemana) {
-  locale_t l = ::newlocale(LC_TIME_MASK, "", nullptr);
-  if (!l) l = ::newlocale(LC_TIME_MASK, "C", nullptr);
-  if (!l) return "";
-  std::string nome = ::nl_langinfo_l(static_cast<nl_item>(ABDAY_1 + diaSemana % 7), l);
-  ::freelocale(l);
-  return nome;
-}
-
 }  // namespace kova::platform

@@ -28,6 +28,31 @@ std::optional<DataHora> DataModificacao(const fs::path& p) {
   return DataHoraLocal(s, ms);
 }
 
+// Read access for another account than Administrators, SYSTEM and the one
+// running the updater (a missing DACL lets everyone in).
+bool LegivelPorOutros(const fs::path& p) {
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  if (!ArquivoExiste(p) || ::GetNamedSecurityInfoW(p.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                                   nullptr, &dacl, nullptr, &sd) != ERROR_SUCCESS)
+    return false;
+  const std::wstring propria = windows::ContaDoProcesso();
+  bool outros = dacl == nullptr;
+  for (DWORD i = 0; dacl && i < dacl->AceCount && !outros; ++i) {
+    ACCESS_ALLOWED_ACE* ace = nullptr;
+    if (!::GetAce(dacl, i, reinterpret_cast<void**>(&ace)) || ace->Header.AceType != ACCESS_ALLOWED_ACE_TYPE ||
+        (ace->Mask & (FILE_READ_DATA | GENERIC_READ | GENERIC_ALL)) == 0)
+      continue;
+    wchar_t* sid = nullptr;
+    if (!::ConvertSidToStringSidW(&ace->SidStart, &sid)) continue;
+    const std::wstring conta(sid);
+    ::LocalFree(sid);
+    outros = conta != L"S-1-5-32-544" && conta != L"S-1-5-18" && conta != propria;
+  }
+  ::LocalFree(sd);
+  return outros;
+}
+
 fs::path ExecutavelAtual() {
   std::wstring caminho(MAX_PATH, L'\0');
   for (;;) {

@@ -97,19 +97,7 @@ HANDLE AbrePasta(const fs::path& p, bool segue) {
 class SegurancaPrivada {
  public:
   SegurancaPrivada() {
-    Handle token;
-    HANDLE t = nullptr;
-    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &t)) Falha("Conta do processo", ::GetLastError());
-    token = Handle(t);
-    DWORD n = 0;
-    ::GetTokenInformation(token.get(), TokenUser, nullptr, 0, &n);
-    std::vector<unsigned char> buf(n);
-    wchar_t* sid = nullptr;
-    if (!::GetTokenInformation(token.get(), TokenUser, buf.data(), n, &n) ||
-        !::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buf.data())->User.Sid, &sid))
-      Falha("Conta do processo", ::GetLastError());
-    const std::wstring sddl = L"D:P(A;;FA;;;BA)(A;;FA;;;SY)(A;;FA;;;" + std::wstring(sid) + L")";
-    ::LocalFree(sid);
+    const std::wstring sddl = L"D:P(A;;FA;;;BA)(A;;FA;;;SY)(A;;FA;;;" + windows::ContaDoProcesso() + L")";
     if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descritor_, nullptr))
       Falha("Permissões do arquivo", ::GetLastError());
     atributos_ = SECURITY_ATTRIBUTES{sizeof(SECURITY_ATTRIBUTES), descritor_, FALSE};

@@ -32,7 +32,9 @@ void Endpoint::AtendeConexao(int) {}
 
 void AtendeMensagens(std::chrono::milliseconds limite) { std::this_thread::sleep_for(limite); }
 
-std::optional<Janela> FindWindow(const std::string&) { throw errors::Erro(kIndisponivel); }
+JanelaProcurada ProcuraJanela(const std::string&) { throw errors::Erro(kIndisponivel); }
+
+std::optional<Janela> FindWindow(const std::string& classe) { return ProcuraJanela(classe).viva; }
 
 std::optional<std::int64_t> SendMessage(Janela, const MensagemJanela&, std::chrono::milliseconds) {
   return std::nullopt;

@@ -1,5 +1,9 @@
 #include "platform/windows/sistema.h"
 
+#include <vector>
+
+#include "errors/erro.h"
+
 namespace kova::platform::windows {
 
 std::wstring Largo(std::string_view utf8) {
@@ -28,6 +32,23 @@ std::string TextoErro(DWORD erro) {
   if (texto) ::LocalFree(texto);
   while (!w.empty() && (w.back() == L'\n' || w.back() == L'\r' || w.back() == L' ' || w.back() == L'.')) w.pop_back();
   return w.empty() ? "erro " + std::to_string(erro) : Estreito(w);
+}
+
+std::wstring ContaDoProcesso() {
+  HANDLE t = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &t))
+    throw errors::Erro("Conta do processo: " + TextoErro(::GetLastError()));
+  Handle token(t);
+  DWORD n = 0;
+  ::GetTokenInformation(token.get(), TokenUser, nullptr, 0, &n);
+  std::vector<unsigned char> buf(n);
+  wchar_t* sid = nullptr;
+  if (!::GetTokenInformation(token.get(), TokenUser, buf.data(), n, &n) ||
+      !::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buf.data())->User.Sid, &sid))
+    throw errors::Erro("Conta do processo: " + TextoErro(::GetLastError()));
+  std::wstring r(sid);
+  ::LocalFree(sid);
+  return r;
 }
 
 bool NomeAceito(std::string_view nome) {

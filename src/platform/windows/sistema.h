@@ -29,6 +29,10 @@ std::string Estreito(std::wstring_view utf16);
 // The system's text for a GetLastError() code, in UTF-8.
 std::string TextoErro(DWORD erro);
 
+// The SID of the account running this process, as a string (S-1-5-21-...);
+// raises errors::Erro when the process token cannot be read.
+std::wstring ContaDoProcesso();
+
 // A name Windows takes as it is written: no separator, drive or stream mark,
 // wildcard or control character, no trailing dot or blank (which Windows drops)
 // and no device name (CON, NUL, COM1...), with or without an extension.
