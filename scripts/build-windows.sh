@@ -11,7 +11,7 @@ ROOT=$PWD
 BUILD=${KOVA_WINDOWS_BUILD:-$ROOT/build/windows}
 CACHE=${KOVA_MINGW_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/kova-mingw}
 HOST=x86_64-w64-mingw32
-JOBS=$(nproc)
+JOBS=${KOVA_JOBS:-$(nproc)}
 TOOLCHAIN=$ROOT/cmake/mingw-w64.cmake
 
 PACKAGES=(
@@ -189,6 +189,7 @@ fb=$CACHE/firebird-headers-$(versao_debian firebird-dev | tr ':+~' '___')
 PREFIXOS+=("$fb")
 [ -f "$fb/include/ibase.h" ] || receita_firebird "$fb"
 echo "build-windows: bibliotecas prontas em $((SECONDS - inicio_total)) s"
+[ "${1:-}" = --bibliotecas ] && exit 0
 
 LANCADOR=()
 if command -v ccache >/dev/null; then

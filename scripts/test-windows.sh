@@ -29,9 +29,11 @@ limpa() {
 trap limpa EXIT
 
 inicio=$SECONDS
-timeout 300 wineboot -i >/dev/null 2>&1
-# One wineserver for every test program: each start then costs far less.
+# One wineserver for every test program, started before the prefix is made (a
+# second one cannot take over): each start then costs far less.
+mkdir -p "$WINEPREFIX"
 wineserver -p
+timeout 300 wineboot -i >/dev/null 2>&1
 echo "test-windows: prefixo do Wine pronto em $((SECONDS - inicio)) s"
 
 status=0

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "catalog/arquivo_archive.h"
+
 namespace kova::testes {
 
 void CriaZipLibarchive(const std::filesystem::path& zip, const std::vector<EntradaArquivo>& entradas,
@@ -16,7 +18,7 @@ void CriaZipLibarchive(const std::filesystem::path& zip, const std::vector<Entra
   archive* a = archive_write_new();
   archive_write_set_format_zip(a);
   if (!hdrcharset.empty()) archive_write_set_format_option(a, "zip", "hdrcharset", hdrcharset.c_str());
-  if (archive_write_open_filename(a, zip.c_str()) != ARCHIVE_OK) {
+  if (catalog::AbreEscritaArchive(a, zip.c_str()) != ARCHIVE_OK) {
     archive_write_free(a);
     throw std::runtime_error("zip: " + zip.string());
   }

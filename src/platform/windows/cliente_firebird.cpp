@@ -69,6 +69,12 @@ ISC_STATUS ISC_EXPORT isc_attach_database(ISC_STATUS* a0, short a1, const ISC_SC
   return f ? f(a0, a1, a2, a3, a4, a5) : Indisponivel(a0);
 }
 
+// Without the library nothing reads the status: its text stays empty.
+ISC_LONG ISC_EXPORT fb_interpret(ISC_SCHAR* a0, unsigned int a1, const ISC_STATUS** a2) {
+  static const auto f = Funcao<decltype(&fb_interpret)>("fb_interpret");
+  return f ? f(a0, a1, a2) : 0;
+}
+
 ISC_STATUS ISC_EXPORT isc_cancel_blob(ISC_STATUS* a0, isc_blob_handle* a1) {
   static const auto f = Funcao<decltype(&isc_cancel_blob)>("isc_cancel_blob");
   return f ? f(a0, a1) : Indisponivel(a0);
