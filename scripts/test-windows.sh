@@ -19,9 +19,9 @@ EXE=$WIN/src/win/renovador.exe
 
 TMP=$(mktemp -d /tmp/kova-wine.XXXXXX)
 export WINEPREFIX=$TMP/prefixo WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-SERVIDOR=""
+SERVIDORES=()
 limpa() {
-  [ -z "$SERVIDOR" ] || kill "$SERVIDOR" 2>/dev/null || true
+  [ ${#SERVIDORES[@]} -eq 0 ] || kill "${SERVIDORES[@]}" 2>/dev/null || true
   timeout 30 wineserver -k 2>/dev/null || true
   timeout 30 wineserver -w 2>/dev/null || true
   rm -rf "$TMP"
@@ -57,11 +57,18 @@ printf 'Leia-me (teste no Windows)\r\n' >"$FONTE/leiame.txt"
 "$LINUX/tools/kova-publica/kova-publica" --usuario teste --chave "$E2E/chaves/kova-catalogo.chave" \
   "$FONTE" "$E2E/servidor/web" >/dev/null
 
-$PY "$ROOT/tools/peers/http_peer.py" --raiz "$E2E/servidor" --arquivo-porta "$E2E/porta" \
-  --log "$E2E/http.log" >"$E2E/http.saida" 2>&1 &
-SERVIDOR=$!
-for _ in $(seq 100); do [ -s "$E2E/porta" ] && break; sleep 0.1; done
-PORTA=$(cat "$E2E/porta")
+inicia() {  # inicia NAME SCRIPT ARGS...: a test server of tools/peers; its port in $PORTA
+  local nome=$1 script=$2
+  shift 2
+  $PY "$ROOT/tools/peers/$script" --raiz "$E2E/servidor" --arquivo-porta "$E2E/$nome.porta" \
+    --log "$E2E/$nome.log" "$@" >"$E2E/$nome.saida" 2>&1 &
+  SERVIDORES+=($!)
+  for _ in $(seq 100); do [ -s "$E2E/$nome.porta" ] && break; sleep 0.1; done
+  PORTA=$(cat "$E2E/$nome.porta")
+}
+inicia ftp ftp_peer.py --usuario kova --senha segredo
+PORTA_FTP=$PORTA
+inicia http http_peer.py
 
 cp "$EXE" "$INST/renovador.exe"
 DADOS=$(winepath -w "$INST/KOVA_8/DADOS" 2>/dev/null)
@@ -71,6 +78,12 @@ printf '[SERVIDOR1]\r\nNome=Servidor de teste\r\nHTTP=http://127.0.0.1:%s/web/\r
 printf '[LOCAL]\r\nACELERADOR=0\r\nTIPO=0\r\n' >"$INST/downloadftp.ini"
 gera "$INST/contabil.exe" 8.21.14.400  # older: replaced
 cp "$FONTE/tesouraria.exe" "$FONTE/7z.dll" "$FONTE/7za.dll" "$INST/"
+# The same installation fetching by FTP (passive: a port on proxi.txt's second line).
+INST_FTP=$E2E/instalacao-ftp
+cp -a "$INST" "$INST_FTP"
+printf '[SERVIDOR1]\r\nNome=Servidor de teste\r\nHTTP=http://127.0.0.1:1/web/\r\nFTP=127.0.0.1\r\nFTPPorta=%s\r\nFTPUsuario=kova\r\nFTPSenha=segredo\r\n[CHAVES]\r\nChavePublica=%s\r\n' \
+  "$PORTA_FTP" "$(cat "$E2E/chaves/kova-catalogo.pub")" >"$INST_FTP/renovador.ini"
+printf '\r\n21\r\n\r\n\r\nDOWNLOADFTP\r\n' >"$INST_FTP/proxi.txt"
 
 falha() {
   echo "test-windows: FALHOU: $*" >&2
@@ -79,9 +92,10 @@ falha() {
 confere() {  # confere FILE TEXT: the run's output holds TEXT
   grep -qF -- "$2" "$1" || falha "\"$2\" não aparece em $(basename "$1")"
 }
-executa() {  # executa NAME: renovador.exe --agendado in the installation; its exit code in $codigo
+executa() {  # executa NAME [FOLDER]: renovador.exe --agendado in the installation; its exit code in $codigo
+  local inst=${2:-$INST}
   codigo=0
-  (cd "$INST" && timeout 600 wine "$INST/renovador.exe" --agendado) >"$E2E/$1.txt" 2>"$E2E/$1.erros" || codigo=$?
+  (cd "$inst" && timeout 600 wine "$inst/renovador.exe" --agendado) >"$E2E/$1.txt" 2>"$E2E/$1.erros" || codigo=$?
   tr -d '\r' <"$E2E/$1.txt" >"$E2E/$1.lf" && mv "$E2E/$1.lf" "$E2E/$1.txt"
   echo "--- renovador.exe --agendado ($1): código $codigo"
   cat "$E2E/$1.txt"
@@ -106,7 +120,14 @@ grep -q '^Serie=' "$INST/renovador.estado" || falha "série do catálogo aceito 
 if grep -q "recebido com conteúdo diferente\|não foram verificados" "$E2E/primeira.txt"; then
   falha "arquivos sem verificação ou recusados"
 fi
-grep -q ' /web/' "$E2E/http.log" || falha "nada foi pedido ao servidor HTTP"
+grep -q '"/web/' "$E2E/http.log" || falha "nada foi pedido ao servidor HTTP"
+
+executa ftp "$INST_FTP"
+[ "$codigo" = 1 ] || falha "execução por FTP terminou com $codigo (esperado 1: sem fbclient.dll)"
+for f in contabil.exe folha.exe leiame.txt; do
+  cmp -s "$FONTE/$f" "$INST_FTP/$f" || falha "$f não foi instalado por FTP igual ao publicado"
+done
+grep -q 'RETR' "$E2E/ftp.log" || falha "nada foi pedido ao servidor FTP"
 
 executa segunda
 confere "$E2E/segunda.txt" "Nenhuma Atualização no Momento..."

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <type_traits>
 #include <vector>
 
 #include "catalog/arquivo_archive.h"
@@ -75,6 +76,13 @@ Leitura AbreArquivo(const fs::path& arquivo) {
 }
 
 std::string NomeDaEntrada(archive_entry* e) {
+  // Where paths are UTF-16, libarchive gives a name in any code page in its wide form.
+  if constexpr (std::is_same_v<fs::path::value_type, wchar_t>) {
+    if (const wchar_t* w = archive_entry_pathname_w(e)) {
+      const auto u8 = fs::path(w).u8string();
+      return std::string(u8.begin(), u8.end());
+    }
+  }
   if (const char* u = archive_entry_pathname_utf8(e)) return u;
   if (const char* m = archive_entry_pathname(e)) return m;
   throw errors::Erro("Entrada sem nome no arquivo compactado.");

@@ -24,7 +24,7 @@ void CriaZipLibarchive(const std::filesystem::path& zip, const std::vector<Entra
   }
   for (const auto& e : entradas) {
     archive_entry* en = archive_entry_new();
-    archive_entry_set_pathname(en, e.nome.c_str());
+    archive_entry_set_pathname_utf8(en, e.nome.c_str());
     archive_entry_set_mtime(en, e.mtime, 0);
     if (!e.nome.empty() && e.nome.back() == '/') {
       archive_entry_set_filetype(en, AE_IFDIR);
