@@ -41,4 +41,16 @@ ctest --test-dir "$BUILD" --output-on-failure -j2 --timeout 900 || status=$?
 if [ -f scripts/fuzz.sh ]; then bash scripts/fuzz.sh || status=1; fi
 # Every benchmark once with small sizes: it must run to its end (timing is not judged).
 bash scripts/roda-benchs.sh "$RELEASE" --rapido || status=1
+# The Windows build: renovador.exe and the core's tests cross-built with MinGW-w64
+# (libraries cached outside the clone), run under Wine with an unattended run
+# end to end against this build's tools and test servers.
+if [ -f scripts/build-windows.sh ]; then
+  inicio_windows=$SECONDS
+  if bash scripts/build-windows.sh; then
+    KOVA_LINUX_BUILD=$BUILD bash scripts/test-windows.sh || status=1
+  else
+    status=1
+  fi
+  echo "test: Windows em $((SECONDS - inicio_windows)) s"
+fi
 exit $status
