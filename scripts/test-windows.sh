@@ -104,6 +104,9 @@ executa() {  # executa NAME [FOLDER]: renovador.exe --agendado in the installati
 versao=$(timeout 120 wine "$EXE" --version | tr -d '\r')
 [ "$versao" = "$(sed -n 's/^project(kova_renovador VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)" ] ||
   falha "--version respondeu \"$versao\""
+codigo=0
+timeout 120 wine "$EXE" --nada >/dev/null 2>"$TMP/uso" || codigo=$?
+[ "$codigo" = 2 ] && grep -q "opção desconhecida: --nada" "$TMP/uso" || falha "opção desconhecida terminou com $codigo"
 
 executa primeira
 # No Firebird client exists for Windows here: the store step shows its

@@ -14,22 +14,38 @@ namespace {
 const char* const kAjuda =
     "Uso: renovador.exe [opção]\n"
     "\n"
-    "  --agendado   verifica as atualizações sem janela, como uma execução agendada:\n"
-    "               baixa e instala o que mudou, escreve o histórico na saída padrão\n"
-    "               e na pasta DownloadLog; termina com 0 sem erros, 1 com erros e 2\n"
-    "               quando outra execução está em andamento na mesma instalação\n"
-    "  --version    mostra a versão do atualizador\n"
-    "  --help       mostra esta ajuda\n";
+    "  --agendado     verifica as atualizações sem janela, como uma execução agendada:\n"
+    "                 baixa e instala o que mudou, escreve o histórico na saída padrão\n"
+    "                 e na pasta DownloadLog; termina com 0 sem erros, 1 com erros e 2\n"
+    "                 quando outra execução está em andamento na mesma instalação\n"
+    "  -V, --version  mostra a versão do atualizador\n"
+    "  -h, --help     mostra esta ajuda\n"
+    "\n"
+    "Uma opção desconhecida ou um argumento a mais termina com a ajuda e o código 2.\n"
+    "Sem opção (a janela, que esta versão ainda não tem) termina com 1.\n";
+
+// The exit code of a command line that is refused, as on Linux.
+constexpr int kCodigoUsoInvalido = 2;
+
+int Recusa(const std::string& motivo, int codigo) {
+  std::fprintf(stderr, "renovador.exe: %s\n\n%s", motivo.c_str(), kAjuda);
+  return codigo;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string opcao = argc > 1 ? argv[1] : "";
-  if (opcao == "--version") {
+  if (argc < 2) return Recusa("a janela do atualizador ainda não existe nesta versão para Windows", 1);
+  const std::string opcao = argv[1];
+  if (argc > 2) return Recusa("argumento a mais: " + std::string(argv[2]), kCodigoUsoInvalido);
+  if (opcao == "--version" || opcao == "-V") {
     std::printf("%s\n", kova::kVersaoProjeto);
     return 0;
   }
+  if (opcao == "--help" || opcao == "-h") {
+    std::fputs(kAjuda, stdout);
+    return 0;
+  }
   if (opcao == "--agendado") return kova::agendado::ExecutaAgendado("Atualizador");
-  std::fputs(kAjuda, opcao == "--help" ? stdout : stderr);
-  return opcao == "--help" ? 0 : 1;
+  return Recusa("opção desconhecida: " + opcao, kCodigoUsoInvalido);
 }
