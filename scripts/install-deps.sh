@@ -16,7 +16,9 @@ PACKAGES=(
   python3 python3-pyftpdlib tinyproxy
   nginx-light vsftpd squid openssl
   procps psmisc iproute2 time
-  systemd
+  systemd libsystemd-dev
+  groff-base
+  dpkg-dev lintian
   locales
 )
 

@@ -41,6 +41,9 @@ ctest --test-dir "$BUILD" --output-on-failure -j2 --timeout 900 || status=$?
 if [ -f scripts/fuzz.sh ]; then bash scripts/fuzz.sh || status=1; fi
 # Every benchmark once with small sizes: it must run to its end (timing is not judged).
 bash scripts/roda-benchs.sh "$RELEASE" --rapido || status=1
+# The Debian packages from the same Release build: installed, upgraded, removed
+# and purged on this machine (root), which must be left as it was.
+bash scripts/testa-pacote.sh "$RELEASE" || status=1
 # The Windows build: renovador.exe and the core's tests cross-built with MinGW-w64
 # (libraries cached outside the clone), run under Wine with an unattended run
 # end to end against this build's tools and test servers.

@@ -4,11 +4,17 @@
 #include <cstdlib>
 #include <thread>
 
+#include "config/instalacao.h"
 #include "config/renovador.h"
 #include "install/atualizador.h"
+#include "install/estado_instalacao.h"
+#include "install/relatorio_execucao.h"
 #include "install/servicos_reais.h"
+#include "platform/ambiente.h"
+#include "platform/arquivos.h"
 #include "platform/locale.h"
 #include "schedule/agendador.h"
+#include "schedule/aviso_agenda.h"
 #include "schedule/log_download.h"
 #include "store/base_dados.h"
 #include "store/salva_arquivos.h"
@@ -29,21 +35,68 @@ std::string ParaTerminal(const std::string& texto) {
   return r;
 }
 
-void UiTerminal::adicionaHistorico(const std::string& linha) {
+void Escreve(std::FILE* f, platform::Prioridade p, const std::string& texto) {
+  const int descritor = f == stderr ? 2 : 1;
+  std::size_t inicio = 0;
+  for (std::size_t fim = 0; fim != std::string::npos; inicio = fim + 1) {
+    fim = texto.find('\n', inicio);
+    std::fprintf(f, "%s\n", platform::ComPrioridade(descritor, p, texto.substr(inicio, fim - inicio)).c_str());
+  }
+  std::fflush(f);
+}
+
+namespace {
+
+bool ComecaCom(const std::string& texto, const std::string& inicio) {
+  return platform::Minusculas(texto.substr(0, inicio.size())) == platform::Minusculas(inicio);
+}
+
+}  // namespace
+
+platform::Prioridade PrioridadeDaLinha(const std::string& linha) {
+  static const std::string erros[] = {install::kArquivoNaoAtualizado, install::kArquivoNaoArmazenado,
+                                      install::kFimComFalhas,         install::kFimSemArmazenar,
+                                      install::kArmazenamentoFalhou,  install::kInstaladorNaoExecutado,
+                                      install::kSemConexao,           "Ocorreram problemas"};
+  static const std::string avisos[] = {
+      "Atenção",           schedule::kEmUso,       "O comando de falha ",          install::kProxiExposto,
+      install::kSemResumo, install::kNomeInvalido, install::kArmazenamentoPendente};
+  for (const auto& e : erros)
+    if (ComecaCom(linha, e)) return platform::Prioridade::Erro;
+  for (const auto& a : avisos)
+    if (ComecaCom(linha, a)) return platform::Prioridade::Aviso;
+  return platform::Prioridade::Informacao;
+}
+
+platform::Resposta UiTerminal::caixaMensagem(const platform::Mensagem& m) {
+  if (m.icone == platform::Icone::Erro) erro = true;
+  const bool aviso = m.icone == platform::Icone::Aviso;
+  registra(m.texto, m.icone == platform::Icone::Erro ? platform::Prioridade::Erro
+                    : aviso                          ? platform::Prioridade::Aviso
+                                                     : PrioridadeDaLinha(m.texto));
+  return m.padrao;
+}
+
+void UiTerminal::registra(const std::string& linha, platform::Prioridade p) {
   historico.push_back(linha);
-  std::printf("%s\n", ParaTerminal(linha).c_str());
-  std::fflush(stdout);
+  Escreve(stdout, p, ParaTerminal(linha));
 }
 
 void ConectaTratador(errors::TratadorAplicacao& tratador, UiTerminal& ui) {
   tratador.conecta([&ui](const platform::Mensagem& m) {
     const std::string texto = ParaTerminal(m.texto);
-    std::fprintf(stderr, "%s\n", texto.c_str());
+    Escreve(stderr, platform::Prioridade::Erro, texto);
     std::size_t inicio = 0;
     for (std::size_t fim; (fim = texto.find('\n', inicio)) != std::string::npos; inicio = fim + 1)
-      ui.adicionaHistorico(texto.substr(inicio, fim - inicio));
-    ui.adicionaHistorico(texto.substr(inicio));
+      ui.registra(texto.substr(inicio, fim - inicio), platform::Prioridade::Erro);
+    ui.registra(texto.substr(inicio), platform::Prioridade::Erro);
   });
+}
+
+bool RecusadoComoAdministrador() {
+  const auto recusa = config::RecusaComoAdministrador(platform::AmbienteSistema());
+  if (recusa) Escreve(stderr, platform::Prioridade::Erro, *recusa);
+  return recusa.has_value();
 }
 
 namespace {
@@ -63,8 +116,9 @@ std::function<void(const std::string&)> PausaDeTeste() {
 
 }  // namespace
 
-bool RodaAgendado(UiTerminal& ui, errors::TratadorAplicacao& tratador, const config::Local& local,
-                  const platform::Relogio& relogio) {
+ResultadoAgendado RodaAgendado(UiTerminal& ui, errors::TratadorAplicacao& tratador, const config::Local& local,
+                               const platform::Relogio& relogio) {
+  ResultadoAgendado r;
   try {
     const config::Renovador renovador = config::CarregaRenovador(config::AmbienteDe(local));
     install::EstadoAtualizador estado;
@@ -80,13 +134,37 @@ bool RodaAgendado(UiTerminal& ui, errors::TratadorAplicacao& tratador, const con
     store::Tdm banco(std::move(contexto));
     install::Atualizador atualizador(estado, ui, servicos, banco, relogio, kVersaoProjeto);
     atualizador.defineArmazenamento(store::SalvaArquivosNoBanco);
+    atualizador.definePacote(config::DisposicaoDoSistema().pacote);
     if (pausa) atualizador.defineAoPasso([pausa](const char* nome) { pausa(nome); });
     estado.EmUso = true;
-    return atualizador.VerificaAtualizacoes(true);
+    r.ok = atualizador.VerificaAtualizacoes(true);
+    r.falhas = atualizador.Falhas();
   } catch (...) {
     errors::TrataExcecaoAtual(tratador);
-    return false;
+    r.ok = false;
   }
+  return r;
+}
+
+bool ExecutaERegistra(UiTerminal& ui, errors::TratadorAplicacao& tratador, const config::Local& local,
+                      const platform::Relogio& relogio) {
+  const int errosAntes = tratador.alcancado();
+  const bool erroAntes = ui.erro;
+  ui.erro = false;
+  install::RegistroExecucao registro;
+  registro.inicio = relogio.agora();
+  ResultadoAgendado r = RodaAgendado(ui, tratador, local, relogio);
+  registro.fim = relogio.agora();
+  registro.sucesso = r.ok && !ui.erro && tratador.alcancado() == errosAntes;
+  registro.falhas = std::move(r.falhas);
+  ui.erro = ui.erro || erroAntes;
+  try {
+    install::ConcluiExecucao(local.pastaPrograma, registro, config::CarregaRenovador(config::AmbienteDe(local)), ui,
+                             [&ui] { ui.processMessages(); });
+  } catch (const std::exception& e) {
+    ui.registra(e.what(), platform::Prioridade::Erro);
+  }
+  return registro.sucesso;
 }
 
 bool GravaHistorico(const UiTerminal& ui, const config::Local& local, const platform::Relogio& relogio) {
@@ -97,10 +175,10 @@ bool GravaHistorico(const UiTerminal& ui, const config::Local& local, const plat
       const config::Renovador renovador = config::CarregaRenovador(config::AmbienteDe(local));
       schedule::RemoveHistoricoAntigo(pasta, relogio.agora(), renovador.SERVICO.DiasHistorico);
     }
-    if (!arquivo.empty()) std::fprintf(stderr, "Histórico gravado em %s\n", arquivo.string().c_str());
+    if (!arquivo.empty()) Escreve(stderr, platform::Prioridade::Informacao, "Histórico gravado em " + arquivo.string());
     return true;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
+    Escreve(stderr, platform::Prioridade::Erro, e.what());
     return false;
   }
 }
@@ -115,7 +193,8 @@ int ExecutaAgendado(const char* titulo) {
   local.instalaTratador = [&tratador] { tratador.instala(errors::Tratamento::AppException); };
   bool ok = false, executou = false;
   try {
-    executou = schedule::ExecutaComTrava(local.pastaPrograma, [&] { ok = RodaAgendado(ui, tratador, local, relogio); });
+    executou =
+        schedule::ExecutaComTrava(local.pastaPrograma, [&] { ok = ExecutaERegistra(ui, tratador, local, relogio); });
     if (!executou) schedule::RegistraCancelamento(ui, relogio.agora());
   } catch (...) {
     errors::TrataExcecaoAtual(tratador);

@@ -11,12 +11,21 @@
 #include "config/pasta_configuracao.h"
 #include "errors/app_exception.h"
 #include "platform/relogio.h"
+#include "platform/servico_sistema.h"
 #include "platform/ui_port.h"
 
 namespace kova::agendado {
 
 // The messages' CR LF and lone CR line breaks as LF.
 std::string ParaTerminal(const std::string& texto);
+
+// Each line of `texto` on standard output or error, with its journal priority
+// when that stream is the journal.
+void Escreve(std::FILE* f, platform::Prioridade p, const std::string& texto);
+
+// The priority of a history line by its opening words: a run's failures are
+// errors, what asks for the administrator's attention a warning.
+platform::Prioridade PrioridadeDaLinha(const std::string& linha);
 
 // History lines go to standard output as they are added; balloons go nowhere.
 // A message box (the store's warnings) becomes a history line.
@@ -25,12 +34,9 @@ class UiTerminal : public platform::PortaUI {
   std::vector<std::string> historico;
   bool erro = false;
 
-  platform::Resposta caixaMensagem(const platform::Mensagem& m) override {
-    if (m.icone == platform::Icone::Erro) erro = true;
-    adicionaHistorico(m.texto);
-    return m.padrao;
-  }
-  void adicionaHistorico(const std::string& linha) override;
+  platform::Resposta caixaMensagem(const platform::Mensagem& m) override;
+  void adicionaHistorico(const std::string& linha) override { registra(linha, PrioridadeDaLinha(linha)); }
+  void registra(const std::string& linha, platform::Prioridade p);
   void mostraBalao(const std::string&) override {}
   void defineStatus(const std::string&) override {}
   void defineBaixando(const std::string&) override {}
@@ -47,12 +53,26 @@ class UiTerminal : public platform::PortaUI {
 // The texts of the application's exception handler go to standard error and to the history.
 void ConectaTratador(errors::TratadorAplicacao& tratador, UiTerminal& ui);
 
-// One unattended check and the download run it starts. True when it ended without an error.
+// With the system's full rights nothing goes on while another account could
+// change the program or renovador.ini: true then, with the reason on standard error.
+bool RecusadoComoAdministrador();
+
+// One unattended check and the download run it starts: whether it ended
+// without an error, and the files it could not update.
 // Test hook: KOVA_TESTE_PAUSA="<step>:<file>" stops the run at the named step of
 // the download run or of the store's creation, after writing the file, until
 // the process is killed.
-bool RodaAgendado(UiTerminal& ui, errors::TratadorAplicacao& tratador, const config::Local& local,
-                  const platform::Relogio& relogio);
+struct ResultadoAgendado {
+  bool ok = false;
+  std::vector<std::string> falhas;
+};
+ResultadoAgendado RodaAgendado(UiTerminal& ui, errors::TratadorAplicacao& tratador, const config::Local& local,
+                               const platform::Relogio& relogio);
+
+// A check run from start to end: recorded in the state file for --estado, and
+// on failure the administrator's command called. Neither changes the outcome.
+bool ExecutaERegistra(UiTerminal& ui, errors::TratadorAplicacao& tratador, const config::Local& local,
+                      const platform::Relogio& relogio);
 
 // The history of a run into the DownloadLog folder; false when it could not be written.
 bool GravaHistorico(const UiTerminal& ui, const config::Local& local, const platform::Relogio& relogio);

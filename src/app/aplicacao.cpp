@@ -11,15 +11,18 @@
 #include "app/instancia_unica.h"
 #include "app/janela_principal.h"
 #include "app/mensagens_janela.h"
+#include "app/servico.h"
 #include "app/servicos_janela.h"
 #include "app/traducao.h"
 #include "config/caminho_por_tipo.h"
+#include "config/instalacao.h"
 #include "config/pasta_configuracao.h"
 #include "config/renovador.h"
 #include "errors/app_exception.h"
 #include "errors/erro.h"
 #include "install/atualizador.h"
 #include "install/estado_atualizador.h"
+#include "install/relatorio_execucao.h"
 #include "integration/qts_modulo.h"
 #include "platform/arquivos.h"
 #include "platform/locale.h"
@@ -75,6 +78,7 @@ class Aplicacao {
     atualizador_ =
         std::make_unique<install::Atualizador>(estado_, *janela_, *servicos_, *banco_, relogio_, kVersaoProjeto);
     atualizador_->defineArmazenamento(store::SalvaArquivosNoBanco);
+    atualizador_->definePacote(config::DisposicaoDoSistema().pacote);
   }
 
   int executa() {
@@ -145,7 +149,7 @@ class Aplicacao {
     a.verifica = [this] { ComTrava([this] { atualizador_->VerificaAtualizacoes(false); }); };
     a.download = [this] { ComTrava([this] { atualizador_->EfetuaDownload(false); }); };
     // The scheduler tick takes the lock itself.
-    a.agendado = [this] { atualizador_->VerificaAtualizacoes(true); };
+    a.agendado = [this] { Agendado(); };
     a.buscaCatalogo = BuscaCatalogoDaAplicacao(atualizador_);
     a.credenciais = [this] {
       schedule::TEvCriptografa crip(renovador_.CHAVES.Crip);
@@ -162,14 +166,25 @@ class Aplicacao {
     return a;
   }
 
+  // A scheduled run of the tray's timer, recorded for --estado like the service's.
+  void Agendado() {
+    install::RegistroExecucao r;
+    r.inicio = relogio_.agora();
+    r.sucesso = atualizador_->VerificaAtualizacoes(true);
+    r.fim = relogio_.agora();
+    r.falhas = atualizador_->Falhas();
+    try {
+      install::ConcluiExecucao(local_.pastaPrograma, r, renovador_, *janela_, [this] { janela_->processMessages(); });
+    } catch (const std::exception& e) {
+      platform::SetMensagem(*janela_, e.what(), true);
+    }
+  }
+
   // The window is still being built during the start-up detection: no owner then.
   schedule::ContextoAutostart Autostart(platform::PortaUI& ui) {
     if (!msgService_) msgService_ = std::make_unique<TfrmMsgService>(janela_.get());
-    return {ui,
-            *msgService_,
-            platform::PastasAutostartDe(ambiente_),
-            {renovador_.SERVICO.Gerenciador, renovador_.SERVICO.PastaUnidades},
-            platform::ExecutavelAtual()};
+    return {ui, *msgService_, platform::PastasAutostartDe(ambiente_), GerenciadorDoSistema(renovador_),
+            ProgramaDoServico()};
   }
 
   // The user's runs: one per installation at a time, across processes.
@@ -239,6 +254,10 @@ int ExecutaJanela(int& argc, char** argv) {
   CarregaTraducao(app);
   // Without the window (before it exists, after it is gone) the handler's texts are boxes of their own.
   tratador.conecta([](const platform::Mensagem& m) { MostraCaixa(m, nullptr); });
+  if (const auto recusa = config::RecusaComoAdministrador(platform::AmbienteSistema())) {
+    MostraCaixa({*recusa, kTituloAplicacao, platform::Icone::Erro}, nullptr);
+    return 1;
+  }
   std::vector<std::string> argumentos;
   for (int i = 1; i < argc; ++i) argumentos.emplace_back(argv[i]);
   if (OutraInstanciaAberta(argumentos, [](const platform::Mensagem& m) { MostraCaixa(m, nullptr); })) return 0;

@@ -3,14 +3,13 @@
 #include <functional>
 #include <memory>
 
+#include "app/headless.h"
+
 namespace kova::install {
 class Atualizador;
 }
 
 namespace kova::app {
-
-// The application's title: the caption of the exception handler's plain message windows.
-inline constexpr const char* kTituloAplicacao = "Atualizador";
 
 // The show-time fetch of the catalog as the application wires it. The runs are
 // created after the window, which is their UI, hence the pointer.

@@ -7,6 +7,9 @@
 
 namespace kova::app {
 
+// The application's title: the caption of the exception handler's plain message windows.
+inline constexpr const char* kTituloAplicacao = "Atualizador";
+
 // The exit code when the arguments ask for one of these or are refused; empty
 // when the window is to be shown.
 std::optional<int> ExecutaSemJanela(int argc, char** argv);

@@ -6,12 +6,13 @@
 
 namespace kova::app {
 
-enum class Modo { Janela, Agendado, Servico, Instala, Desinstala, Versao, Ajuda, Invalido };
+enum class Modo { Janela, Agendado, Servico, Estado, Agenda, Instala, Desinstala, Versao, Ajuda, Invalido };
 
 struct LinhaComando {
   Modo modo = Modo::Janela;
-  std::vector<std::string> posicionais;  // the window's words, at most three
+  std::vector<std::string> posicionais;  // the window's words, at most three; --agenda's days and times
   std::string erro;                      // why the line is refused (Modo::Invalido)
+  std::string pasta;                     // --pasta: the suite's folder, empty when not given
 };
 
 // The exit code of a command line that is refused.

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "config/renovador.h"
+#include "config/instalacao.h"
 #include "platform/ambiente.h"
 #include "platform/arquivos.h"
 #include "schedule/servico.h"
@@ -13,11 +13,6 @@ namespace kova::app {
 namespace {
 
 config::Renovador RenovadorDoSistema() { return config::CarregaRenovador(platform::AmbienteSistema()); }
-
-// A stop waits for the file in hand and an installer: the installer's bound and a margin for the file.
-std::chrono::seconds TempoDeParada(const config::Renovador& r) {
-  return std::chrono::seconds(r.TRANSFERENCIA.TempoLimiteInstalador) + std::chrono::minutes(15);
-}
 
 // The exit code, with the outcome on standard output or the reason on standard error.
 int Termina(int codigo, const std::string& erro, const char* sucesso) {
@@ -30,18 +25,30 @@ int Termina(int codigo, const std::string& erro, const char* sucesso) {
 
 }  // namespace
 
-std::optional<int> ExecutaComandoServico(int argc, char** argv) {
-  if (argc < 2) return std::nullopt;
-  const std::string opcao = argv[1];
-  if (opcao != "/INSTALL" && opcao != "/UNINSTALL") return std::nullopt;
+std::chrono::seconds TempoDeParada(const config::Renovador& r) {
+  return std::chrono::seconds(r.TRANSFERENCIA.TempoLimiteInstalador) + std::chrono::minutes(15);
+}
+
+platform::GerenciadorServicos GerenciadorDoSistema(const config::Renovador& r) {
+  return {r.SERVICO.Gerenciador, r.SERVICO.PastaUnidades, config::DisposicaoDoSistema().pacote};
+}
+
+std::filesystem::path ProgramaDoServico() {
+  if (config::DisposicaoDoSistema().pacote) return config::LocaisPacoteDoSistema().pastaProgramas / "renovadord";
+  return platform::ExecutavelAtual();
+}
+
+int ExecutaComandoServico(bool instala) {
   std::string erro;
   try {
     const config::Renovador r = RenovadorDoSistema();
-    const platform::GerenciadorServicos g(r.SERVICO.Gerenciador, r.SERVICO.PastaUnidades);
-    if (opcao == "/INSTALL")
-      return Termina(schedule::InstalaServico(g, platform::ExecutavelAtual(), TempoDeParada(r), erro), erro,
-                     "Serviço instalado.");
-    return Termina(schedule::DesinstalaServico(g, erro), erro, "Serviço desinstalado.");
+    const config::Disposicao d = config::DisposicaoDoSistema();
+    const platform::GerenciadorServicos g = GerenciadorDoSistema(r);
+    if (!instala) return Termina(schedule::DesinstalaServico(g, erro), erro, "Serviço desinstalado.");
+    const std::string texto =
+        d.pacote ? schedule::TextoComplementoServico(ProgramaDoServico(), TempoDeParada(r), d.pastaInstalacao)
+                 : schedule::TextoUnidadeServico(ProgramaDoServico(), TempoDeParada(r));
+    return Termina(schedule::InstalaServico(g, texto, erro), erro, "Serviço instalado.");
   } catch (const std::exception& e) {
     return Termina(1, e.what(), "");
   }

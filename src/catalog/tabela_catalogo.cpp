@@ -1,6 +1,7 @@
 #include "catalog/tabela_catalogo.h"
 
 #include <algorithm>
+#include <functional>
 #include <string_view>
 
 #include "catalog/pacote_dados.h"
@@ -74,9 +75,31 @@ void TabelaCatalogo::DefineFiltrado(bool filtrado) {
   Atualiza();
 }
 
+// The slot of `arquivo` in the index: the one holding it, else the free one
+// where it would go.
+std::size_t TabelaCatalogo::Posicao(std::string_view arquivo) const {
+  const std::size_t mascara = porArquivo_.size() - 1;
+  const std::size_t espalhado = std::hash<std::string_view>{}(arquivo);
+  std::size_t i = espalhado & mascara;
+  while (porArquivo_[i] != 0 && visiveis_[porArquivo_[i] - 1]->ARQUIVO != arquivo) i = (i + 1) & mascara;
+  return i;
+}
+
 const RegistroCatalogo* TabelaCatalogo::Localiza(const std::string& arquivo) const {
-  const auto r = porArquivo_.find(arquivo);
-  return r == porArquivo_.end() ? nullptr : r->second;
+  if (porArquivo_.empty()) return nullptr;
+  const std::uint32_t k = porArquivo_[Posicao(arquivo)];
+  return k == 0 ? nullptr : visiveis_[k - 1];
+}
+
+// Twice as many slots as rows at least, so a probe meets a free one soon.
+void TabelaCatalogo::MontaIndice() {
+  std::size_t tamanho = 16;
+  while (tamanho < 2 * visiveis_.size()) tamanho *= 2;
+  porArquivo_.assign(tamanho, 0);
+  for (std::size_t k = 0; k < visiveis_.size(); ++k) {
+    std::uint32_t& slot = porArquivo_[Posicao(visiveis_[k]->ARQUIVO)];
+    if (slot == 0) slot = static_cast<std::uint32_t>(k + 1);
+  }
 }
 
 // Folded keys live in one buffer: a sort key per row without an allocation each.
@@ -89,9 +112,9 @@ void TabelaCatalogo::MontaChaves() {
   char* const inicio = chaves_.data();
   char* fim = inicio;
   for (const auto& r : registros_) {
-    const std::size_t ini = static_cast<std::size_t>(fim - inicio);
+    const auto ini = static_cast<std::uint32_t>(fim - inicio);
     for (std::size_t i = 0; i < r.DESCRICAO.size();) *fim++ = Dobra(r.DESCRICAO, i);
-    faixas_.emplace_back(ini, static_cast<std::size_t>(fim - inicio) - ini);
+    faixas_.emplace_back(ini, static_cast<std::uint32_t>(fim - inicio) - ini);
   }
   chaves_.resize(static_cast<std::size_t>(fim - inicio));
 }
@@ -114,9 +137,7 @@ void TabelaCatalogo::Atualiza() {
     return c != 0 ? c < 0 : a->DESCRICAO < b->DESCRICAO;
   });
   // The check looks every listed file up: one pass here instead of a scan per row.
-  porArquivo_.clear();
-  porArquivo_.reserve(visiveis_.size());
-  for (const auto* r : visiveis_) porArquivo_.emplace(r->ARQUIVO, r);
+  MontaIndice();
 }
 
 }  // namespace kova::catalog

@@ -2,10 +2,10 @@
 // The in-memory catalog table (cdsXML): loaded from "versao.xml", ordered by
 // DESCRICAO, seen through a filter text.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -54,13 +54,16 @@ class TabelaCatalogo {
  private:
   void MontaChaves();
   void Atualiza();
+  void MontaIndice();
+  std::size_t Posicao(std::string_view arquivo) const;
 
-  std::vector<RegistroCatalogo> registros_;                  // every row, in file order
-  std::string chaves_;                                       // DESCRICAO folded for ordering, all rows
-  std::vector<std::pair<std::size_t, std::size_t>> faixas_;  // each row's key in chaves_
+  std::vector<RegistroCatalogo> registros_;                      // every row, in file order
+  std::string chaves_;                                           // DESCRICAO folded for ordering, all rows
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> faixas_;  // each row's key in chaves_ (a packet is < 4 GiB)
   std::vector<const RegistroCatalogo*> visiveis_;
-  // First visible row of each ARQUIVO; the keys are the rows' own texts.
-  std::unordered_map<std::string_view, const RegistroCatalogo*> porArquivo_;
+  // First visible row of each ARQUIVO: open addressing over positions in
+  // visiveis_ plus one (0: free), a table of 32-bit slots instead of a node per row.
+  std::vector<std::uint32_t> porArquivo_;
   Filtro filtro_;
   bool filtrado_ = false;
   bool aberta_ = false;

@@ -3,6 +3,7 @@
 #include <system_error>
 #include <vector>
 
+#include "config/instalacao.h"
 #include "errors/erro.h"
 #include "platform/arquivos.h"
 #include "platform/escrita_segura.h"
@@ -59,7 +60,7 @@ bool CopiaParaUsuario(const std::string& pastaUsuario, const std::string& arquiv
 Local LocalDoSistema() {
   static const platform::AmbienteSistema ambiente;
   Local l;
-  l.pastaPrograma = platform::PastaExecutavel();
+  l.pastaPrograma = DisposicaoDoSistema().pastaInstalacao;
   l.ambiente = &ambiente;
   l.nomePrograma = platform::ExecutavelAtual().filename().string();
   return l;

@@ -12,7 +12,7 @@ namespace kova::config {
 // Where the program runs and how it sees the machine. Tests point it at
 // temporary folders and a fixed environment.
 struct Local {
-  std::string pastaPrograma;                     // with its trailing separator
+  std::string pastaPrograma;                     // the suite's folder, with its trailing separator
   const platform::Ambiente* ambiente = nullptr;  // null: the process environment
   char separador = '/';                          // local folder separator
   std::string nomePrograma;                      // running program's file name
@@ -21,7 +21,8 @@ struct Local {
   std::function<void()> instalaTratador;
 };
 
-// The running program: its folder, the process environment, "/".
+// The running program: the suite's folder (its own folder, or the packaged
+// layout's, see config/instalacao.h), the process environment, "/".
 Local LocalDoSistema();
 const platform::Ambiente& AmbienteDe(const Local& local);
 

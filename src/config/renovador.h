@@ -1,9 +1,10 @@
 #pragma once
-// renovador.ini beside the program: the download servers, the accounts and the
-// keys, with the built-in values as defaults. These values are secrets: never
-// print or log them.
+// renovador.ini beside the program (in /etc for the packaged programs): the
+// download servers, the accounts and the keys, with the built-in values as
+// defaults. These values are secrets: never print or log them.
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "platform/ambiente.h"
@@ -61,6 +62,12 @@ struct Renovador {
     std::string Gerenciador = "systemctl";              // the service manager command
     std::string PastaUnidades = "/etc/systemd/system";  // where the service's unit file goes
     int DiasHistorico = 400;                            // history files older than that go; 0 keeps them all
+    // Run after a failed run with a short summary as its one argument (split
+    // like a command line, never given to a shell); empty: nothing runs.
+    std::string ComandoFalha;
+    // A slot that passed while the service was not running is run once at its
+    // start. Off: a run in working hours replaces modules the terminals may be using.
+    bool RecuperaAtrasada = false;
   } SERVICO;
 };
 
@@ -95,13 +102,23 @@ void ParaCadaChave(R& r, F&& f) {
   f("SERVICO", "Gerenciador", r.SERVICO.Gerenciador);
   f("SERVICO", "PastaUnidades", r.SERVICO.PastaUnidades);
   f("SERVICO", "DiasHistorico", r.SERVICO.DiasHistorico);
+  f("SERVICO", "ComandoFalha", r.SERVICO.ComandoFalha);
+  f("SERVICO", "RecuperaAtrasada", r.SERVICO.RecuperaAtrasada);
 }
 
 // Missing file or keys give the defaults; a number key that is not a number
 // raises errors::ErroConversao.
 Renovador CarregaRenovador(const std::filesystem::path& arquivo);
-// KOVA_RENOVADOR_INI when set (tests), otherwise renovador.ini beside the program.
+// KOVA_RENOVADOR_INI when set (tests), otherwise renovador.ini beside the
+// program, or the one in /etc for the packaged programs (config/instalacao.h).
+std::filesystem::path ArquivoRenovador(const platform::Ambiente& ambiente);
 Renovador CarregaRenovador(const platform::Ambiente& ambiente);
+
+// With the system's full rights the program, its renovador.ini (which names
+// commands to run) and the folders they are in must be changeable by the
+// administrators alone: the refusal's text, naming each one that another
+// account could change and how to fix it. Nothing without those rights.
+std::optional<std::string> RecusaComoAdministrador(const platform::Ambiente& ambiente);
 // Writes every key (tests and set-up tools).
 void GravaRenovador(const std::filesystem::path& arquivo, const Renovador& r);
 

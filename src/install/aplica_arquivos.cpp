@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 #include "catalog/nome_remoto.h"
 #include "config/nomes_protegidos.h"
@@ -41,18 +42,16 @@ std::optional<fs::path> Procura(const std::string& pasta, const std::string& nom
 
 bool Existe(const std::string& pasta, const std::string& nome) { return Procura(pasta, nome).has_value(); }
 
-bool Termina(const std::string& s, const std::string& fim) {
-  return s.size() > fim.size() && s.compare(s.size() - fim.size(), fim.size(), fim) == 0;
-}
+bool Termina(std::string_view s, std::string_view fim) { return s.size() > fim.size() && s.ends_with(fim); }
 
 // A transfer's partial file: "." + name + ".parcial".
-bool ParcialDeTransferencia(const std::string& nome) { return nome[0] == '.' && Termina(nome, ".parcial"); }
+bool ParcialDeTransferencia(std::string_view nome) { return nome.starts_with('.') && Termina(nome, ".parcial"); }
 
 // The previous catalog, kept by the check beside the current one.
 const char* const kCatalogoAnterior = "versao.xml_old";
 
 // Left by an interrupted unpacking or transfer.
-bool Parcial(const std::string& nome) { return Termina(nome, ".kova-parcial") || ParcialDeTransferencia(nome); }
+bool Parcial(std::string_view nome) { return Termina(nome, ".kova-parcial") || ParcialDeTransferencia(nome); }
 
 // Empties the partial folder of `pasta` but for the partial transfer files
 // (regular files, never links) that `mantem` keeps; the folder goes when empty.
@@ -103,13 +102,13 @@ void LimpaInterrompido(const std::string& pasta) {
   } catch (const std::exception&) {
     return;  // no folder: nothing was left there
   }
+  // The name first: a folder of many modules holds few such files.
   std::error_code ec;
   for (fs::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec)) {
+    if (!Parcial(it->path().filename().string())) continue;
     if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
-    if (Parcial(it->path().filename().string())) {
-      fs::remove(it->path(), ec);
-      ec.clear();
-    }
+    fs::remove(it->path(), ec);
+    ec.clear();
   }
 }
 

@@ -27,6 +27,9 @@ using ArmazenaCatalogo = std::function<std::vector<FalhaArmazenamento>(
 
 extern const char* const kArquivoNaoAtualizado;  // + name + " - " + reason
 extern const char* const kArquivoNaoArmazenado;  // + name + " - " + reason
+// The line the packaged programs add when the catalog's updater differs: + version + kLinhaPacoteFim.
+extern const char* const kLinhaPacote;
+extern const char* const kLinhaPacoteFim;
 
 class Atualizador {
  public:
@@ -35,6 +38,9 @@ class Atualizador {
 
   // The store's loop; without one the run only opens the store.
   void defineArmazenamento(ArmazenaCatalogo a) { armazena_ = std::move(a); }
+  // The packaged programs: a catalog with another version of the updater asks
+  // the administrator for the new package (kLinhaPacote).
+  void definePacote(bool pacote) { pacote_ = pacote; }
   // Called at the named steps of the download run ("baixado", "separado",
   // "instalado", "armazenando"); the end-to-end tests stop the process there.
   void defineAoPasso(std::function<void(const char*)> f) { aoPasso_ = std::move(f); }
@@ -45,6 +51,8 @@ class Atualizador {
   bool VerificaAtualizacoes(bool Agendado);
   // The download run of the ticked rows; true when it ended without an error.
   bool EfetuaDownload(bool Agendado);
+  // The files the last download run could not update (as listed).
+  const std::vector<std::string>& Falhas() const { return falhas_; }
   // Fetches 7z.dll and 7za.dll when missing, without version or older than the catalog's.
   void AtualizaDLLs7Zip();
   // Unpacks the fetched "versao.zip" of the table-definition folder. With a
@@ -137,6 +145,7 @@ class Atualizador {
   const platform::Relogio& relogio_;
   std::string versao_;
   ArmazenaCatalogo armazena_;
+  bool pacote_ = false;
   std::function<void(const char*)> aoPasso_;
   bool aceleradorFalhou_ = false;  // the accelerator could not be started in this run
   // Of one download run: files that failed (listed names), names set aside for

@@ -44,19 +44,22 @@ bool ExecutaPrograma(const std::string& arquivo, const std::string& parametros, 
   std::string pasta = std::filesystem::path(programa).parent_path().string();
   platform::Processo p = platform::IniciaProcesso(argv, pasta);
   if (!p.iniciado()) return false;
-  if (!aguardar) return true;
-  if (limite.count() <= 0) {
-    p.Espera();
-    return true;
-  }
+  return !aguardar || AguardaComLimite(p, limite).has_value();
+}
+
+std::optional<platform::Termino> AguardaComLimite(platform::Processo& p, std::chrono::seconds limite,
+                                                  const std::function<void()>& bomba) {
+  if (limite.count() <= 0) return p.Espera(bomba);
   const auto prazo = std::chrono::steady_clock::now() + limite;
   bool excedeu = false;
-  p.Espera([&] {
+  const platform::Termino t = p.Espera([&] {
+    if (bomba) bomba();
     if (excedeu || std::chrono::steady_clock::now() < prazo) return;
     excedeu = true;
     platform::MataProcesso(p.pid());
   });
-  return !excedeu;
+  if (excedeu) return std::nullopt;
+  return t;
 }
 
 }  // namespace kova::install

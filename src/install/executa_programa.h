@@ -1,6 +1,10 @@
 #pragma once
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
+
+#include "platform/processo.h"
 
 namespace kova::install {
 
@@ -20,6 +24,11 @@ inline constexpr const char* kComandoWinePadrao = "wine";
 bool ExecutaPrograma(const std::string& arquivo, const std::string& parametros, ModoJanela janela, bool oculto,
                      bool aguardar, const std::string& comandoWine = kComandoWinePadrao,
                      std::chrono::seconds limite = std::chrono::seconds(0));
+
+// Waits for `p`, calling `bomba` meanwhile; a `limite` above zero ends it
+// (SIGKILL) when it runs longer, and the result is then none.
+std::optional<platform::Termino> AguardaComLimite(platform::Processo& p, std::chrono::seconds limite,
+                                                  const std::function<void()>& bomba = {});
 
 // True when the file starts like a Windows executable ("MZ").
 bool EhProgramaWindows(const std::string& arquivo);

@@ -62,14 +62,23 @@ double NumeroVersao(const std::string& versao) {
   return std::stod(digitos);
 }
 
-std::string DataWeb(const catalog::RegistroCatalogo& r) {
-  // A row without DATA holds the suite's zero date.
-  const platform::DataHora data = r.DATA.vazia() ? platform::DataHora{1899, 12, 30} : r.DATA;
-  return platform::FormataData(data) + " " + platform::FormataHora(r.HORA);
+namespace {
+
+// A row without DATA holds the suite's zero date.
+platform::DataHora DataOuZero(const catalog::RegistroCatalogo& r) {
+  return r.DATA.vazia() ? platform::DataHora{1899, 12, 30} : r.DATA;
 }
 
+}  // namespace
+
+std::string DataWeb(const catalog::RegistroCatalogo& r) {
+  return platform::FormataData(DataOuZero(r)) + " " + platform::FormataHora(r.HORA);
+}
+
+// Without an upload date: the first ten characters of DataWeb, its date.
 std::string DataUpload(const catalog::RegistroCatalogo& r) {
-  return r.DATAHORAUPLOAD.vazia() ? DataWeb(r).substr(0, 10) : platform::FormataData(r.DATAHORAUPLOAD);
+  return r.DATAHORAUPLOAD.vazia() ? platform::FormataData(DataOuZero(r)).substr(0, 10)
+                                  : platform::FormataData(r.DATAHORAUPLOAD);
 }
 
 }  // namespace kova::install

@@ -23,6 +23,8 @@ const char* const kSemConexao =
 const char* const kNenhumaAtualizacao = "Nenhuma Atualização no Momento...";
 const char* const kArmazenamentoPendente =
     "O armazenamento dos arquivos no banco de atualizações não terminou na última atualização: refazendo.";
+const char* const kLinhaPacote = "Atualizador instalado por pacote: instale os pacotes kova-renovador da versão \"";
+const char* const kLinhaPacoteFim = "\" (apt install ./kova-renovador*.deb) e execute novamente.";
 const std::string kNomeInvalido = "Arquivo ignorado, nome inválido no catálogo: \"";
 const std::string kProxiExposto =
     "Atenção: a senha do proxy está num arquivo que outros usuários deste computador podem ler: ";
@@ -198,9 +200,10 @@ bool Atualizador::VersaoDoAtualizadorConfere(bool agendado) {
   const std::string propria = platform::Trim(versao_);
   if (catalogo == propria) return true;
   Separador();
-  Reporta("Para utilizar essa versão!\rÉ necessário ATUALIZAR O MÓDULO para à versão \"" + catalogo + "\"!\r" +
-              "A versão atual é \"" + propria + "\".\rOperação cancelada!",
-          agendado, Icone::Informacao);
+  std::string texto = "Para utilizar essa versão!\rÉ necessário ATUALIZAR O MÓDULO para à versão \"" + catalogo +
+                      "\"!\r" + "A versão atual é \"" + propria + "\".\rOperação cancelada!";
+  if (pacote_ && !catalogo.empty()) texto += std::string("\r") + kLinhaPacote + catalogo + kLinhaPacoteFim;
+  Reporta(texto, agendado, Icone::Informacao);
   e_.cdsXML.Fecha();
   return false;
 }
@@ -213,6 +216,7 @@ void Atualizador::MontaLista() {
   e_.cdsXML.DefineFiltro(catalog::FiltroVerificacao(e_.configuracao.estado, e_.beta));
   for (const auto& r : e_.cdsXML.Recusadas()) platform::SetMensagem(ui_, "Linha do catálogo ignorada: " + r, true);
   ui_.defineProgresso(platform::Barra::Pro, 0, static_cast<std::int64_t>(e_.cdsXML.Quantidade()));
+  e_.lista.Reserva(e_.cdsXML.Quantidade());
   for (const auto* r : e_.cdsXML.Linhas()) {
     if (NomeSeguro(r->ARQUIVO))
       e_.lista.Adiciona(*r);

@@ -45,4 +45,10 @@ std::string Trim(const std::string& s) {
 
 bool IguaisSemCaixa(const std::string& a, const std::string& b) { return Minusculas(a) == Minusculas(b); }
 
+std::string AspasShell(const std::string& s) {
+  std::string r = "'";
+  for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return r + "'";
+}
+
 }  // namespace kova::platform

@@ -42,5 +42,7 @@ std::string Minusculas(std::string s);
 std::string Maiusculas(std::string s);
 std::string Trim(const std::string& s);
 bool IguaisSemCaixa(const std::string& a, const std::string& b);
+// A POSIX shell word that is exactly `s` (single quotes).
+std::string AspasShell(const std::string& s);
 
 }  // namespace kova::platform

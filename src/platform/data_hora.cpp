@@ -4,14 +4,29 @@
 
 namespace kova::platform {
 
+namespace {
+
+// `v` in `n` digits when it fits them (as "%0nd" writes it); false otherwise.
+bool Digitos(char* p, int v, int n) {
+  if (v < 0) return false;
+  for (int i = n - 1; i >= 0; --i, v /= 10) p[i] = static_cast<char>('0' + v % 10);
+  return v == 0;
+}
+
+}  // namespace
+
+// Both are written by hand when every part fits its width (the check formats
+// two dates per catalog row), by printf otherwise.
 std::string FormataData(const DataHora& d) {
-  char buf[32];
+  char buf[32] = "dd/mm/aaaa";
+  if (Digitos(buf, d.dia, 2) && Digitos(buf + 3, d.mes, 2) && Digitos(buf + 6, d.ano, 4)) return std::string(buf, 10);
   std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", d.dia, d.mes, d.ano);
   return buf;
 }
 
 std::string FormataHora(const DataHora& d) {
-  char buf[16];
+  char buf[16] = "hh:mm";
+  if (Digitos(buf, d.hora, 2) && Digitos(buf + 3, d.minuto, 2)) return std::string(buf, 5);
   std::snprintf(buf, sizeof buf, "%02d:%02d", d.hora, d.minuto);
   return buf;
 }

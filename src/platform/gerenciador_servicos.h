@@ -11,8 +11,10 @@ namespace kova::platform {
 
 class GerenciadorServicos {
  public:
-  GerenciadorServicos(std::string comando, std::filesystem::path pastaUnidades)
-      : comando_(std::move(comando)), pastaUnidades_(std::move(pastaUnidades)) {}
+  // `complemento`: the unit comes with a package and is not ours to write; the
+  // file written and removed is its drop-in "<servico>.service.d/kova-renovador.conf".
+  GerenciadorServicos(std::string comando, std::filesystem::path pastaUnidades, bool complemento = false)
+      : comando_(std::move(comando)), pastaUnidades_(std::move(pastaUnidades)), complemento_(complemento) {}
 
   const std::string& comando() const { return comando_; }
   std::filesystem::path ArquivoUnidade(const std::string& servico) const;
@@ -24,7 +26,7 @@ class GerenciadorServicos {
   void Instala(const std::string& servico, const std::string& textoUnidade) const;
   // Stops and disables the service, removes its unit file and reloads the manager.
   void Desinstala(const std::string& servico) const;
-  // Removes the unit file when it is still there.
+  // Removes the unit file (a drop-in with its folder when empty) when it is still there.
   void ApagaUnidade(const std::string& servico) const;
 
  private:
@@ -32,6 +34,7 @@ class GerenciadorServicos {
 
   std::string comando_;
   std::filesystem::path pastaUnidades_;
+  bool complemento_ = false;
 };
 
 }  // namespace kova::platform

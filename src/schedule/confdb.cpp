@@ -1,6 +1,7 @@
 #include "schedule/confdb.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "platform/arquivos.h"
 #include "platform/ini_file.h"
@@ -75,6 +76,41 @@ void CarregaSemana(TAgenda& agenda, const std::string& valor) {
 void CarregaHora(TAgenda& agenda, const std::string& valor) {
   if (platform::Trim(valor).empty()) return;
   ParaCadaToken(valor, [&](const std::string& t) { MarcaPrimeira(agenda.Hora, t); });
+}
+
+namespace {
+
+// Ticks each listed key; the first value that is no key is returned.
+template <std::size_t N>
+std::optional<std::string> MarcaLista(std::array<EntradaAgenda, N>& entradas, const std::string& lista) {
+  std::string valor;
+  for (char c : lista + ",") {
+    if (c != ',' && c != ';') {
+      valor += c;
+      continue;
+    }
+    valor = platform::Trim(valor);
+    if (valor.empty()) continue;
+    bool achou = false;
+    for (auto& e : entradas)
+      if (e.chave == valor) e.flag = "S", achou = true;
+    if (!achou) return valor;
+    valor.clear();
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string MarcaAgenda(TAgenda& agenda, const std::string& dias, const std::string& horas) {
+  agenda.Limpa();
+  std::string erro;
+  if (const auto dia = MarcaLista(agenda.Semana, platform::Maiusculas(dias)))
+    erro = "dia inválido: \"" + *dia + "\" (use DOM, SEG, TER, QUA, QUI, SEX, SAB)";
+  else if (const auto hora = MarcaLista(agenda.Hora, horas))
+    erro = "horário inválido: \"" + *hora + "\" (use HH:MM em meias horas, como 03:00 ou 08:30)";
+  if (!erro.empty()) agenda.Limpa();
+  return erro;
 }
 
 std::string TextoSemana(const TAgenda& agenda) { return Texto(agenda.Semana); }

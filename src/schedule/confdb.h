@@ -62,6 +62,11 @@ class TCONFDB {
   TAgenda agenda_;
 };
 
+// Ticks in `agenda` (cleared first) the days ("SEG,QUA", any case) and times
+// ("08:30,12:00") given as text, "," or ";" between them. Why not, when a value
+// is not one of the window's (the schedule is then left cleared); empty when done.
+std::string MarcaAgenda(TAgenda& agenda, const std::string& dias, const std::string& horas);
+
 // Writes the schedule to KOVA.INI of the configuration folder and
 // DOWNLOAD_SV_APPDATA to the KOVA.INI of the executable's folder.
 void GravaAgenda(const TCONFDB& conf, const std::filesystem::path& pastaExecutavel, const platform::Ambiente& ambiente);

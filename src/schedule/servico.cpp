@@ -7,6 +7,8 @@
 
 namespace kova::schedule {
 
+using platform::AspasShell;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -16,13 +18,6 @@ std::string Faixa(const char* bloco) {
   std::string r;
   for (int i = 0; i < 59; ++i) r += bloco;
   return r;
-}
-
-// A shell word that is exactly `s`.
-std::string Aspas(const std::string& s) {
-  std::string r = "'";
-  for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return r + "'";
 }
 
 // Systemd's quoting of the program path: '\' and '"' escaped, '%' doubled. The
@@ -108,7 +103,8 @@ std::string TextoUnidadeServico(const fs::path& executavel, std::chrono::seconds
          "After=network-online.target\n"
          "\n"
          "[Service]\n"
-         "Type=simple\n"
+         // READY once the service runs; its status line shows the next and the last run.
+         "Type=notify\n"
          "ExecStart=" +
          AspasSystemd(executavel.string()) + " --servico\n" +
          "WorkingDirectory=" + SemQuebras(executavel.parent_path().string()) +
@@ -125,10 +121,20 @@ std::string TextoUnidadeServico(const fs::path& executavel, std::chrono::seconds
          "WantedBy=multi-user.target\n";
 }
 
-int InstalaServico(const platform::GerenciadorServicos& g, const fs::path& executavel, std::chrono::seconds parada,
-                   std::string& erro) {
+std::string TextoComplementoServico(const fs::path& executavel, std::chrono::seconds parada, const std::string& pasta) {
+  const std::string semBarra = pasta.size() > 1 && pasta.back() == '/' ? pasta.substr(0, pasta.size() - 1) : pasta;
+  return "[Service]\n"
+         "ExecStart=\n"
+         "ExecStart=" +
+         AspasSystemd(executavel.string()) + " --servico --pasta " + AspasSystemd(semBarra) +
+         "\n"
+         "WorkingDirectory=" +
+         SemQuebras(semBarra) + "\nTimeoutStopSec=" + std::to_string(parada.count()) + "s\n";
+}
+
+int InstalaServico(const platform::GerenciadorServicos& g, const std::string& textoUnidade, std::string& erro) {
   try {
-    g.Instala(kNomeServico, TextoUnidadeServico(executavel, parada));
+    g.Instala(kNomeServico, textoUnidade);
     return 0;
   } catch (const std::exception& e) {
     erro = std::string("O serviço \"") + kNomeServico + "\" não pôde ser instalado.\n" + e.what();
@@ -151,17 +157,18 @@ std::string TextoScriptServico(const PassosServico& passos, const fs::path& cami
   const std::string faixaBaixa = "echo " + Faixa("\xe2\x96\x84") + "\n";
   const std::string faixaAlta = "echo " + Faixa("\xe2\x96\x80") + "\n";
   // The name is a shell word of its own: nothing in it is expanded.
-  const std::string programa = "\"$d_cam\"/" + Aspas(caminhoArq.filename().string());
-  const std::string manager = Aspas(gerenciador);
+  const std::string programa = "\"$d_cam\"/" + AspasShell(caminhoArq.filename().string());
+  const std::string manager = AspasShell(gerenciador);
   std::string s = "#!/bin/sh\n\nERRO() {\necho\n" + faixaBaixa + "echo '" + std::string(14, ' ') +
                   "!!!  Ocorreram problemas  !!!" + std::string(16, ' ') + "'\n" + faixaAlta + "exit 1\n}\n\n";
-  s += "d_cam=" + Aspas(caminhoArq.parent_path().string()) + "\n\ncd \"$d_cam\"\n\necho\n\n";
+  s += "d_cam=" + AspasShell(caminhoArq.parent_path().string()) + "\n\ncd \"$d_cam\"\n\necho\n\n";
   if (passos.instala)
     s += Passo("Aguarde... Instalando Servico !", programa + " /INSTALL", "Erro ao instalar o servico...");
   if (passos.inicia)
-    s += Passo("Aguarde... Iniciando Servico !", manager + " start " + Aspas(servico), "Erro ao iniciar o servico...");
+    s += Passo("Aguarde... Iniciando Servico !", manager + " start " + AspasShell(servico),
+               "Erro ao iniciar o servico...");
   if (passos.para)
-    s += Passo("Aguarde... Finalizando Servico !", manager + " stop " + Aspas(servico),
+    s += Passo("Aguarde... Finalizando Servico !", manager + " stop " + AspasShell(servico),
                "Erro ao finalizar o servico...");
   if (passos.desinstala)
     s += Passo("Aguarde... Desinstalando Servico !", programa + " /UNINSTALL", "Erro ao desinstalar o servico...");

@@ -27,10 +27,15 @@ inline constexpr const char* kCaminhoRecusadoSystemd =
 // `parada`: how long a stop may take (TimeoutStopSec).
 std::string TextoUnidadeServico(const std::filesystem::path& executavel, std::chrono::seconds parada);
 
-// "/INSTALL" and "/UNINSTALL" of the service program: exit code 0 when done,
-// 1 with the reason in `erro`.
-int InstalaServico(const platform::GerenciadorServicos& g, const std::filesystem::path& executavel,
-                   std::chrono::seconds parada, std::string& erro);
+// The packaged unit's drop-in: the same program run with --pasta `pasta` in
+// that folder, and the stop bound of this installation's settings.
+std::string TextoComplementoServico(const std::filesystem::path& executavel, std::chrono::seconds parada,
+                                    const std::string& pasta);
+
+// "/INSTALL" and "/UNINSTALL" of the service program, with the unit's text
+// (or drop-in) made by one of the above: exit code 0 when done, 1 with the
+// reason in `erro`.
+int InstalaServico(const platform::GerenciadorServicos& g, const std::string& textoUnidade, std::string& erro);
 int DesinstalaServico(const platform::GerenciadorServicos& g, std::string& erro);
 
 // The steps of one generated script; the updater sets exactly one per file.

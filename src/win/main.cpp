@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
     std::fputs(kAjuda, stdout);
     return 0;
   }
-  if (opcao == "--agendado") return kova::agendado::ExecutaAgendado("Atualizador");
+  if (opcao == "--agendado")
+    return kova::agendado::RecusadoComoAdministrador() ? 1 : kova::agendado::ExecutaAgendado("Atualizador");
   return Recusa("opção desconhecida: " + opcao, kCodigoUsoInvalido);
 }

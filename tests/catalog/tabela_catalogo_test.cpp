@@ -45,6 +45,25 @@ TEST(TabelaCatalogo, LocalizaExatoNoQueOFiltroMostra) {
   EXPECT_EQ(t[0].VERSAO, 80261);
 }
 
+// Every name of a large table is found; of two rows with one ARQUIVO, the first
+// in DESCRICAO order.
+TEST(TabelaCatalogo, LocalizaAPrimeiraVisivelDeCadaNome) {
+  std::vector<RegistroCatalogo> registros(3000);
+  for (std::size_t i = 0; i < registros.size(); ++i) {
+    registros[i].ARQUIVO = "m" + std::to_string(i % 2000) + ".exe";
+    registros[i].DESCRICAO = (i < 2000 ? "z" : "a") + std::to_string(i);
+  }
+  TabelaCatalogo t;
+  t.CarregaRegistros(registros, "");
+  for (std::size_t i = 0; i < 2000; ++i) {
+    const auto* r = t.Localiza("m" + std::to_string(i) + ".exe");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->DESCRICAO, (i < 1000 ? "a" + std::to_string(i + 2000) : "z" + std::to_string(i)));
+  }
+  EXPECT_EQ(t.Localiza("m2000.exe"), nullptr);
+  EXPECT_EQ(t.Localiza(""), nullptr);
+}
+
 TEST(TabelaCatalogo, FalhaDeCargaDeixaATabelaFechada) {
   testes::PastaTemp pasta;
   TabelaCatalogo t;

@@ -15,9 +15,11 @@ namespace fs = std::filesystem;
 
 void Agendado::SetUp() {
   const char* bin = std::getenv("KOVA_BINARY_DIR");
-  const fs::path renovador = fs::path(bin ? bin : "") / "src/app/renovador";
-  if (!fs::exists(renovador)) GTEST_SKIP() << "renovador não compilado";
+  const fs::path renovador = fs::path(bin ? bin : "") / "src/app/renovadord";
+  if (!fs::exists(renovador)) GTEST_SKIP() << "renovadord não compilado";
   fs::copy_file(renovador, inst / "renovador");
+  // Run as root, the program refuses files that other accounts may write.
+  fs::permissions(inst / "renovador", fs::perms(0755));
   fs::create_directories(inst / "KOVA_8/ESQUEMA");
   inst.escreve("KOVA.INI", "[KOVA]\r\nTipo=SERVIDOR\r\nCaminho_Base_Dados=" + inst.comBarra() + "KOVA_8/DADOS/\r\n");
   inst.escreve("downloadftp.ini", "[LOCAL]\r\nACELERADOR=0\r\n");
@@ -32,6 +34,7 @@ void Agendado::SetUp() {
 
 void Agendado::escreveRenovador(const std::string& http) {
   inst.escreve("renovador.ini", "[SERVIDOR1]\r\nNome=Teste\r\nHTTP=" + http + "\r\n[BANCO]\r\nServidorLocal=\r\n");
+  fs::permissions(inst / "renovador.ini", fs::perms(0644));
 }
 
 platform::Resultado Agendado::Executa(const std::string& http) {
@@ -43,6 +46,20 @@ platform::Resultado Agendado::ExecutaApos(const std::string& antes, const std::s
   escreveRenovador(http);
   return platform::ExecutaCapturando(
       {"/bin/sh", "-c", antes + " && exec \"$0\" --agendado", (inst / "renovador").string()}, inst.caminho().string());
+}
+
+platform::Resultado Agendado::ExecutaServico(const std::string& inicio, const std::function<bool()>& pronto) {
+  ::setenv("KOVA_RELOGIO_INICIO", inicio.c_str(), 1);
+  const fs::path programa = inst / "renovador";
+  bool terminado = false;
+  auto r = platform::ExecutaCapturando({programa.string(), "--servico"}, inst.caminho().string(), [&] {
+    if (terminado || !pronto()) return;
+    for (const auto& p : platform::ListaProcessos())
+      if (p.programa == programa.string()) ::kill(p.pid, SIGTERM);
+    terminado = true;
+  });
+  ::unsetenv("KOVA_RELOGIO_INICIO");
+  return r;
 }
 
 void Agendado::MataNoPasso(const std::string& passo) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ class Agendado : public ::testing::Test {
   platform::Resultado Executa(const std::string& http);
   // The same with the shell command `antes` run first in the same process (umask ...).
   platform::Resultado ExecutaApos(const std::string& antes, const std::string& http);
+  // "renovador --servico" with the clock starting at `inicio` ("YYYY-MM-DD HH:MM"),
+  // ended with SIGTERM once `pronto` holds.
+  platform::Resultado ExecutaServico(const std::string& inicio, const std::function<bool()>& pronto);
   // Starts a run that the test hook stops at step `passo` (KOVA_TESTE_PAUSA)
   // and kills it there, with renovador.ini as it is.
   void MataNoPasso(const std::string& passo);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -132,6 +133,110 @@ TEST_F(Contas, SoQuemGravaAInstalacaoSeguraATrava) {
   EXPECT_EQ(r.termino.codigo, 0) << r.saida;
   EXPECT_TRUE(segura.Terminou());
   segura.Espera();
+}
+
+// What the rule for root says about `alvo`: owner and mode as found, and the fix.
+std::string Recusa(const fs::path& alvo, bool deNobody) {
+  struct stat st {};
+  EXPECT_EQ(::stat(alvo.c_str(), &st), 0) << alvo;
+  char modo[8];
+  std::snprintf(modo, sizeof modo, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+  const bool pasta = S_ISDIR(st.st_mode);
+  const std::string palavra = "'" + alvo.string() + "'";
+  return (pasta ? "A pasta " : "O arquivo ") + alvo.string() + " (dono " +
+         (deNobody ? "nobody (uid 65534)" : "root (uid 0)") + ", modo " + modo + ") pode ser " +
+         (pasta ? "alterada" : "alterado") +
+         " por outras contas. Corrija com: " + (deNobody ? "chown root " + palavra : "chmod go-w " + palavra);
+}
+
+// Run as root, nothing goes on while another account could change the program,
+// renovador.ini (its commands are run), the folder they are in, or the folder a
+// link there leads to: the run ends at once naming each one, with the owner and
+// mode found and the commands that fix it. Put right, the run goes on.
+TEST_F(Contas, ComoRootRecusaOQueOutraContaPodeAlterar) {
+  ServidorHttpTeste http(servidor.caminho());
+  escreveRenovador(http.base() + "web/");
+  PastaTemp aux;
+  const fs::path fora = aux / "fora";
+  // Below the installation; empty: the installation folder.
+  for (const char* objeto : {"renovador", "renovador.ini", "", "link"}) {
+    for (const char* mudanca : {"g+w", "o+w", "nobody"}) {
+      SCOPED_TRACE(std::string(*objeto ? objeto : "pasta") + " " + mudanca);
+      fs::path alvo = *objeto ? inst / objeto : inst.caminho();
+      if (std::string(objeto) == "link") {
+        // renovador.ini as a link to a file in a folder of its own.
+        fs::create_directories(fora);
+        fs::rename(inst / "renovador.ini", fora / "renovador.ini");
+        fs::create_symlink(fora / "renovador.ini", inst / "renovador.ini");
+        alvo = fora;
+      }
+      struct stat antes {};
+      ASSERT_EQ(::stat(alvo.c_str(), &antes), 0);
+      const std::string m = mudanca;
+      if (m == "nobody")
+        ASSERT_EQ(::chown(alvo.c_str(), kNobody, kNobody), 0);
+      else
+        ASSERT_EQ(::chmod(alvo.c_str(), (antes.st_mode & 07777) | (m == "g+w" ? S_IWGRP : S_IWOTH)), 0);
+      const std::string esperado = Recusa(alvo, m == "nobody");
+      const auto r =
+          platform::ExecutaCapturando({(inst / "renovador").string(), "--agendado"}, inst.caminho().string());
+      EXPECT_EQ(r.termino.codigo, 1) << r.saida;
+      EXPECT_NE(r.saida.find("O atualizador roda com direitos de administrador e não continua"), std::string::npos)
+          << r.saida;
+      EXPECT_NE(r.saida.find(esperado), std::string::npos) << esperado << "\n" << r.saida;
+      EXPECT_EQ(r.saida.find("Baixando"), std::string::npos) << r.saida;
+      EXPECT_TRUE(Historicos().empty());
+      ASSERT_EQ(::chown(alvo.c_str(), 0, 0), 0);
+      ASSERT_EQ(::chmod(alvo.c_str(), antes.st_mode & 07777), 0);
+      if (std::string(objeto) == "link") {
+        fs::remove(inst / "renovador.ini");
+        fs::rename(fora / "renovador.ini", inst / "renovador.ini");
+      }
+    }
+  }
+  EXPECT_EQ(PastaTemp::le(inst / "modulo.exe"), BytesDoModulo({"modulo.exe", "1.0.0.0"}));
+  const auto r = Executa(http.base() + "web/");
+  EXPECT_EQ(r.termino.codigo, 0) << r.saida;
+  EXPECT_EQ(PastaTemp::le(inst / "modulo.exe"), BytesDoModulo({"modulo.exe", "2.0.0.0"}));
+}
+
+// Every mode that root runs unattended refuses the same way, before it does
+// anything: the service does not start, /INSTALL writes no unit and /UNINSTALL
+// runs no command of renovador.ini.
+TEST_F(Contas, ComoRootTodosOsModosRecusam) {
+  PastaTemp aux;
+  inst.escreve("renovador.ini", "[SERVICO]\r\nGerenciador=" + (aux / "gerenciador").string() +
+                                    "\r\nPastaUnidades=" + (aux / "unidades").string() + "\r\n");
+  const auto gerenciador =
+      aux.escreve("gerenciador", "#!/bin/sh\necho \"$@\" >> '" + (aux / "pedidos").string() + "'\n");
+  ::chmod(gerenciador.c_str(), 0755);
+  fs::create_directories(aux / "unidades");
+  ::chmod(inst.caminho().c_str(), 0770);
+  const std::string esperado = Recusa(inst.caminho(), false);
+  for (const char* modo : {"--servico", "/INSTALL", "/UNINSTALL"}) {
+    SCOPED_TRACE(modo);
+    // A service that was not refused is ended once it has written its first history.
+    const auto r = std::string(modo) == "--servico"
+                       ? ExecutaServico("2024-02-05 08:30", [&] { return !Historicos().empty(); })
+                       : platform::ExecutaCapturando({(inst / "renovador").string(), modo}, inst.caminho().string());
+    EXPECT_TRUE(r.termino.normal);
+    EXPECT_EQ(r.termino.codigo, 1) << r.saida;
+    EXPECT_NE(r.saida.find(esperado), std::string::npos) << r.saida;
+  }
+  EXPECT_TRUE(fs::is_empty(aux / "unidades"));
+  EXPECT_FALSE(fs::exists(aux / "pedidos"));
+  EXPECT_TRUE(Historicos().empty());
+}
+
+// Another account's run is not this rule's business: nobody's own installation,
+// which root would refuse, is checked as usual.
+TEST_F(Contas, OutraContaNaoERecusadaPelaRegraDeRoot) {
+  ServidorHttpTeste http(servidor.caminho());
+  escreveRenovador(http.base() + "web/");
+  EntregaANobody();
+  const auto r = ComoNobody({(inst / "renovador").string(), "--agendado"});
+  EXPECT_EQ(r.saida.find("direitos de administrador"), std::string::npos) << r.saida;
+  EXPECT_NE(r.saida.find("Existe 1 Arquivo Disponível para Atualização"), std::string::npos) << r.saida;
 }
 
 // A settings or state file replaced by a folder or a pipe stops the run with

@@ -53,6 +53,13 @@ TEST_F(Cenario, AtualizadorDeOutraVersaoCancela) {
   EXPECT_EQ(ui.historico, (std::vector<std::string>{kSeparador, kInicio, kServidor, kSeparador, msg}));
   EXPECT_EQ(e.lista.Quantidade(), 0u);
   EXPECT_FALSE(Existe("modulo.exe"));
+  // A packaged updater also tells the administrator which package to install.
+  at->definePacote(true);
+  EXPECT_FALSE(at->VerificaAtualizacoes(true));
+  EXPECT_EQ(ui.historico.back(), msg +
+                                     "\rAtualizador instalado por pacote: instale os pacotes kova-renovador da versão "
+                                     "\"9.9.9.9\" (apt install ./kova-renovador*.deb) e execute novamente.");
+  EXPECT_FALSE(Existe("modulo.exe"));
 }
 
 TEST_F(Cenario, SemALinhaPropriaOCatalogoNaoServe) {

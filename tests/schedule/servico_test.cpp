@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "errors/erro.h"
 #include "fake_ui.h"
 #include "platform/arquivos.h"
 #include "platform/processo.h"
@@ -203,6 +204,38 @@ TEST_F(Instalacao, ServicoInstalaIniciaParaEDesinstala) {
                                                   "disable download_kova8_sv.service", "daemon-reload"}));
   EXPECT_FALSE(fs::exists(Unidade()));
   EXPECT_EQ(DetectaAgenda(Contexto()), ModoAgenda::Nenhum);
+}
+
+// The packaged programs configure the package's unit with a drop-in (the suite's
+// folder, the stop bound) and enable it; removal takes only that drop-in.
+TEST_F(Instalacao, PacoteConfiguraAUnidadeDoPacoteComAPasta) {
+  const platform::GerenciadorServicos g(gerenciador, maquina / "systemd", true);
+  const fs::path complemento = maquina / "systemd/download_kova8_sv.service.d/kova-renovador.conf";
+  std::string erro;
+  ASSERT_EQ(InstalaServico(g,
+                           TextoComplementoServico("/usr/lib/kova-renovador/renovadord", std::chrono::seconds(1500),
+                                                   inst.comBarra() + "100%/"),
+                           erro),
+            0)
+      << erro;
+  EXPECT_EQ(PastaTemp::le(complemento),
+            "[Service]\nExecStart=\nExecStart=\"/usr/lib/kova-renovador/renovadord\" --servico "
+            "--pasta \"" +
+                inst.comBarra() + "100%%\"\nWorkingDirectory=" + inst.comBarra() + "100%%\nTimeoutStopSec=1500s\n");
+  EXPECT_FALSE(fs::exists(Unidade()));
+  EXPECT_TRUE(g.Instalado(kNomeServico));
+  EXPECT_EQ(Chamadas(), (std::vector<std::string>{"daemon-reload", "enable download_kova8_sv.service"}));
+  EXPECT_THROW(TextoComplementoServico("/usr/sbin/renovadord", std::chrono::seconds(1), "/srv/a\"b"), errors::Erro);
+
+  ASSERT_EQ(DesinstalaServico(g, erro), 0) << erro;
+  EXPECT_FALSE(fs::exists(complemento.parent_path()));
+  // A drop-in of the administrator's own stays, and with it the folder.
+  ASSERT_EQ(InstalaServico(g, "[Service]\n", erro), 0) << erro;
+  inst.escreve("x", "");
+  fs::copy_file(inst / "x", complemento.parent_path() / "local.conf");
+  ASSERT_EQ(DesinstalaServico(g, erro), 0) << erro;
+  EXPECT_FALSE(fs::exists(complemento));
+  EXPECT_TRUE(fs::exists(complemento.parent_path() / "local.conf"));
 }
 
 // What the service's files hold is valid for its reader whatever the folder's

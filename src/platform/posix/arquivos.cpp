@@ -62,7 +62,8 @@ std::optional<fs::path> ProcuraSemCaixa(const fs::path& pasta, const std::string
   if (nome.empty() || nome == "." || nome == ".." || nome.find_first_of(std::string("/\0", 2)) != std::string::npos)
     return std::nullopt;
   std::error_code ec;
-  if (fs::exists(pasta / nome, ec)) return pasta / nome;
+  fs::path exato = pasta / nome;
+  if (fs::exists(exato, ec)) return exato;
   // Read before the listing: a change while it is read moves the time again.
   struct stat st {};
   if (::stat(pasta.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;

@@ -99,7 +99,8 @@ Pasta Pasta::Sub(const fs::path& rel, bool cria) const {
     ExigeNomeSimples(nome);
     const fs::path caminho = atual.caminho_ / nome;
     if (cria && ::mkdirat(atual.fd(), nome.c_str(), kModoPasta) == 0) {
-      ::fchmodat(atual.fd(), nome.c_str(), kModoPasta, 0);  // whatever the umask
+      if (::fchmodat(atual.fd(), nome.c_str(), kModoPasta, 0) != 0)  // whatever the umask
+        Falha("Não foi possível ajustar o modo da pasta " + caminho.string(), errno);
     } else if (cria && errno != EEXIST) {
       Falha("Não foi possível criar a pasta " + caminho.string(), errno);
     }

@@ -9,6 +9,7 @@ namespace kova::platform {
 namespace fs = std::filesystem;
 
 fs::path GerenciadorServicos::ArquivoUnidade(const std::string& servico) const {
+  if (complemento_) return pastaUnidades_ / (servico + ".service.d") / "kova-renovador.conf";
   return pastaUnidades_ / (servico + ".service");
 }
 
@@ -58,7 +59,10 @@ void GerenciadorServicos::Desinstala(const std::string& servico) const {
 }
 
 void GerenciadorServicos::ApagaUnidade(const std::string& servico) const {
-  ApagaArquivoSeExiste(ArquivoUnidade(servico));
+  const fs::path arquivo = ArquivoUnidade(servico);
+  ApagaArquivoSeExiste(arquivo);
+  std::error_code ec;
+  if (complemento_) fs::remove(arquivo.parent_path(), ec);  // only when empty: the admin's drop-ins stay
 }
 
 }  // namespace kova::platform
