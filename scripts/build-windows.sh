@@ -5,6 +5,8 @@
 # the Linux build uses, cross-built once into a cache outside the clone
 # (KOVA_MINGW_CACHE, default ~/.cache/kova-mingw) and reused while the version
 # stays the same. Result: build/windows/src/win/renovador.exe.
+# --pacotes only installs the Debian packages it needs; --bibliotecas stops once
+# the libraries are ready.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -29,6 +31,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+[ "${1:-}" = --pacotes ] && exit 0
 
 # Debian's source packages through a deb-src copy of the machine's own sources,
 # in a folder of the cache, so that the machine's apt setup stays as it was.
