@@ -108,6 +108,16 @@ codigo=0
 timeout 120 wine "$EXE" --nada >/dev/null 2>"$TMP/uso" || codigo=$?
 [ "$codigo" = 2 ] && grep -q "opção desconhecida: --nada" "$TMP/uso" || falha "opção desconhecida terminou com $codigo"
 
+# Wine runs every process elevated: a program folder that everyone may write
+# into (Wine shows mode 0777 as an Everyone entry) is refused before any work.
+chmod 0777 "$INST"
+executa elevado
+chmod 0755 "$INST"
+[ "$codigo" = 1 ] || falha "execução elevada numa pasta aberta terminou com $codigo"
+confere "$E2E/elevado.erros" "outras contas podem alterar o programa ou as suas configurações"
+confere "$E2E/elevado.erros" "/grant:r *S-1-1-0:(OI)(CI)RX"
+[ ! -e "$INST/folha.exe" ] || falha "a execução recusada instalou arquivos"
+
 executa primeira
 # No Firebird client exists for Windows here: the store step shows its
 # missing-DLL message, an error, so the run ends with 1 after everything else.

@@ -15,6 +15,7 @@
 #include "platform/cliente_firebird.h"
 #include "platform/escrita_segura.h"
 #include "platform/processo.h"
+#include "platform/protecao.h"
 #include "platform/trava.h"
 #include "platform/versao_pe.h"
 #include "platform/windows/sistema.h"
@@ -66,6 +67,20 @@ std::vector<std::string> ContasComAcesso(const fs::path& arquivo, bool* protegid
 }
 
 std::string Le(const fs::path& p) { return PastaTemp::le(p); }
+
+// Replaces a path's DACL with one in SDDL, nothing inherited.
+void DefineDacl(const fs::path& p, const wchar_t* sddl) {
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &sd, nullptr));
+  BOOL presente = FALSE, padrao = FALSE;
+  PACL dacl = nullptr;
+  ASSERT_TRUE(::GetSecurityDescriptorDacl(sd, &presente, &dacl, &padrao));
+  const DWORD erro = ::SetNamedSecurityInfoW(const_cast<wchar_t*>(p.c_str()), SE_FILE_OBJECT,
+                                             DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                             nullptr, nullptr, dacl, nullptr);
+  ::LocalFree(sd);
+  ASSERT_EQ(erro, static_cast<DWORD>(ERROR_SUCCESS));
+}
 
 // Wine's ntdll exports its version; Windows' does not.
 bool SobWine() { return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
@@ -205,6 +220,29 @@ TEST(ProcessoWindows, ListaETerminaProcessos) {
   ASSERT_TRUE(filho.iniciado());
   EXPECT_TRUE(MataProcesso(filho.pid()));
   EXPECT_EQ(filho.Espera().codigo, 1);
+}
+
+// What an elevated run trusts: a folder everyone may write into is
+// named, with the account and the icacls line that closes it; one where they
+// only read and run passes, and so does a path that does not exist.
+TEST(ProtecaoWindows, EscritaDeOutraContaENomeada) {
+  PastaTemp t;
+  const fs::path aberta = t / "aberta", fechada = t / "fechada";
+  fs::create_directories(aberta);
+  fs::create_directories(fechada);
+  DefineDacl(aberta, L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1301bf;;;WD)");
+  DefineDacl(fechada, L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;WD)");
+  bool protegida = false;
+  const auto contas = ContasComAcesso(aberta, &protegida);
+  if (std::find(contas.begin(), contas.end(), "S-1-1-0") == contas.end())
+    GTEST_SKIP() << "o sistema de arquivos não guardou a lista de acesso";
+  const auto motivo = AlteravelPorOutraConta(aberta);
+  ASSERT_TRUE(motivo);
+  EXPECT_NE(motivo->find("A pasta " + aberta.string()), std::string::npos) << *motivo;
+  EXPECT_NE(motivo->find("S-1-1-0"), std::string::npos) << *motivo;
+  EXPECT_NE(motivo->find("/inheritance:d /grant:r *S-1-1-0:(OI)(CI)RX"), std::string::npos) << *motivo;
+  EXPECT_FALSE(AlteravelPorOutraConta(fechada)) << *AlteravelPorOutraConta(fechada);
+  EXPECT_FALSE(AlteravelPorOutraConta(t / "nao-existe"));
 }
 
 // fbclient.dll: beside the program first, then %SystemRoot%\System32.
