@@ -35,12 +35,13 @@ status=0
 fuzz versao_pe 4096 src/platform/versao_pe.cpp || status=1
 # The catalog data packet reader, the filter parser and the module list's number formatting.
 fuzz catalogo_pacote 8192 src/catalog/pacote_dados.cpp src/catalog/filtro.cpp src/platform/codificacao.cpp \
-  src/platform/data_hora.cpp src/platform/arquivos.cpp src/platform/posix/relogio.cpp src/install/formatos.cpp \
+  src/platform/data_hora.cpp src/platform/arquivos.cpp src/platform/posix/arquivos.cpp src/platform/relogio.cpp \
+  src/platform/posix/relogio.cpp src/install/formatos.cpp src/platform/escrita_segura.cpp \
   src/platform/posix/escrita_segura.cpp -lpugixml || status=1
 # The window-message records of the suite's programs.
 fuzz registros_mensagem 4096 src/schedule/registros_mensagem.cpp src/schedule/mensagens_processos.cpp \
-  src/schedule/criptografa.cpp src/platform/codificacao.cpp src/platform/conversao.cpp src/platform/arquivos.cpp \
-  src/platform/data_hora.cpp src/platform/posix/relogio.cpp src/platform/posix/ipc.cpp || status=1
+  src/schedule/criptografa.cpp src/platform/codificacao.cpp src/platform/conversao.cpp src/platform/arquivos.cpp src/platform/posix/arquivos.cpp \
+  src/platform/data_hora.cpp src/platform/relogio.cpp src/platform/posix/relogio.cpp src/platform/posix/ipc.cpp || status=1
 # The application exception handler's rules over any error message.
 fuzz app_exception 4096 src/errors/app_exception.cpp src/errors/traduz_erro_ib.cpp src/platform/codificacao.cpp ||
   status=1

@@ -9,6 +9,23 @@ BUILD=${KOVA_TEST_BUILD:-$ROOT/build/test}
 bash scripts/install-deps.sh
 [ -f scripts/servers.sh ] && source scripts/servers.sh
 
+# The Windows build (renovador.exe and the core's tests, cross-built with
+# MinGW-w64; libraries cached outside the clone) runs beside the Linux build and
+# tests at the lowest priority: it takes the cores the tests leave idle while
+# they wait on their servers. Its packages are installed first, apt being one.
+windows_pid=""
+WINDOWS_LOG=$BUILD-windows.log
+if [ -f scripts/build-windows.sh ]; then
+  bash scripts/build-windows.sh --pacotes
+  mkdir -p "$(dirname "$WINDOWS_LOG")"
+  inicio_windows=$SECONDS
+  setsid nice -n 19 bash scripts/build-windows.sh >"$WINDOWS_LOG" 2>&1 &
+  windows_pid=$!
+  # An early exit (a failed Linux build) stops it too, beside the servers.
+  para_windows() { [ -z "$windows_pid" ] || kill -- -"$windows_pid" 2>/dev/null || true; }
+  trap 'para_windows; kova_servidores_para' EXIT
+fi
+
 # ccache when the machine has it; a fresh machine builds without.
 LANCADOR=()
 if command -v ccache >/dev/null; then
@@ -44,4 +61,20 @@ bash scripts/roda-benchs.sh "$RELEASE" --rapido || status=1
 # The Debian packages from the same Release build: installed, upgraded, removed
 # and purged on this machine (root), which must be left as it was.
 bash scripts/testa-pacote.sh "$RELEASE" || status=1
+# The Windows build, run under Wine with an unattended run end to end against
+# this build's tools and test servers.
+if [ -n "$windows_pid" ]; then
+  windows_rc=0
+  wait "$windows_pid" || windows_rc=$?
+  windows_pid=""
+  if [ $windows_rc -eq 0 ]; then
+    tail -n 3 "$WINDOWS_LOG"
+    KOVA_LINUX_BUILD=$BUILD bash scripts/test-windows.sh || status=1
+  else
+    tail -n 60 "$WINDOWS_LOG"
+    echo "test: a compilação para Windows falhou (registro em $WINDOWS_LOG)" >&2
+    status=1
+  fi
+  echo "test: Windows em $((SECONDS - inicio_windows)) s desde o início da compilação"
+fi
 exit $status

@@ -8,6 +8,7 @@
 #include <memory>
 #include <system_error>
 
+#include "catalog/arquivo_archive.h"
 #include "errors/erro.h"
 
 namespace kova::catalog {
@@ -60,7 +61,7 @@ void Escreve(const fs::path& zip, const std::vector<EntradaZip>& entradas) {
   if (!a) throw errors::Erro("Sem memória para criar \"" + zip.string() + "\".");
   archive_write_set_format_zip(a.get());
   archive_write_zip_set_compression_deflate(a.get());
-  if (archive_write_open_filename(a.get(), zip.c_str()) != ARCHIVE_OK) Falha(a.get(), zip);
+  if (AbreEscritaArchive(a.get(), zip.c_str()) != ARCHIVE_OK) Falha(a.get(), zip);
   for (const auto& e : entradas) AnexaArquivo(a.get(), zip, e);
   if (archive_write_close(a.get()) != ARCHIVE_OK) Falha(a.get(), zip);
 }

@@ -7,8 +7,10 @@
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <type_traits>
 #include <vector>
 
+#include "catalog/arquivo_archive.h"
 #include "catalog/substitui_catalogo.h"
 #include "config/nomes_protegidos.h"
 #include "errors/erro.h"
@@ -67,13 +69,20 @@ Leitura AbreArquivo(const fs::path& arquivo) {
   // Windows archivers store names in the OEM code page without the UTF-8 flag;
   // names that carry the flag are left alone.
   archive_read_set_options(a.get(), "hdrcharset=CP850");
-  if (archive_read_open_filename(a.get(), arquivo.c_str(), 1 << 20) != ARCHIVE_OK) {
+  if (AbreLeituraArchive(a.get(), arquivo.c_str(), 1 << 20) != ARCHIVE_OK) {
     FalhaArchive(a.get(), "Não foi possível abrir \"" + arquivo.string() + "\".");
   }
   return a;
 }
 
 std::string NomeDaEntrada(archive_entry* e) {
+  // Where paths are UTF-16, libarchive gives a name in any code page in its wide form.
+  if constexpr (std::is_same_v<fs::path::value_type, wchar_t>) {
+    if (const wchar_t* w = archive_entry_pathname_w(e)) {
+      const auto u8 = fs::path(w).u8string();
+      return std::string(u8.begin(), u8.end());
+    }
+  }
   if (const char* u = archive_entry_pathname_utf8(e)) return u;
   if (const char* m = archive_entry_pathname(e)) return m;
   throw errors::Erro("Entrada sem nome no arquivo compactado.");

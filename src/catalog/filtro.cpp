@@ -199,9 +199,12 @@ Filtro::Filtro(const std::string& texto) : texto_(texto) {
 bool Filtro::Aceita(const RegistroCatalogo& r) const { return !raiz_ || raiz_->Avalia(r); }
 
 const std::string kFiltroExclusao =
-    " (ARQUIVO <> 'renovador') AND (ARQUIVO <> 'turbo_baixador.exe') AND (ARQUIVO <> '7z.dll') AND (ARQUIVO <> "
-    "'7za.dll') AND  (ARQUIVO <> 'betarenovador') AND (ARQUIVO <> 'betaturbo_baixador.exe') AND (ARQUIVO <> "
-    "'beta7z.dll') AND (ARQUIVO <> 'beta7za.dll') ";
+    " (ARQUIVO <> '" + kArquivoRenovador +
+    "') AND (ARQUIVO <> 'turbo_baixador.exe') AND (ARQUIVO <> '7z.dll') AND "
+    "(ARQUIVO <> '7za.dll') AND  (ARQUIVO <> 'beta" +
+    kArquivoRenovador +
+    "') AND (ARQUIVO <> "
+    "'betaturbo_baixador.exe') AND (ARQUIVO <> 'beta7z.dll') AND (ARQUIVO <> 'beta7za.dll') ";
 
 namespace {
 

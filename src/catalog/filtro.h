@@ -5,6 +5,7 @@
 #include <string>
 
 #include "catalog/registro_catalogo.h"
+#include "platform/arquivos.h"
 
 namespace kova::catalog {
 
@@ -30,10 +31,11 @@ class Filtro {
 std::string FiltroEstadoLista(const std::string& estado);  // module list at show time
 std::string FiltroEstadoCheck(const std::string& estado);  // appended to the exclusion text
 std::string FiltroArquivo(const std::string& arquivo);     // " ARQUIVO = 'x' "
-// The updater's own row is named like its executable, in lower case; on this
-// build "renovador.exe" and "betarenovador.exe" are ordinary files of the suite.
-inline const std::string kArquivoRenovador = "renovador";
-inline const std::string kFiltroRenovador = " (ARQUIVO = 'renovador') ";
+// The updater's own row is named like its executable, in lower case:
+// "renovador" on Linux, where "renovador.exe" and "betarenovador.exe" are
+// ordinary files of the suite, and "renovador.exe" on Windows.
+inline const std::string kArquivoRenovador = std::string("renovador") + platform::kExtensaoPrograma;
+inline const std::string kFiltroRenovador = " (ARQUIVO = '" + kArquivoRenovador + "') ";
 extern const std::string kFiltroExclusao;
 inline const std::string kFiltroSemBeta = " (ARQUIVO <> 'beta*') AND ";
 // A state is chosen when it is neither empty nor "TODOS".

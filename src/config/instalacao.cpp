@@ -22,8 +22,10 @@ bool MesmaPasta(const fs::path& a, const fs::path& b) {
   return fs::equivalent(a, b, ec);
 }
 
+// A folder's text ends with a separator ('\\' is one too on Windows).
 std::string ComBarra(std::string pasta) {
-  if (pasta.empty() || pasta.back() != '/') pasta += '/';
+  const char sistema = static_cast<char>(fs::path::preferred_separator);
+  if (pasta.empty() || (pasta.back() != '/' && pasta.back() != sistema)) pasta += '/';
   return pasta;
 }
 

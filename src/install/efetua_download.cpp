@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "catalog/descompacta.h"
+#include "catalog/filtro.h"
 #include "catalog/nome_remoto.h"
 #include "config/nomes_protegidos.h"
 #include "errors/erro.h"
@@ -54,9 +55,13 @@ std::string Junta(const std::vector<std::string>& nomes) {
 }
 
 bool ArquivoDoAtualizador(const std::string& nome) {
-  static const char* const kProprios[] = {"renovador", "betarenovador", "7z.dll",
-                                          "7za.dll",   "beta7z.dll",    "beta7za.dll"};
-  return std::any_of(std::begin(kProprios), std::end(kProprios), [&](const char* n) { return nome == n; });
+  static const std::string kProprios[] = {catalog::kArquivoRenovador,
+                                          "beta" + catalog::kArquivoRenovador,
+                                          "7z.dll",
+                                          "7za.dll",
+                                          "beta7z.dll",
+                                          "beta7za.dll"};
+  return std::any_of(std::begin(kProprios), std::end(kProprios), [&](const std::string& n) { return nome == n; });
 }
 
 // Why a program could not be started: missing, a Windows program with nothing

@@ -28,19 +28,13 @@ void IniciaSodium() {
 
 const unsigned char* Bytes(std::string_view s) { return reinterpret_cast<const unsigned char*>(s.data()); }
 
-struct FechaArquivo {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-// Created exclusively and restricted before anything is written into it.
+// Created with its mode (or, on Windows, its private ACL) before anything is
+// written into it, and put in place only where no file has the name.
 void GravaNovo(const fs::path& arquivo, const std::string& conteudo, fs::perms modo) {
-  std::unique_ptr<std::FILE, FechaArquivo> f(std::fopen(arquivo.c_str(), "wx"));
-  if (!f) throw errors::Erro("Não foi possível criar o arquivo \"" + arquivo.string() + "\" (ele já existe?).");
-  std::error_code ec;
-  fs::permissions(arquivo, modo, ec);
-  bool ok = !ec && std::fwrite(conteudo.data(), 1, conteudo.size(), f.get()) == conteudo.size();
-  ok = std::fclose(f.release()) == 0 && ok;
-  if (!ok) throw errors::Erro("Não foi possível gravar o arquivo \"" + arquivo.string() + "\".");
+  platform::ArquivoNovo f(platform::Pasta(arquivo.has_parent_path() ? arquivo.parent_path() : fs::path(".")),
+                          arquivo.filename().string(), static_cast<mode_t>(modo));
+  f.Escreve(conteudo);
+  f.ConcluiSemSubstituir();
 }
 
 }  // namespace

@@ -1,43 +1,31 @@
 #include "integrity/resumo.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <fstream>
 #include <vector>
 
 #include "errors/erro.h"
+#include "platform/sha256.h"
 
-// libcrypto's SHA-256 uses the processor's SHA instructions where present; a
-// transfer hands its bytes to ResumoEmParalelo, whose thread hashes them.
 namespace kova::integrity {
 
 struct ResumoSha256::Contexto {
-  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-  ~Contexto() { EVP_MD_CTX_free(ctx); }
-  void Inicia() {
-    if (!ctx || EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) != 1)
-      throw errors::Erro("Não foi possível iniciar o cálculo do resumo SHA-256");
-  }
+  platform::Sha256 sha;
 };
 
-ResumoSha256::ResumoSha256() : c_(std::make_unique<Contexto>()) { c_->Inicia(); }
+ResumoSha256::ResumoSha256() : c_(std::make_unique<Contexto>()) {}
 ResumoSha256::~ResumoSha256() = default;
 ResumoSha256::ResumoSha256(ResumoSha256&&) noexcept = default;
 ResumoSha256& ResumoSha256::operator=(ResumoSha256&&) noexcept = default;
 
-void ResumoSha256::Atualiza(const void* dados, std::size_t n) { EVP_DigestUpdate(c_->ctx, dados, n); }
+void ResumoSha256::Atualiza(const void* dados, std::size_t n) { c_->sha.Atualiza(dados, n); }
 
 std::string ResumoSha256::FinalHex() {
-  unsigned char d[EVP_MAX_MD_SIZE];
-  unsigned int n = 0;
-  EVP_DigestFinal_ex(c_->ctx, d, &n);
-  c_->Inicia();
   static const char* hex = "0123456789abcdef";
   std::string r;
-  for (unsigned int i = 0; i < n; ++i) {
-    r += hex[d[i] >> 4];
-    r += hex[d[i] & 0xF];
+  for (const std::uint8_t b : c_->sha.Final()) {
+    r += hex[b >> 4];
+    r += hex[b & 0xF];
   }
   return r;
 }

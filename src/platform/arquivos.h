@@ -10,6 +10,13 @@
 
 namespace kova::platform {
 
+// What the system adds to a program's file name ("renovador.exe" on Windows).
+#ifdef _WIN32
+inline constexpr const char* kExtensaoPrograma = ".exe";
+#else
+inline constexpr const char* kExtensaoPrograma = "";
+#endif
+
 // The entry of `pasta` whose name equals `nome` without regard to ASCII case;
 // an exact match is preferred. Empty when none exists or `nome` is not a plain
 // file name (a separator, "." or "..").

@@ -9,7 +9,9 @@ struct DataHora {
   int ano = 0, mes = 0, dia = 0;
   int hora = 0, minuto = 0, segundo = 0, milissegundo = 0;
 
-  bool vazia() const { return ano == 0 && mes == 0 && dia == 0 && hora == 0 && minuto == 0 && segundo == 0 && milissegundo == 0; }
+  bool vazia() const {
+    return ano == 0 && mes == 0 && dia == 0 && hora == 0 && minuto == 0 && segundo == 0 && milissegundo == 0;
+  }
   auto operator<=>(const DataHora&) const = default;
 };
 

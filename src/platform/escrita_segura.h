@@ -86,6 +86,9 @@ class ArquivoNovo {
   // Flushes and renames over `nome`. Refuses when `nome` is a link, a folder or
   // any other non-regular file (the temporary file is then removed).
   void Conclui();
+  // The same, but only when no entry has the name yet: raises otherwise (and
+  // the temporary file goes).
+  void ConcluiSemSubstituir();
 
   std::uint64_t escritos() const { return escritos_; }
   const std::string& nome() const { return nome_; }

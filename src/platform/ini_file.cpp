@@ -1,20 +1,14 @@
 #include "platform/ini_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <string_view>
 
 #include "errors/erro.h"
 #include "platform/arquivos.h"
 #include "platform/codificacao.h"
 #include "platform/conversao.h"
-#include "platform/descritor.h"
 #include "platform/escrita_segura.h"
+#include "platform/leitura_ini.h"
 
 namespace kova::platform {
 
@@ -119,67 +113,43 @@ void GaranteFimDeLinha(Linhas& ls) {
 // before it is read.
 constexpr std::uint64_t kTamanhoMaximo = 16u << 20;
 
-// The whole file; a missing one is empty, and so is an unreadable one unless
-// `exigeLeitura` (which also refuses a link). A folder, pipe or device is never
-// read: its error names the file.
-std::string LeTudo(const std::filesystem::path& caminho, bool exigeLeitura) {
-  const int opcoes = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (exigeLeitura ? O_NOFOLLOW : 0);
-  Descritor fd(::open(caminho.c_str(), opcoes));
-  if (!fd.valido()) {
-    if (errno == ENOENT || errno == ENOTDIR || (!exigeLeitura && errno != ELOOP && errno != ENXIO)) return "";
-    if (errno == ELOOP) throw errors::Erro("O arquivo " + caminho.string() + " é um link; ele não será lido.");
-    throw errors::Erro("Não foi possível ler o arquivo " + caminho.string() + ": " + std::strerror(errno));
-  }
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-    throw errors::Erro("O arquivo " + caminho.string() +
-                       " não é um arquivo comum (uma pasta, um pipe ou um dispositivo).");
-  std::string s;
-  char bloco[65536];
-  for (;;) {
-    const ssize_t k = ::read(fd.get(), bloco, sizeof bloco);
-    if (k < 0 && errno == EINTR) continue;
-    if (k < 0) throw errors::Erro("Não foi possível ler o arquivo " + caminho.string() + ": " + std::strerror(errno));
-    if (k == 0) return s;
-    if (s.size() + static_cast<std::size_t>(k) > kTamanhoMaximo)
-      throw errors::Erro("O arquivo " + caminho.string() + " excede o tamanho aceito.");
-    s.append(bloco, static_cast<std::size_t>(k));
-  }
-}
-
-// What tells one state of the file from another without reading it; a missing
-// file has the empty identity.
-struct Identidade {
-  dev_t dispositivo = 0;
-  ino_t inode = 0;
-  off_t tamanho = -1;
-  std::int64_t segundos = 0;
-  long nanos = 0;
-  bool operator==(const Identidade&) const = default;
-};
-
-Identidade IdentidadeDe(const std::filesystem::path& caminho) {
-  struct stat st {};
-  if (::stat(caminho.c_str(), &st) != 0) return {};
-  return {st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
-}
-
 }  // namespace
+
+namespace ini {
+
+void ErroLink(const std::filesystem::path& caminho) {
+  throw errors::Erro("O arquivo " + caminho.string() + " é um link; ele não será lido.");
+}
+
+void ErroNaoComum(const std::filesystem::path& caminho) {
+  throw errors::Erro("O arquivo " + caminho.string() +
+                     " não é um arquivo comum (uma pasta, um pipe ou um dispositivo).");
+}
+
+void ErroLeitura(const std::filesystem::path& caminho, const std::string& motivo) {
+  throw errors::Erro("Não foi possível ler o arquivo " + caminho.string() + ": " + motivo);
+}
+
+void ErroTamanho(const std::filesystem::path& caminho) {
+  throw errors::Erro("O arquivo " + caminho.string() + " excede o tamanho aceito.");
+}
+
+}  // namespace ini
 
 IniFile::IniFile(std::filesystem::path caminho, mode_t modoNovo, bool exigeLeitura)
     : caminho_(std::move(caminho)), modoNovo_(modoNovo), exigeLeitura_(exigeLeitura) {}
 
 struct IniFile::Copia {
-  Identidade id;
+  ini::Identidade id;
   Linhas linhas;
 };
 
 const std::vector<IniFile::Linha>& IniFile::Le() const {
-  const Identidade id = IdentidadeDe(caminho_);
+  const ini::Identidade id = ini::IdentidadeDe(caminho_);
   if (copia_ && copia_->id == id) return copia_->linhas;
   auto nova = std::make_shared<Copia>();
   nova->id = id;
-  const std::string s = LeTudo(caminho_, exigeLeitura_);
+  const std::string s = ini::LeTudo(caminho_, exigeLeitura_, kTamanhoMaximo);
   for (std::size_t i = 0; i < s.size();) {
     auto nl = s.find('\n', i);
     std::size_t fim = nl == std::string::npos ? s.size() : nl + 1;
@@ -187,7 +157,7 @@ const std::vector<IniFile::Linha>& IniFile::Le() const {
     i = fim;
   }
   // A file changed while it was read is parsed again at the next call.
-  if (IdentidadeDe(caminho_) != id) nova->id.tamanho = -2;
+  if (ini::IdentidadeDe(caminho_) != id) nova->id.tamanho = -2;
   copia_ = std::move(nova);
   return copia_->linhas;
 }

@@ -1,7 +1,11 @@
 #include "platform/versao_pe.h"
 
+#ifdef _WIN32
+#include <fstream>
+#else
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -150,6 +154,24 @@ std::optional<VersaoPE> LeVersao(const Fonte& fonte) {
   return VersaoPE{*ms, *ls};
 }
 
+#ifdef _WIN32
+// The file through the C++ library, which opens its wide path.
+class Arquivo {
+ public:
+  explicit Arquivo(const std::filesystem::path& p) : f_(p, std::ios::binary) {}
+  bool aberto() const { return f_.is_open(); }
+  bool le(std::uint64_t off, void* destino, std::size_t n) const {
+    if (off > static_cast<std::uint64_t>(INT64_MAX)) return false;
+    f_.clear();
+    f_.seekg(static_cast<std::streamoff>(off));
+    f_.read(static_cast<char*>(destino), static_cast<std::streamsize>(n));
+    return f_.gcount() == static_cast<std::streamsize>(n);
+  }
+
+ private:
+  mutable std::ifstream f_;
+};
+#else
 class Arquivo {
  public:
   explicit Arquivo(const std::filesystem::path& p) : fd_(::open(p.c_str(), O_RDONLY | O_CLOEXEC)) {}
@@ -174,6 +196,7 @@ class Arquivo {
  private:
   int fd_;
 };
+#endif
 
 }  // namespace
 

@@ -9,8 +9,8 @@
 namespace kova::platform {
 
 struct VersaoPE {
-  std::uint32_t ms = 0;  // dwFileVersionMS
-  std::uint32_t ls = 0;  // dwFileVersionLS
+  std::uint32_t ms = 0;       // dwFileVersionMS
+  std::uint32_t ls = 0;       // dwFileVersionLS
   std::string texto() const;  // "a.b.c.d"
 };
 

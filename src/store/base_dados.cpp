@@ -9,6 +9,7 @@
 #include "config/caminho_por_tipo.h"
 #include "errors/erro.h"
 #include "platform/arquivos.h"
+#include "platform/cliente_firebird.h"
 #include "platform/escrita_segura.h"
 #include "platform/ini_file.h"
 #include "platform/rede.h"
@@ -339,9 +340,18 @@ void Tdm::aviso(const std::string& texto) {
   c_.ui->caixaMensagem(m);
 }
 
-// The client library is linked into the program: a process that runs has it,
-// so there is no library to look for before connecting.
 bool Tdm::Verifica_BDTabEXE() {
+  if (!platform::ProcuraClienteFirebird()) {
+    c_.ui->processMessages();
+    platform::Mensagem m;
+    m.texto = "Um arquivo DLL necessário para o correto funcionamento do sistema não foi encontrado (" +
+              c_.pastaPrograma + platform::kArquivoClienteFirebird + ") !!!";
+    m.titulo = "Erro na Base de Dados";
+    m.icone = platform::Icone::Erro;
+    m.semDono = true;
+    c_.ui->caixaMensagem(m);
+    return false;
+  }
   try {
     conecta();
     return true;

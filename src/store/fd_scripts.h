@@ -5,13 +5,14 @@
 #include <functional>
 #include <string>
 
+#include "platform/cliente_firebird.h"
 #include "store/firebird.h"
 #include "store/local_banco.h"
 
 namespace kova::store {
 
 // The client library this build loads (beside the program, or the system's).
-inline constexpr const char* kBibliotecaCliente = "libfbclient.so.2";
+inline constexpr const char* kBibliotecaCliente = platform::kArquivoClienteFirebird;
 
 struct TParamsConfig {
   std::string Server_Port_Database;  // a path, host:path or host/port:path

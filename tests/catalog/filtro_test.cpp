@@ -41,16 +41,18 @@ TEST(Filtro, ListaDoCheckPorEstadoEBeta) {
 
 TEST(Filtro, TextosExatos) {
   EXPECT_EQ(FiltroVerificacao("SP", false),
-            " (ARQUIVO <> 'beta*') AND  (ARQUIVO <> 'renovador') AND (ARQUIVO <> 'turbo_baixador.exe') AND "
-            "(ARQUIVO <> '7z.dll') AND (ARQUIVO <> '7za.dll') AND  (ARQUIVO <> 'betarenovador') AND (ARQUIVO <> "
-            "'betaturbo_baixador.exe') AND (ARQUIVO <> 'beta7z.dll') AND (ARQUIVO <> 'beta7za.dll')  AND (ESTADO = "
-            "'XX' OR ESTADO = 'SP')");
+            " (ARQUIVO <> 'beta*') AND  (ARQUIVO <> '" + kArquivoRenovador +
+                "') AND (ARQUIVO <> 'turbo_baixador.exe') AND (ARQUIVO <> '7z.dll') AND (ARQUIVO <> '7za.dll') AND  "
+                "(ARQUIVO <> 'beta" +
+                kArquivoRenovador +
+                "') AND (ARQUIVO <> 'betaturbo_baixador.exe') AND (ARQUIVO <> 'beta7z.dll') AND (ARQUIVO <> "
+                "'beta7za.dll')  AND (ESTADO = 'XX' OR ESTADO = 'SP')");
   EXPECT_EQ(FiltroEstadoLista("SP"), " ESTADO = 'XX' OR ESTADO = 'SP'");
   EXPECT_EQ(FiltroArquivo("7z.dll"), " ARQUIVO = '7z.dll' ");
 }
 
 TEST(Filtro, OutrosTextosDoSistema) {
-  EXPECT_EQ(Arquivos(kFiltroRenovador), std::vector<std::string>{"renovador"});
+  EXPECT_EQ(Arquivos(kFiltroRenovador), std::vector<std::string>{kArquivoRenovador});
   EXPECT_EQ(Arquivos(FiltroArquivo("7za.dll")), std::vector<std::string>{"7za.dll"});
   EXPECT_EQ(Arquivos(FiltroArquivo("turbo_baixador.exe")), std::vector<std::string>{"turbo_baixador.exe"});
   // Module list at show time: XX and SP rows, updater rows included.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/filtro.h"
 #include "catalog/registro_catalogo.h"
 
 namespace kova::testes {
@@ -17,14 +18,14 @@ inline catalog::RegistroCatalogo Linha(std::string arquivo, std::string descrica
   return r;
 }
 
-// The eight updater rows are all "XX", so only the exclusion text can hide them.
+// The eight updater rows (the updater named as on this system) are all "XX", so only the exclusion text can hide them.
 inline std::vector<catalog::RegistroCatalogo> CatalogoFixture() {
   return {
-      Linha("renovador", "Atualizador", "XX", 80261),
+      Linha(catalog::kArquivoRenovador, "Atualizador", "XX", 80261),
       Linha("turbo_baixador.exe", "Acelerador", "XX"),
       Linha("7z.dll", "Biblioteca 7z", "XX"),
       Linha("7za.dll", "Biblioteca 7za", "XX"),
-      Linha("betarenovador", "Atualizador beta", "XX"),
+      Linha("beta" + catalog::kArquivoRenovador, "Atualizador beta", "XX"),
       Linha("betaturbo_baixador.exe", "Acelerador beta", "XX"),
       Linha("beta7z.dll", "Biblioteca 7z beta", "XX"),
       Linha("beta7za.dll", "Biblioteca 7za beta", "XX"),

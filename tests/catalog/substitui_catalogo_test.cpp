@@ -20,8 +20,9 @@ class SubstituiCatalogo : public ::testing::Test {
   std::function<void()> Publica(const std::string& conteudo) {
     testes::CriaZipLibarchive(servidor / "versao.zip", {{"VERSAO.XML", conteudo}});
     return [this] {
-      std::filesystem::copy_file(servidor / "versao.zip", pasta / "versao.zip",
-                                 std::filesystem::copy_options::overwrite_existing);
+      // Removed first: MinGW's copy_file refuses to overwrite.
+      std::filesystem::remove(pasta / "versao.zip");
+      std::filesystem::copy_file(servidor / "versao.zip", pasta / "versao.zip");
     };
   }
 };

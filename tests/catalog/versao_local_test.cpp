@@ -1,9 +1,10 @@
 #include "catalog/versao_local.h"
 
 #include <gtest/gtest.h>
-#include <utime.h>
 
+#include <chrono>
 #include <ctime>
+#include <filesystem>
 
 #include "pe/gera_pe.h"
 #include "temp_dir.h"
@@ -20,8 +21,8 @@ void DefineData(const std::filesystem::path& arq, int ano, int mes, int dia, int
   std::tm tm{};
   tm.tm_year = ano - 1900, tm.tm_mon = mes - 1, tm.tm_mday = dia, tm.tm_hour = hora, tm.tm_min = minuto;
   tm.tm_isdst = -1;
-  utimbuf ut{std::mktime(&tm), std::mktime(&tm)};
-  ASSERT_EQ(utime(arq.c_str(), &ut), 0);
+  std::filesystem::last_write_time(
+      arq, std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(std::mktime(&tm))));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "errors/erro.h"
+#include "privado.h"
 #include "temp_dir.h"
 
 using namespace kova::config;
@@ -57,5 +58,5 @@ TEST(Renovador, GravaELeDeVoltaPelaVariavel) {
   EXPECT_EQ(lido.SERVIDOR1.FTPPorta, 10021);
   EXPECT_EQ(lido.BANCO.SenhaAdministrador, "outra");
   // It holds passwords: readable by its owner only.
-  EXPECT_EQ(std::filesystem::status(t / "r.ini").permissions(), std::filesystem::perms(0600));
+  EXPECT_TRUE(kova::testes::ArquivoPrivado(t / "r.ini"));
 }

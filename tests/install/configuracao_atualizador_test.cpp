@@ -4,6 +4,7 @@
 
 #include "config/renovador.h"
 #include "errors/erro.h"
+#include "privado.h"
 #include "temp_dir.h"
 
 namespace kova::config {
@@ -109,9 +110,7 @@ TEST(ConfiguracaoAtualizador, ProxiTxt) {
   EXPECT_EQ(PastaTemp::le(t / "proxi.txt"), "proxy.local\r\n3128\r\nusu\xe1rio\r\nsenha\r\nDOWNLOADFTP\r\n");
   EXPECT_TRUE(LeProxi(t / "proxi.txt").ftp);
   // It holds the proxy password: readable by its owner only.
-  const auto perms = std::filesystem::status(t / "proxi.txt").permissions();
-  EXPECT_EQ(perms & std::filesystem::perms::all,
-            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_TRUE(testes::ArquivoPrivado(t / "proxi.txt"));
 }
 
 TEST(ConfiguracaoAtualizador, PastasPorEscolha) {

@@ -8,6 +8,7 @@
 #include "integrity/assinatura.h"
 #include "integrity/catalogo_assinado.h"
 #include "integrity/resumo.h"
+#include "privado.h"
 #include "temp_dir.h"
 
 namespace kova::integrity {
@@ -73,7 +74,7 @@ TEST(Assinatura, ArquivosDeChaves) {
   const auto par = GeraParDeChaves();
   GravaParDeChaves(t / "chaves", par);
   const auto secreta = t / "chaves" / kArquivoChaveSecreta;
-  EXPECT_EQ(fs::status(secreta).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_TRUE(testes::ArquivoPrivado(secreta));
   EXPECT_EQ(LeChaveSecreta(secreta), par.secreta);
   EXPECT_EQ(ChavePublicaDeTexto(PastaTemp::le(t / "chaves" / kArquivoChavePublica)), par.publica);
   // A second pair never replaces the first.
@@ -155,7 +156,7 @@ TEST(CatalogoAssinado, SerieNoEstadoDaInstalacao) {
   fs::remove(estado);
   GravaSerieAceita(estado, 7);
   EXPECT_EQ(SerieAceita(estado), 7);
-  EXPECT_EQ(fs::status(estado).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_TRUE(testes::ArquivoPrivado(estado));
   // The serial on disk never goes down, whoever writes after whom.
   GravaSerieAceita(estado, 9);
   GravaSerieAceita(estado, 8);

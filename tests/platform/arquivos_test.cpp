@@ -1,11 +1,10 @@
 #include "platform/arquivos.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <utime.h>
 
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 
 #include "temp_dir.h"
 
@@ -63,8 +62,8 @@ TEST(Arquivos, DadosDoArquivo) {
 
   std::tm tm{};
   tm.tm_year = 2024 - 1900, tm.tm_mon = 0, tm.tm_mday = 31, tm.tm_hour = 17, tm.tm_min = 45, tm.tm_isdst = -1;
-  utimbuf ut{std::mktime(&tm), std::mktime(&tm)};
-  ASSERT_EQ(utime(arq.c_str(), &ut), 0);
+  std::filesystem::last_write_time(
+      arq, std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(std::mktime(&tm))));
   auto d = DataModificacao(arq);
   ASSERT_TRUE(d);
   EXPECT_EQ(FormataDataHora(*d), "31/01/2024 17:45");
@@ -82,5 +81,5 @@ TEST(Arquivos, Textos) {
 
 TEST(Arquivos, ExecutavelAtual) {
   EXPECT_TRUE(ArquivoExiste(ExecutavelAtual()));
-  EXPECT_EQ(PastaExecutavel(), ExecutavelAtual().parent_path().string() + "/");
+  EXPECT_EQ(PastaExecutavel(), (ExecutavelAtual().parent_path() / "").string());
 }

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "catalog/arquivo_archive.h"
+
 namespace kova::testes {
 
 void CriaZipLibarchive(const std::filesystem::path& zip, const std::vector<EntradaArquivo>& entradas,
@@ -16,13 +18,13 @@ void CriaZipLibarchive(const std::filesystem::path& zip, const std::vector<Entra
   archive* a = archive_write_new();
   archive_write_set_format_zip(a);
   if (!hdrcharset.empty()) archive_write_set_format_option(a, "zip", "hdrcharset", hdrcharset.c_str());
-  if (archive_write_open_filename(a, zip.c_str()) != ARCHIVE_OK) {
+  if (catalog::AbreEscritaArchive(a, zip.c_str()) != ARCHIVE_OK) {
     archive_write_free(a);
     throw std::runtime_error("zip: " + zip.string());
   }
   for (const auto& e : entradas) {
     archive_entry* en = archive_entry_new();
-    archive_entry_set_pathname(en, e.nome.c_str());
+    archive_entry_set_pathname_utf8(en, e.nome.c_str());
     archive_entry_set_mtime(en, e.mtime, 0);
     if (!e.nome.empty() && e.nome.back() == '/') {
       archive_entry_set_filetype(en, AE_IFDIR);

@@ -1,16 +1,23 @@
 #include "temp_dir.h"
 
+#include <random>
 #include <sstream>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace kova::testes {
 
+// A fresh name (creating a folder that exists fails), closed to other users.
 PastaTemp::PastaTemp() {
-  auto base = std::filesystem::temp_directory_path();
-  std::string modelo = (base / "kova-teste-XXXXXX").string();
-  if (!mkdtemp(modelo.data())) throw std::runtime_error("mkdtemp");
-  p_ = modelo;
+  const auto base = std::filesystem::temp_directory_path();
+  std::random_device r;
+  for (int tentativa = 0; tentativa < 100; ++tentativa) {
+    const auto p = base / ("kova-teste-" + std::to_string(r()));
+    if (!std::filesystem::create_directory(p)) continue;
+    std::filesystem::permissions(p, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    p_ = p;
+    return;
+  }
+  throw std::runtime_error("pasta temporária");
 }
 
 PastaTemp::~PastaTemp() {

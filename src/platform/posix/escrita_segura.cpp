@@ -158,19 +158,11 @@ ArquivoNovo::ArquivoNovo(const Pasta& pasta, const std::string& nome, mode_t mod
   }
 }
 
-ArquivoNovo::~ArquivoNovo() { Descarta(); }
-
 void ArquivoNovo::Descarta() {
   FechaFd(fd_);
   if (pendente_) ::unlinkat(pasta_.fd(), temp_.c_str(), 0);
   pendente_ = false;
 }
-
-fs::path ArquivoNovo::temporario() const { return pasta_.caminho() / temp_; }
-
-std::string ArquivoNovo::Caminho() const { return (pasta_.caminho() / nome_).string(); }
-
-void ArquivoNovo::Escreve(const void* dados, std::size_t n) { EscreveEm(-1, dados, n); }
 
 void ArquivoNovo::EscreveEm(std::int64_t offset, const void* dados, std::size_t n) {
   if (fd_ < 0) throw errors::Erro("Arquivo já fechado: " + Caminho());
@@ -203,6 +195,15 @@ void ArquivoNovo::Conclui() {
   if (::renameat(pasta_.fd(), temp_.c_str(), pasta_.fd(), nome_.c_str()) != 0)
     Falha("Não foi possível gravar o arquivo " + Caminho(), errno);
   pendente_ = false;
+}
+
+void ArquivoNovo::ConcluiSemSubstituir() {
+  if (!pendente_) throw errors::Erro("Arquivo já concluído: " + Caminho());
+  Fecha();
+  // A second name for the whole file, which fails when the name is taken.
+  if (::linkat(pasta_.fd(), temp_.c_str(), pasta_.fd(), nome_.c_str(), 0) != 0)
+    Falha("Não foi possível criar o arquivo \"" + Caminho() + "\" (ele já existe?)", errno);
+  Descarta();
 }
 
 void ExigeEspacoLivre(int fd, std::size_t n, std::uint64_t reserva) {
@@ -240,29 +241,8 @@ void ColocaNoLugar(const fs::path& de, const fs::path& para) {
   if (::rename(de.c_str(), para.c_str()) != 0) Falha("Não foi possível gravar o arquivo " + para.string(), errno);
 }
 
-void GravaArquivo(const Pasta& pasta, const std::string& nome, std::string_view conteudo, mode_t modo,
-                  std::uint64_t reserva) {
-  ArquivoNovo f(pasta, nome, modo, reserva);
-  f.Escreve(conteudo);
-  f.Conclui();
-}
-
-void GravaArquivo(const fs::path& pasta, const std::string& nome, std::string_view conteudo, mode_t modo,
-                  std::uint64_t reserva) {
-  GravaArquivo(Pasta(pasta), nome, conteudo, modo, reserva);
-}
-
-void GravaArquivo(const fs::path& arquivo, std::string_view conteudo, mode_t modo) {
-  const fs::path pasta = arquivo.has_parent_path() ? arquivo.parent_path() : fs::path(".");
-  GravaArquivo(pasta, arquivo.filename().string(), conteudo, modo);
-}
-
 ArquivoLido::ArquivoLido(const Pasta& pasta, const std::string& nome)
     : fd_(AbreRegular(pasta.fd(), nome, pasta.caminho() / nome)), caminho_(pasta.caminho() / nome) {}
-
-ArquivoLido::ArquivoLido(const fs::path& arquivo)
-    : ArquivoLido(Pasta(arquivo.has_parent_path() ? arquivo.parent_path() : fs::path(".")),
-                  arquivo.filename().string()) {}
 
 ArquivoLido::~ArquivoLido() { FechaFd(fd_); }
 
@@ -272,23 +252,6 @@ std::size_t ArquivoLido::Le(char* destino, std::size_t n) {
     if (k >= 0) return static_cast<std::size_t>(k);
     if (errno != EINTR) Falha("Não foi possível ler o arquivo " + caminho_.string(), errno);
   }
-}
-
-std::string LeArquivo(const Pasta& pasta, const std::string& nome, std::uint64_t limite) {
-  ArquivoLido f(pasta, nome);
-  std::string s;
-  char bloco[65536];
-  while (const std::size_t k = f.Le(bloco, sizeof bloco)) {
-    if (s.size() + k > limite)
-      throw errors::Erro("O arquivo " + (pasta.caminho() / nome).string() + " excede o tamanho aceito");
-    s.append(bloco, k);
-  }
-  return s;
-}
-
-std::string LeArquivo(const fs::path& arquivo, std::uint64_t limite) {
-  const fs::path pasta = arquivo.has_parent_path() ? arquivo.parent_path() : fs::path(".");
-  return LeArquivo(Pasta(pasta), arquivo.filename().string(), limite);
 }
 
 bool ApagaEntrada(const Pasta& pasta, const std::string& nome) {

@@ -22,61 +22,6 @@ namespace kova::platform {
 
 namespace {
 
-bool EhBranco(char c) { return c == ' ' || c == '\t'; }
-
-// The program name: quotes group, backslashes are plain characters.
-std::size_t LePrograma(const std::string& s, std::string& arg) {
-  std::size_t i = 0;
-  bool aspas = false;
-  for (; i < s.size(); ++i) {
-    char c = s[i];
-    if (c == '"') {
-      aspas = !aspas;
-    } else if (EhBranco(c) && !aspas) {
-      break;
-    } else {
-      arg += c;
-    }
-  }
-  return i;
-}
-
-// One argument after the program, from `i`; returns the position after it.
-std::size_t LeArgumento(const std::string& s, std::size_t i, std::string& arg) {
-  bool aspas = false;
-  while (i < s.size()) {
-    char c = s[i];
-    if (c == '\\') {
-      std::size_t n = 0;
-      while (i < s.size() && s[i] == '\\') ++n, ++i;
-      if (i < s.size() && s[i] == '"') {
-        arg.append(n / 2, '\\');
-        if (n % 2 == 1) {
-          arg += '"';
-          ++i;
-        }
-      } else {
-        arg.append(n, '\\');
-      }
-      continue;
-    }
-    if (c == '"') {
-      if (aspas && i + 1 < s.size() && s[i + 1] == '"') {
-        arg += '"';
-        i += 2;
-        continue;
-      }
-      aspas = !aspas;
-      ++i;
-      continue;
-    }
-    if (EhBranco(c) && !aspas) break;
-    arg += c;
-    ++i;
-  }
-  return i;
-}
-
 Termino DeStatus(int status) {
   if (WIFEXITED(status)) return {true, WEXITSTATUS(status)};
   if (WIFSIGNALED(status)) return {false, WTERMSIG(status)};
@@ -147,24 +92,6 @@ void Pausa() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
 
 }  // namespace
 
-std::vector<std::string> DivideLinhaComando(const std::string& linha) {
-  std::vector<std::string> r;
-  std::size_t i = 0;
-  while (i < linha.size() && EhBranco(linha[i])) ++i;
-  if (i >= linha.size()) return r;
-  std::string prog;
-  i += LePrograma(linha.substr(i), prog);
-  r.push_back(prog);
-  for (;;) {
-    while (i < linha.size() && EhBranco(linha[i])) ++i;
-    if (i >= linha.size()) break;
-    std::string arg;
-    i = LeArgumento(linha, i, arg);
-    r.push_back(arg);
-  }
-  return r;
-}
-
 std::string ProcuraPrograma(const std::string& nome) {
   if (nome.empty()) return "";
   if (nome.find('/') != std::string::npos) return ::access(nome.c_str(), X_OK) == 0 ? nome : "";
@@ -192,15 +119,6 @@ Processo::~Processo() {
     while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
     }
   }).detach();
-}
-
-Processo& Processo::operator=(Processo&& o) noexcept {
-  if (this != &o) {
-    Processo velho(std::move(*this));
-    pid_ = o.pid_;
-    o.pid_ = -1;
-  }
-  return *this;
 }
 
 Termino Processo::Espera(const std::function<void()>& bomba) {

@@ -1,0 +1,162 @@
+#!/usr/bin/env bash
+# Runs the Windows build under Wine, in a fresh Wine prefix removed at the end:
+# the core's test programs (ctest in the Windows build folder), then
+# renovador.exe --agendado end to end against the Linux tests' HTTP server on
+# 127.0.0.1 (check, fetch, verify, unpack, install, history; a second run finds
+# nothing). Needs scripts/build-windows.sh done and the Linux tools
+# (kova-publica, kova-gera-pe) of KOVA_LINUX_BUILD (default build/test).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+WIN=${KOVA_WINDOWS_BUILD:-$ROOT/build/windows}
+LINUX=${KOVA_LINUX_BUILD:-$ROOT/build/test}
+PY=/usr/bin/python3
+EXE=$WIN/src/win/renovador.exe
+[ -x "$LINUX/tools/kova-publica/kova-publica" ] || {
+  echo "test-windows: falta $LINUX/tools/kova-publica/kova-publica" >&2
+  exit 1
+}
+
+TMP=$(mktemp -d /tmp/kova-wine.XXXXXX)
+export WINEPREFIX=$TMP/prefixo WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+SERVIDORES=()
+limpa() {
+  [ ${#SERVIDORES[@]} -eq 0 ] || kill "${SERVIDORES[@]}" 2>/dev/null || true
+  timeout 30 wineserver -k 2>/dev/null || true
+  timeout 30 wineserver -w 2>/dev/null || true
+  rm -rf "$TMP"
+}
+trap limpa EXIT
+
+inicio=$SECONDS
+# One wineserver for every test program, started before the prefix is made (a
+# second one cannot take over): each start then costs far less.
+mkdir -p "$WINEPREFIX"
+wineserver -p
+timeout 300 wineboot -i >/dev/null 2>&1
+echo "test-windows: prefixo do Wine pronto em $((SECONDS - inicio)) s"
+
+status=0
+timeout 1800 ctest --test-dir "$WIN" --output-on-failure -j2 --timeout 300 || status=1
+echo "test-windows: testes do núcleo em $((SECONDS - inicio)) s"
+
+# End to end: modules published with kova-publica (signed catalog, a hash per
+# file), served over HTTP; the installation pins the maker's key.
+E2E=$TMP/e2e
+FONTE=$E2E/fonte INST=$E2E/instalacao
+mkdir -p "$FONTE" "$E2E/servidor" "$INST/KOVA_8/ESQUEMA"
+gera() { "$LINUX/tools/pe/kova-gera-pe" "$1" "$2" >/dev/null; }
+cp "$EXE" "$FONTE/renovador.exe"  # the updater's own row: this build
+gera "$FONTE/contabil.exe" 8.21.14.418
+gera "$FONTE/folha.exe" 8.21.3.10
+gera "$FONTE/tesouraria.exe" 8.20.1.5
+gera "$FONTE/7z.dll" 9.20.0.0
+gera "$FONTE/7za.dll" 9.20.0.0
+printf 'Leia-me (teste no Windows)\r\n' >"$FONTE/leiame.txt"
+"$LINUX/tools/kova-publica/kova-publica" --gera-chave "$E2E/chaves" >/dev/null
+"$LINUX/tools/kova-publica/kova-publica" --usuario teste --chave "$E2E/chaves/kova-catalogo.chave" \
+  "$FONTE" "$E2E/servidor/web" >/dev/null
+
+inicia() {  # inicia NAME SCRIPT ARGS...: a test server of tools/peers; its port in $PORTA
+  local nome=$1 script=$2
+  shift 2
+  $PY "$ROOT/tools/peers/$script" --raiz "$E2E/servidor" --arquivo-porta "$E2E/$nome.porta" \
+    --log "$E2E/$nome.log" "$@" >"$E2E/$nome.saida" 2>&1 &
+  SERVIDORES+=($!)
+  for _ in $(seq 100); do [ -s "$E2E/$nome.porta" ] && break; sleep 0.1; done
+  PORTA=$(cat "$E2E/$nome.porta")
+}
+inicia ftp ftp_peer.py --usuario kova --senha segredo
+PORTA_FTP=$PORTA
+inicia http http_peer.py
+
+cp "$EXE" "$INST/renovador.exe"
+DADOS=$(winepath -w "$INST/KOVA_8/DADOS" 2>/dev/null)
+printf '[KOVA]\r\nTipo=SERVIDOR\r\nCaminho_Base_Dados=%s\\\r\nAno=2024\r\n' "$DADOS" >"$INST/KOVA.INI"
+printf '[SERVIDOR1]\r\nNome=Servidor de teste\r\nHTTP=http://127.0.0.1:%s/web/\r\nFTP=127.0.0.1\r\n[CHAVES]\r\nChavePublica=%s\r\n' \
+  "$PORTA" "$(cat "$E2E/chaves/kova-catalogo.pub")" >"$INST/renovador.ini"
+printf '[LOCAL]\r\nACELERADOR=0\r\nTIPO=0\r\n' >"$INST/downloadftp.ini"
+gera "$INST/contabil.exe" 8.21.14.400  # older: replaced
+cp "$FONTE/tesouraria.exe" "$FONTE/7z.dll" "$FONTE/7za.dll" "$INST/"
+# The same installation fetching by FTP (passive: a port on proxi.txt's second line).
+INST_FTP=$E2E/instalacao-ftp
+cp -a "$INST" "$INST_FTP"
+printf '[SERVIDOR1]\r\nNome=Servidor de teste\r\nHTTP=http://127.0.0.1:1/web/\r\nFTP=127.0.0.1\r\nFTPPorta=%s\r\nFTPUsuario=kova\r\nFTPSenha=segredo\r\n[CHAVES]\r\nChavePublica=%s\r\n' \
+  "$PORTA_FTP" "$(cat "$E2E/chaves/kova-catalogo.pub")" >"$INST_FTP/renovador.ini"
+printf '\r\n21\r\n\r\n\r\nDOWNLOADFTP\r\n' >"$INST_FTP/proxi.txt"
+
+falha() {
+  echo "test-windows: FALHOU: $*" >&2
+  status=1
+}
+confere() {  # confere FILE TEXT: the run's output holds TEXT
+  grep -qF -- "$2" "$1" || falha "\"$2\" não aparece em $(basename "$1")"
+}
+executa() {  # executa NAME [FOLDER]: renovador.exe --agendado in the installation; its exit code in $codigo
+  local inst=${2:-$INST}
+  codigo=0
+  (cd "$inst" && timeout 600 wine "$inst/renovador.exe" --agendado) >"$E2E/$1.txt" 2>"$E2E/$1.erros" || codigo=$?
+  tr -d '\r' <"$E2E/$1.txt" >"$E2E/$1.lf" && mv "$E2E/$1.lf" "$E2E/$1.txt"
+  echo "--- renovador.exe --agendado ($1): código $codigo"
+  cat "$E2E/$1.txt"
+}
+
+versao=$(timeout 120 wine "$EXE" --version | tr -d '\r')
+[ "$versao" = "$(sed -n 's/^project(kova_renovador VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)" ] ||
+  falha "--version respondeu \"$versao\""
+codigo=0
+timeout 120 wine "$EXE" --nada >/dev/null 2>"$TMP/uso" || codigo=$?
+[ "$codigo" = 2 ] && grep -q "opção desconhecida: --nada" "$TMP/uso" || falha "opção desconhecida terminou com $codigo"
+
+# Wine runs every process elevated: a program folder that everyone may write
+# into (Wine shows mode 0777 as an Everyone entry) is refused before any work.
+chmod 0777 "$INST"
+executa elevado
+chmod 0755 "$INST"
+[ "$codigo" = 1 ] || falha "execução elevada numa pasta aberta terminou com $codigo"
+confere "$E2E/elevado.erros" "outras contas podem alterar o programa ou as suas configurações"
+confere "$E2E/elevado.erros" "/grant:r *S-1-1-0:(OI)(CI)RX"
+[ ! -e "$INST/folha.exe" ] || falha "a execução recusada instalou arquivos"
+
+executa primeira
+# No Firebird client exists for Windows here: the store step shows its
+# missing-DLL message, an error, so the run ends with 1 after everything else.
+[ "$codigo" = 1 ] || falha "primeira execução terminou com $codigo (esperado 1: sem fbclient.dll)"
+confere "$E2E/primeira.txt" "Um arquivo DLL necessário para o correto funcionamento do sistema não foi encontrado ("
+confere "$E2E/primeira.txt" "fbclient.dll) !!!"
+for f in contabil.exe folha.exe leiame.txt; do
+  cmp -s "$FONTE/$f" "$INST/$f" || falha "$f não foi instalado igual ao publicado"
+done
+[ ! -e "$INST/contabil.exe_old" ] || falha "a cópia _old ficou depois do sucesso"
+ls "$INST"/DownloadLog/LOG_*.TXT >/dev/null 2>&1 || falha "histórico não gravado em DownloadLog"
+grep -q '^Serie=' "$INST/renovador.estado" || falha "série do catálogo aceito não gravada"
+if grep -q "recebido com conteúdo diferente\|não foram verificados" "$E2E/primeira.txt"; then
+  falha "arquivos sem verificação ou recusados"
+fi
+grep -q '"/web/' "$E2E/http.log" || falha "nada foi pedido ao servidor HTTP"
+
+executa ftp "$INST_FTP"
+[ "$codigo" = 1 ] || falha "execução por FTP terminou com $codigo (esperado 1: sem fbclient.dll)"
+for f in contabil.exe folha.exe leiame.txt; do
+  cmp -s "$FONTE/$f" "$INST_FTP/$f" || falha "$f não foi instalado por FTP igual ao publicado"
+done
+grep -q 'RETR' "$E2E/ftp.log" || falha "nada foi pedido ao servidor FTP"
+
+executa segunda
+confere "$E2E/segunda.txt" "Nenhuma Atualização no Momento..."
+[ "$codigo" = 0 ] || falha "segunda execução terminou com $codigo"
+
+# A file whose bytes differ from the published hash is refused and the old copy stays.
+gera "$INST/tesouraria.exe" 8.20.1.1
+cp "$INST/tesouraria.exe" "$E2E/tesouraria.velho"
+arquivo=$(find "$E2E/servidor/web" -iname 'tesouraria*' -type f | head -n 1)
+printf 'X' >>"$arquivo"
+rm -f "$INST"/DownloadLog/LOG_*.TXT
+executa adulterado
+confere "$E2E/adulterado.txt" "recebido com conteúdo diferente do publicado"
+[ "$codigo" = 1 ] || falha "execução com arquivo adulterado terminou com $codigo"
+cmp -s "$E2E/tesouraria.velho" "$INST/tesouraria.exe" || falha "a cópia antiga de tesouraria.exe não ficou"
+
+echo "test-windows: fim em $((SECONDS - inicio)) s"
+[ $status -eq 0 ] && echo "test-windows: tudo certo" || echo "test-windows: FALHOU"
+exit $status
