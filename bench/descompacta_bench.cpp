@@ -1,18 +1,16 @@
 // Unpacking a 640 MiB zip, against bsdtar -xf on the same file in the same run
 // (goal: at least 0.9 of bsdtar's speed). The archive is a module's: named
 // after its row, its entries in the module's own folder.
-#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "apoio.h"
 #include "catalog/compacta.h"
 #include "catalog/descompacta.h"
 #include "medidas.h"
@@ -23,36 +21,6 @@ namespace {
 
 using namespace kova;
 namespace fs = std::filesystem;
-
-// Swallows everything; pumping costs a virtual call, as with the window.
-class UISilenciosa : public platform::PortaUI {
- public:
-  platform::Resposta caixaMensagem(const platform::Mensagem&) override { return platform::Resposta::Ok; }
-  void adicionaHistorico(const std::string&) override {}
-  void mostraBalao(const std::string&) override {}
-  void defineStatus(const std::string&) override {}
-  void defineBaixando(const std::string&) override {}
-  void mostraAguarde(bool) override {}
-  void defineProgresso(platform::Barra, std::int64_t p, std::int64_t) override { ultimo = p; }
-  void processMessages() override {}
-  void cursorOcupado(bool) override {}
-  std::int64_t ultimo = 0;
-};
-
-// Mostly incompressible data with some text, so the zip stays near the data size.
-void EscreveDados(const fs::path& p, std::size_t tamanho, unsigned semente) {
-  std::mt19937_64 rng(semente);
-  std::vector<std::uint64_t> bloco(8192);
-  std::ofstream f(p, std::ios::binary);
-  for (std::size_t escrito = 0, i = 0; escrito < tamanho; escrito += 65536, ++i) {
-    if (i % 5 == 4) {
-      std::fill(bloco.begin(), bloco.end(), 0x2061726564616F4CULL);  // "Loadera " repeated
-    } else {
-      for (auto& w : bloco) w = rng();
-    }
-    f.write(reinterpret_cast<const char*>(bloco.data()), 65536);
-  }
-}
 
 double Segundos(const std::function<void()>& f) {
   auto ini = std::chrono::steady_clock::now();
@@ -72,7 +40,7 @@ int main(int argc, char** argv) {
   std::vector<catalog::EntradaZip> entradas;
   for (int i = 0; i < quantas; ++i) {
     const auto p = pasta / ("dados" + std::to_string(i) + ".bin");
-    EscreveDados(p, tamanho, static_cast<unsigned>(i));
+    bench::EscreveDados(p, tamanho, static_cast<unsigned>(i));
     entradas.push_back({"grande/modulo" + std::to_string(i) + ".exe", p});
   }
   const auto zip = pasta / "grande.zip";
@@ -82,7 +50,7 @@ int main(int argc, char** argv) {
               entradas.size(), opcoes.amostras);
 
   const auto destino = pasta / "saida";
-  UISilenciosa ui;
+  bench::UISilenciosa ui;
   catalog::ProgressoDescompactacao progresso(ui);
   auto bsdtar = [&] {
     const std::string cmd = "bsdtar -xf '" + zip.string() + "' -C '" + destino.string() + "'";

@@ -13,7 +13,7 @@
 #include <fstream>
 #include <string>
 
-#include "errors/tratador.h"
+#include "apoio.h"
 #include "integrity/resumo.h"
 #include "medidas.h"
 #include "platform/processo.h"
@@ -26,33 +26,12 @@ namespace {
 namespace fs = std::filesystem;
 using Relogio = std::chrono::steady_clock;
 
-class UISemTela : public kova::platform::PortaUI {
- public:
-  kova::platform::Resposta caixaMensagem(const kova::platform::Mensagem& m) override { return m.padrao; }
-  void adicionaHistorico(const std::string&) override {}
-  void mostraBalao(const std::string&) override {}
-  void defineStatus(const std::string&) override {}
-  void defineBaixando(const std::string&) override {}
-  void mostraAguarde(bool) override {}
-  void defineProgresso(kova::platform::Barra, std::int64_t, std::int64_t) override {}
-  void processMessages() override {}
-  void cursorOcupado(bool) override {}
-};
-
-class TratadorQueAborta : public kova::errors::TratadorExcecao {
- public:
-  void AppException(const std::exception& e) override {
-    std::fprintf(stderr, "download_bench: %s\n", e.what());
-    std::exit(1);
-  }
-};
-
 double Segundos(Relogio::time_point ini) { return std::chrono::duration<double>(Relogio::now() - ini).count(); }
 
 // With `resumo` the transfer hashes while it streams and the result is compared.
 double NossoCliente(const std::string& url, const fs::path& destino, const std::string& resumo = "") {
-  UISemTela ui;
-  TratadorQueAborta tratador;
+  kova::bench::UISilenciosa ui;
+  kova::bench::TratadorQueAborta tratador("download_bench");
   kova::transfer::JanelaDownload janela;
   kova::transfer::TFrmDownload frm(janela, ui, tratador);
   frm.tLinkArquivo = url;

@@ -202,6 +202,6 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FIL
   -DKOVA_MINGW_PREFIXES="$(
     IFS=';'
     echo "${PREFIXOS[*]}"
-  )" -DKOVA_BUILD_GUI=OFF -DKOVA_BUILD_TESTS="${KOVA_WINDOWS_TESTS:-ON}" -DKOVA_WERROR=ON "${LANCADOR[@]}" >/dev/null
+  )" -DKOVA_BUILD_GUI=OFF -DKOVA_BUILD_TESTS="${KOVA_WINDOWS_TESTS:-ON}" -DKOVA_BUILD_BENCH=ON -DKOVA_WERROR=ON "${LANCADOR[@]}" >/dev/null
 cmake --build "$BUILD" -j"$JOBS"
 echo "build-windows: $BUILD/src/win/renovador.exe ($((SECONDS - inicio_total)) s)"

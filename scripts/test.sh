@@ -70,6 +70,8 @@ if [ -n "$windows_pid" ]; then
   if [ $windows_rc -eq 0 ]; then
     tail -n 3 "$WINDOWS_LOG"
     KOVA_LINUX_BUILD=$BUILD bash scripts/test-windows.sh || status=1
+    # The Windows build's fetch and unpack under Wine once, beside Linux's (timing not judged).
+    KOVA_LINUX_BENCH=$RELEASE bash scripts/bench-windows.sh --rapido || status=1
   else
     tail -n 60 "$WINDOWS_LOG"
     echo "test: a compilação para Windows falhou (registro em $WINDOWS_LOG)" >&2

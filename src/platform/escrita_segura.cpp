@@ -1,12 +1,28 @@
 #include "platform/escrita_segura.h"
 
+#include <random>
+
 #include "errors/erro.h"
+#include "platform/escrita_segura_sistema.h"
 
 // What the safe writer does the same way on every system; the system's part is
 // in posix/ and windows/.
 namespace kova::platform {
 
 namespace fs = std::filesystem;
+
+void ExigeNomeSimples(const std::string& nome) {
+  if (!NomeSimples(nome)) throw errors::Erro("Nome de arquivo inválido: \"" + nome + "\"");
+}
+
+std::string Sufixo() {
+  static const char kLetras[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  static thread_local std::mt19937 gerador{std::random_device{}()};
+  std::uniform_int_distribution<int> d(0, sizeof(kLetras) - 2);
+  std::string s;
+  for (int i = 0; i < 6; ++i) s += kLetras[d(gerador)];
+  return s;
+}
 
 ArquivoNovo::~ArquivoNovo() { Descarta(); }
 

@@ -74,7 +74,7 @@ TEST_F(Descompacta, ZipSeteZipERarSobrescrevendo) {
 
 TEST_F(Descompacta, NomesCp850SemFlagEUtf8ComFlag) {
   testes::CriaZipLibarchive(tmp / "cp850.zip", {{"Relatório Orçamento.txt", "a"}}, "CP850");
-  testes::CriaZipLibarchive(tmp / "utf8.zip", {{"Relatório Orçamento.txt", "b"}});
+  testes::CriaZipLibarchive(tmp / "utf8.zip", {{"Relatório Orçamento.txt", "b"}}, "UTF-8");
   for (const char* zip : {"cp850.zip", "utf8.zip"}) {
     PastaTemp pasta;
     DescompactaArquivo(pasta.caminho(), tmp / zip);

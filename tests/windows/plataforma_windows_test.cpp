@@ -76,8 +76,8 @@ void DefineDacl(const fs::path& p, const wchar_t* sddl) {
   PACL dacl = nullptr;
   ASSERT_TRUE(::GetSecurityDescriptorDacl(sd, &presente, &dacl, &padrao));
   const DWORD erro = ::SetNamedSecurityInfoW(const_cast<wchar_t*>(p.c_str()), SE_FILE_OBJECT,
-                                             DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
-                                             nullptr, nullptr, dacl, nullptr);
+                                             DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                                             nullptr, dacl, nullptr);
   ::LocalFree(sd);
   ASSERT_EQ(erro, static_cast<DWORD>(ERROR_SUCCESS));
 }
@@ -220,6 +220,31 @@ TEST(ProcessoWindows, ListaETerminaProcessos) {
   ASSERT_TRUE(filho.iniciado());
   EXPECT_TRUE(MataProcesso(filho.pid()));
   EXPECT_EQ(filho.Espera().codigo, 1);
+}
+
+// Narrow text is UTF-8 in paths as everywhere else: a name with accents and
+// one outside the Basic Multilingual Plane reach the disk as they are spelled,
+// come back the same, and malformed UTF-8 is refused.
+TEST(CaminhosWindows, TextoEstreitoEUtf8) {
+  PastaTemp t;
+  for (const std::string nome : {"Relatório de produção.txt", "ação €.txt", "\xF0\x9F\x93\x84 nota.txt"}) {
+    const fs::path p = t.caminho() / nome;
+    EXPECT_EQ(p.filename().wstring(), windows::Largo(nome)) << nome;
+    EXPECT_EQ(p.filename().string(), nome);
+    GravaArquivo(Pasta(t.caminho()), nome, "x", kModoArquivo);
+    WIN32_FIND_DATAW d{};
+    const HANDLE busca = ::FindFirstFileW((t.caminho().wstring() + L"\\" + windows::Largo(nome)).c_str(), &d);
+    ASSERT_NE(busca, INVALID_HANDLE_VALUE) << nome;
+    ::FindClose(busca);
+    EXPECT_EQ(windows::Estreito(d.cFileName), nome);
+  }
+  std::vector<std::string> listados;
+  for (const auto& e : fs::directory_iterator(t.caminho())) listados.push_back(e.path().filename().string());
+  std::sort(listados.begin(), listados.end());
+  EXPECT_EQ(listados,
+            (std::vector<std::string>{"Relatório de produção.txt", "ação €.txt", "\xF0\x9F\x93\x84 nota.txt"}));
+  EXPECT_THROW(fs::path(std::string("a\xC3")).wstring(), fs::filesystem_error);
+  EXPECT_THROW(fs::path(std::string("\xC0\xAF")).wstring(), fs::filesystem_error);
 }
 
 // What an elevated run trusts: a folder everyone may write into is

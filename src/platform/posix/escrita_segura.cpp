@@ -13,10 +13,16 @@
 #include <vector>
 
 #include "errors/erro.h"
+#include "platform/escrita_segura_sistema.h"
 
 namespace kova::platform {
 
 namespace fs = std::filesystem;
+
+bool NomeSimples(const std::string& nome) {
+  return !nome.empty() && nome != "." && nome != ".." && nome.find('/') == std::string::npos &&
+         nome.find('\0') == std::string::npos;
+}
 
 namespace {
 
@@ -27,24 +33,6 @@ const char* const kSufixoTemporario = ".parcial-";
 void FechaFd(int& fd) {
   if (fd >= 0) ::close(fd);
   fd = -1;
-}
-
-bool NomeSimples(const std::string& nome) {
-  return !nome.empty() && nome != "." && nome != ".." && nome.find('/') == std::string::npos &&
-         nome.find('\0') == std::string::npos;
-}
-
-void ExigeNomeSimples(const std::string& nome) {
-  if (!NomeSimples(nome)) throw errors::Erro("Nome de arquivo inválido: \"" + nome + "\"");
-}
-
-std::string Sufixo() {
-  static const char kLetras[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  static thread_local std::mt19937 gerador{std::random_device{}()};
-  std::uniform_int_distribution<int> d(0, sizeof(kLetras) - 2);
-  std::string s;
-  for (int i = 0; i < 6; ++i) s += kLetras[d(gerador)];
-  return s;
 }
 
 bool EscreveTudo(int fd, const char* p, std::size_t n, off_t offset) {

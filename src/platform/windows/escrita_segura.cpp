@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "errors/erro.h"
+#include "platform/escrita_segura_sistema.h"
 #include "platform/windows/sistema.h"
 
 // Windows: every folder on the way is held open without delete sharing, so it
@@ -17,6 +18,15 @@
 namespace kova::platform {
 
 namespace fs = std::filesystem;
+
+bool NomeSimples(const std::string& nome) { return windows::NomeAceito(nome); }
+
+bool Reparse(DWORD atributos) { return (atributos & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
+bool Pasta_(DWORD atributos) { return (atributos & FILE_ATTRIBUTE_DIRECTORY) != 0; }
+
+bool Regular(const BY_HANDLE_FILE_INFORMATION& i) {
+  return !Pasta_(i.dwFileAttributes) && !Reparse(i.dwFileAttributes) && !(i.dwFileAttributes & FILE_ATTRIBUTE_DEVICE);
+}
 using windows::Handle;
 using windows::Largo;
 
@@ -27,28 +37,6 @@ constexpr DWORD kCompartilha = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
 [[noreturn]] void Falha(const std::string& texto, DWORD erro) {
   throw errors::Erro(texto + ": " + windows::TextoErro(erro));
-}
-
-bool NomeSimples(const std::string& nome) { return windows::NomeAceito(nome); }
-
-void ExigeNomeSimples(const std::string& nome) {
-  if (!NomeSimples(nome)) throw errors::Erro("Nome de arquivo inválido: \"" + nome + "\"");
-}
-
-std::string Sufixo() {
-  static const char kLetras[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  static thread_local std::mt19937 gerador{std::random_device{}()};
-  std::uniform_int_distribution<int> d(0, sizeof(kLetras) - 2);
-  std::string s;
-  for (int i = 0; i < 6; ++i) s += kLetras[d(gerador)];
-  return s;
-}
-
-bool Reparse(DWORD atributos) { return (atributos & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
-bool Pasta_(DWORD atributos) { return (atributos & FILE_ATTRIBUTE_DIRECTORY) != 0; }
-
-bool Regular(const BY_HANDLE_FILE_INFORMATION& i) {
-  return !Pasta_(i.dwFileAttributes) && !Reparse(i.dwFileAttributes) && !(i.dwFileAttributes & FILE_ATTRIBUTE_DEVICE);
 }
 
 // Opens an entry without following a reparse point; the caller checks what it is.

@@ -76,11 +76,10 @@ std::optional<std::string> AlteravelPorOutraConta(const std::filesystem::path& c
   PSID dono = nullptr;
   PACL dacl = nullptr;
   PSECURITY_DESCRIPTOR sd = nullptr;
-  const DWORD erro = ::GetNamedSecurityInfoW(caminho.c_str(), SE_FILE_OBJECT,
-                                             OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &dono, nullptr,
-                                             &dacl, nullptr, &sd);
-  if (erro != ERROR_SUCCESS)
-    return nome + " não pode ter as permissões verificadas: " + windows::TextoErro(erro);
+  const DWORD erro =
+      ::GetNamedSecurityInfoW(caminho.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                              &dono, nullptr, &dacl, nullptr, &sd);
+  if (erro != ERROR_SUCCESS) return nome + " não pode ter as permissões verificadas: " + windows::TextoErro(erro);
   std::unique_ptr<void, LiberaLocal> libera(sd);
 
   std::string achado, correcao;
@@ -112,8 +111,7 @@ std::optional<std::string> AlteravelPorOutraConta(const std::filesystem::path& c
     // object's own first, so that they can be replaced.
     // A missing list lets everyone in: the inherited one replaces it.
     std::string concede = dacl ? " /inheritance:d" : " /reset";
-    for (const auto& e : escritores)
-      concede += " /grant:r *" + windows::Estreito(e) + (pasta ? ":(OI)(CI)RX" : ":RX");
+    for (const auto& e : escritores) concede += " /grant:r *" + windows::Estreito(e) + (pasta ? ":(OI)(CI)RX" : ":RX");
     correcao += (correcao.empty() ? "" : " & ") + std::string("icacls ") + Aspas(caminho) + concede;
   }
   if (achado.empty()) return std::nullopt;

@@ -1,5 +1,6 @@
 #include "platform/windows/sistema.h"
 
+#include <locale>
 #include <vector>
 
 #include "errors/erro.h"
@@ -91,3 +92,125 @@ FILETIME FileTimeDe(std::int64_t segundos, long nanos) {
 }
 
 }  // namespace kova::platform::windows
+
+// Narrow text is UTF-8 throughout this program, paths included. MinGW's
+// standard library makes a path from a narrow string (and a narrow string from
+// a path) through codecvt<wchar_t, char>, which follows msvcrt's C locale: byte
+// by byte, and msvcrt cannot be set to UTF-8. These definitions take the place
+// of the library's five (the linker meets them first: this file is in every
+// program that uses a Windows port) and convert UTF-8 <-> UTF-16, refusing
+// malformed input as the library's own conversions do.
+namespace {
+
+// One UTF-8 sequence at `de`: its length, 0 when `fim` cuts it, -1 when invalid.
+int Decodifica(const char* de, const char* fim, char32_t& c) {
+  const auto b = static_cast<unsigned char>(*de);
+  const int n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+  if (n == 0) return -1;
+  static constexpr unsigned char kBitsIniciais[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  c = b & kBitsIniciais[n];
+  if (fim - de < n) return 0;
+  for (int i = 1; i < n; ++i) {
+    const auto x = static_cast<unsigned char>(de[i]);
+    if ((x & 0xC0) != 0x80) return -1;
+    c = (c << 6) | (x & 0x3F);
+  }
+  static constexpr char32_t kMinimo[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < kMinimo[n] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return -1;
+  return n;
+}
+
+int Unidades(char32_t c) { return c >= 0x10000 ? 2 : 1; }
+
+}  // namespace
+
+namespace std {
+
+codecvt_base::result codecvt<wchar_t, char, mbstate_t>::do_out(state_type&, const intern_type* de,
+                                                               const intern_type* fim, const intern_type*& proximo,
+                                                               extern_type* para, extern_type* limite,
+                                                               extern_type*& escrito) const {
+  result r = ok;
+  for (; de < fim; ++de) {
+    char32_t c = static_cast<char16_t>(*de);
+    if (c >= 0xDC00 && c <= 0xDFFF) {
+      r = error;
+      break;
+    }
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (de + 1 == fim) {
+        r = partial;
+        break;
+      }
+      const char32_t baixo = static_cast<char16_t>(de[1]);
+      if (baixo < 0xDC00 || baixo > 0xDFFF) {
+        r = error;
+        break;
+      }
+      c = 0x10000 + ((c - 0xD800) << 10) + (baixo - 0xDC00);
+    }
+    // The lead byte carries the length's mark; each following one six bits.
+    static constexpr unsigned char kMarca[] = {0, 0, 0xC0, 0xE0, 0xF0};
+    const int n = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    char bytes[4];
+    bytes[0] = static_cast<char>(n == 1 ? c : kMarca[n] | (c >> (6 * (n - 1))));
+    for (int i = 1; i < n; ++i) bytes[i] = static_cast<char>(0x80 | ((c >> (6 * (n - 1 - i))) & 0x3F));
+    if (limite - para < n) {
+      r = partial;
+      break;
+    }
+    for (int i = 0; i < n; ++i) *para++ = bytes[i];
+    if (c >= 0x10000) ++de;
+  }
+  proximo = de;
+  escrito = para;
+  return r;
+}
+
+codecvt_base::result codecvt<wchar_t, char, mbstate_t>::do_in(state_type&, const extern_type* de,
+                                                              const extern_type* fim, const extern_type*& proximo,
+                                                              intern_type* para, intern_type* limite,
+                                                              intern_type*& escrito) const {
+  result r = ok;
+  while (de < fim) {
+    char32_t c = 0;
+    const int n = Decodifica(de, fim, c);
+    if (n <= 0) {
+      r = n == 0 ? partial : error;
+      break;
+    }
+    if (limite - para < Unidades(c)) {
+      r = partial;
+      break;
+    }
+    if (c >= 0x10000) {
+      *para++ = static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
+      *para++ = static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      *para++ = static_cast<wchar_t>(c);
+    }
+    de += n;
+  }
+  proximo = de;
+  escrito = para;
+  return r;
+}
+
+int codecvt<wchar_t, char, mbstate_t>::do_encoding() const noexcept { return 0; }
+
+int codecvt<wchar_t, char, mbstate_t>::do_max_length() const noexcept { return 4; }
+
+int codecvt<wchar_t, char, mbstate_t>::do_length(state_type&, const extern_type* de, const extern_type* fim,
+                                                 size_t maximo) const {
+  const extern_type* const inicio = de;
+  for (size_t feitos = 0; de < fim;) {
+    char32_t c = 0;
+    const int n = Decodifica(de, fim, c);
+    if (n <= 0 || feitos + Unidades(c) > maximo) break;
+    feitos += Unidades(c);
+    de += n;
+  }
+  return static_cast<int>(de - inicio);
+}
+
+}  // namespace std
