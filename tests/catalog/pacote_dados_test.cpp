@@ -191,6 +191,8 @@ Leitura Le(const std::string& bytes, bool comRecusas, std::size_t tamanhoParte) 
 TEST(PacoteDados, PorPartesComoOPacoteInteiro) {
   const std::string linhas =
       "<ROW ARQUIVO=\"a\" DESCRICAO=\"Um &amp; &#231;\"/>\r\n<ROW ARQUIVO=\"b\" TAMANHO=\"2\"/>\r\n";
+  const std::string simples =
+      "<ROW ARQUIVO=\"a\" DESCRICAO=\"Um &amp; ç &lt;&quot;x&quot;>\"/>\r\n<ROW ARQUIVO=\"b\" TAMANHO=\"2\"/>\r\n";
   const std::string nulo(1, '\0');
   const std::vector<std::string> casos = {
       Pacote("", linhas),
@@ -210,6 +212,18 @@ TEST(PacoteDados, PorPartesComoOPacoteInteiro) {
       Pacote("", "<ROW TAMANHO=\"x\"/>" + linhas + "<ROW ARQUIVO=\"c\""),  // a bad value, then broken XML
       Pacote("", linhas + "<ROW VERSAO=\"1e300\"/><ROW ARQUIVO=\"d\" DESCRICAO=\"&#1114112;\"/><ROW ARQUIVO=\"e\"/>"),
       Pacote("", linhas + "t<R<ROWOW ARQUIVO=\"a\"/>"),  // a tag cut where a slice ends
+      // Without character references: rows of the usual form are read without a tree.
+      Pacote("", simples),
+      Pacote("", "<ROW/><ROW />\n\t<ROW\r\n ARQUIVO='q\"' ARQUIVO=\"r\" _X1=\"\" DESCRICAO=\"&gt;&apos;&amp;\"  />" +
+                     simples),
+      Pacote("", simples + "<ROW TAMANHO=\"x\"/><ROW ARQUIVO=\"e\" VERSAO=\"1e300\"/><ROW ARQUIVO=\"f\"/>"),
+      Pacote("", "<ROW TAMANHO=\"x\" ARQUIVO=\"e\"/>" + simples + "<ROW ARQUIVO=\"c\""),
+      Pacote("", simples + "<ROW ARQUIVO=\"c\"DESCRICAO=\"d\"/>"),
+      Pacote("", simples + "<ROW ARQUIVO = \"c\"/>"),
+      Pacote("", simples + "<ROW ARQUIVO=\"c\td\ne\r\nf\"/>"),
+      Pacote("", simples + "<ROW ARQUIVO=\"&nbsp;&amp\"/><ROW ARQUIVO=\"<\"/>"),
+      Pacote("", simples + "<ROW ARQUIVO=\"c\"></ROW><ROW ARQUIVO=\"d\" / >"),
+      Pacote("", simples + "texto<ROW-X/>"),
   };
   for (const auto& c : casos) {
     for (const bool comRecusas : {false, true}) {
