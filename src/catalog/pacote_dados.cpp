@@ -492,6 +492,15 @@ bool EspacoXml(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 bool InicioNome(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool LetraNome(char c) { return InicioNome(c) || (c >= '0' && c <= '9'); }
 
+// Whether any of the eight bytes of `w` is below 0x20, "&" or "<" (exact as a
+// yes or no; it does not say which byte).
+bool AlgumEspecial(std::uint64_t w) {
+  constexpr std::uint64_t k01 = 0x0101010101010101ULL;
+  constexpr std::uint64_t k80 = 0x8080808080808080ULL;
+  auto algumZero = [&](std::uint64_t x) { return (x - k01) & ~x & k80; };
+  return (((w - 0x20 * k01) & ~w & k80) | algumZero(w ^ ('&' * k01)) | algumZero(w ^ ('<' * k01))) != 0;
+}
+
 // An attribute value as the parser gives it, when that is plain: the five
 // predefined entities are decoded (into `buf` when there is one). Empty for a
 // character reference, another "&", a "<" or a control character (which the
@@ -499,6 +508,11 @@ bool LetraNome(char c) { return InicioNome(c) || (c >= '0' && c <= '9'); }
 std::optional<std::string_view> ValorSimples(std::string_view v, std::string& buf) {
   auto simples = [](char c) { return static_cast<unsigned char>(c) >= 0x20 && c != '&' && c != '<'; };
   std::size_t i = 0;
+  for (; i + 8 <= v.size(); i += 8) {  // eight bytes at a time while none needs a look
+    std::uint64_t w;
+    std::memcpy(&w, v.data() + i, 8);
+    if (AlgumEspecial(w)) break;
+  }
   while (i < v.size() && simples(v[i])) ++i;
   if (i == v.size()) return v;
   buf.assign(v.substr(0, i));

@@ -224,6 +224,9 @@ TEST(PacoteDados, PorPartesComoOPacoteInteiro) {
       Pacote("", simples + "<ROW ARQUIVO=\"&nbsp;&amp\"/><ROW ARQUIVO=\"<\"/>"),
       Pacote("", simples + "<ROW ARQUIVO=\"c\"></ROW><ROW ARQUIVO=\"d\" / >"),
       Pacote("", simples + "texto<ROW-X/>"),
+      Pacote("", simples + "<ROW DESCRICAO=\"abcdefghij&amp;k\" USUARIO=\"abcdefghijklmnopq\"/>"),
+      Pacote("", simples + "<ROW DESCRICAO=\"abcdefghijklmnop\tq\"/>"),
+      Pacote("", simples + "<ROW DESCRICAO=\"abcdefghijklmnop<q\"/>"),
   };
   for (const auto& c : casos) {
     for (const bool comRecusas : {false, true}) {
