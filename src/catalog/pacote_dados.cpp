@@ -654,14 +654,16 @@ std::string LeArquivoPacote(const std::filesystem::path& arquivo) {
   platform::ArquivoLido f(arquivo);
   std::error_code ec;
   const std::uintmax_t previsto = std::filesystem::file_size(nome, ec);
-  std::string s(ec ? 0 : std::min<std::uintmax_t>(previsto, kTamanhoMaximoPacote) + 1, '\0');
+  const std::string grandeDemais = "O arquivo " + nome.string() + " excede o tamanho aceito";
+  if (!ec && previsto > kTamanhoMaximoPacote) throw errors::Erro(grandeDemais);
+  std::string s(ec ? 0 : previsto + 1, '\0');
   std::size_t lidos = 0;
   for (;;) {
     if (lidos == s.size()) s.resize(std::max<std::size_t>(2 * s.size(), 65536));
     const std::size_t k = f.Le(s.data() + lidos, s.size() - lidos);
     if (k == 0) break;
     lidos += k;
-    if (lidos > kTamanhoMaximoPacote) throw errors::Erro("O arquivo " + nome.string() + " excede o tamanho aceito");
+    if (lidos > kTamanhoMaximoPacote) throw errors::Erro(grandeDemais);
   }
   s.resize(lidos);
   return s;

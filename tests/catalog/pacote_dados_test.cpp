@@ -150,6 +150,30 @@ TEST(PacoteDados, ArquivosInvalidosDaoErroComONome) {
   EXPECT_THROW(LePacote(pasta / "nao-existe.xml"), errors::Erro);
 }
 
+// Only a regular file within the bound is read: a larger one, a folder or a link
+// in its place is an error naming it.
+TEST(PacoteDados, SoArquivoRegularDentroDoLimite) {
+  testes::PastaTemp pasta;
+  pasta.escreve("grande.xml", "");
+  std::filesystem::resize_file(pasta / "grande.xml", kTamanhoMaximoPacote + 1);  // sparse
+  std::filesystem::create_directory(pasta / "pasta.xml");
+  pasta.escreve("certo.xml", Pacote("", "<ROW ARQUIVO=\"a\"/>"));
+  std::filesystem::create_symlink(pasta / "certo.xml", pasta / "elo.xml");
+  const std::pair<const char*, const char*> casos[] = {
+      {"grande.xml", "excede o tamanho aceito"}, {"pasta.xml", "não é um arquivo comum"}, {"elo.xml", "abrir"}};
+  for (const auto& [nome, trecho] : casos) {
+    try {
+      LePacote(pasta / nome);
+      ADD_FAILURE() << "sem erro: " << nome;
+    } catch (const errors::Erro& e) {
+      const std::string texto = e.what();
+      EXPECT_NE(texto.find((pasta / nome).string()), std::string::npos) << texto;
+      EXPECT_NE(texto.find(trecho), std::string::npos) << texto;
+    }
+  }
+  EXPECT_EQ(LePacote(pasta / "certo.xml").size(), 1u);
+}
+
 // With a list for them, rows with a bad number are skipped and named; the rest is read.
 TEST(PacoteDados, LinhasForaDaFaixaSaoPuladas) {
   std::vector<std::string> recusas;
