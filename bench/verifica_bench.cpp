@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
   }
   testes::Publica(servidor / "web/contabilidade/kova8zip", mods);
   // What the setup held goes back to the system: the peak below is the check's.
-  mods = {};
+  mods = std::vector<testes::ModuloPublicado>();  // "= {}" would keep the capacity
   ::malloc_trim(0);
   testes::ServidorHttpTeste http(servidor.caminho());
 

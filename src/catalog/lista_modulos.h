@@ -57,7 +57,7 @@ inline constexpr std::array<ColunaLista, 6> kColunasLista = {{
 
 class ListaModulos {
  public:
-  void Limpa() { linhas_.clear(); }
+  void Limpa() { linhas_ = std::vector<LinhaModulo>(); }  // with its memory
   void Reserva(std::size_t linhas) { linhas_.reserve(linhas); }
   // A row with caption ARQUIVO, sub-item 0 DESCRICAO and four empty sub-items.
   LinhaModulo& Adiciona(const RegistroCatalogo& r);

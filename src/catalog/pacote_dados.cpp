@@ -63,10 +63,9 @@ constexpr std::array<DefCampo, 11> kCampos = {{
 }};
 
 // Field names are matched without regard to case, as the dataset does.
-Campo CampoDoNome(const char* nome) {
-  const std::size_t n = std::strlen(nome);
+Campo CampoDoNome(std::string_view nome) {
   for (const auto& d : kCampos) {
-    if (d.nome.size() == n && strncasecmp(d.nome.data(), nome, n) == 0) return d.campo;
+    if (d.nome.size() == nome.size() && strncasecmp(d.nome.data(), nome.data(), nome.size()) == 0) return d.campo;
   }
   return Campo::Outro;
 }
@@ -236,78 +235,81 @@ class LeitorLinhas {
   // Fills `r`, a row still empty.
   void Le(const pugi::xml_node& row, std::size_t numero, RegistroCatalogo& r) {
     std::size_t k = 0;
-    for (auto a = row.first_attribute(); a; a = a.next_attribute(), ++k)
-      Atribui(r, a, CampoNaPosicao(a.name(), k), numero);
+    for (auto a = row.first_attribute(); a; a = a.next_attribute(), ++k) Atributo(r, a.name(), a.value(), k, numero);
+  }
+
+  // The attribute at position `k` of row `numero` into `r`.
+  void Atributo(RegistroCatalogo& r, std::string_view nome, std::string_view valor, std::size_t k, std::size_t numero) {
+    Atribui(r, nome, valor, CampoNaPosicao(nome, k), numero);
   }
 
  private:
-  [[noreturn]] void Invalido(std::size_t numero, const char* campo, const char* valor) const {
+  [[noreturn]] void Invalido(std::size_t numero, std::string_view campo, std::string_view valor) const {
     throw errors::ErroConversao("Valor inválido no arquivo \"" + origem_ + "\", registro " + std::to_string(numero) +
-                                ", campo " + campo + ": \"" + valor + "\".");
+                                ", campo " + std::string(campo) + ": \"" + std::string(valor) + "\".");
   }
 
   // Rows repeat the attribute order of the row before: the name found at the same
   // position last time is tried first.
-  Campo CampoNaPosicao(const char* nome, std::size_t k) {
-    if (k < cache_.size() && std::strcmp(cache_[k].first.c_str(), nome) == 0) return cache_[k].second;
+  Campo CampoNaPosicao(std::string_view nome, std::size_t k) {
+    if (k < cache_.size() && cache_[k].first == nome) return cache_[k].second;
     const Campo campo = CampoDoNome(nome);
-    if (k < cache_.size()) cache_[k] = {nome, campo};
+    if (k < cache_.size()) cache_[k] = {std::string(nome), campo};
     return campo;
   }
 
-  void Atribui(RegistroCatalogo& r, const pugi::xml_attribute& a, Campo campo, std::size_t numero) const {
-    const char* v = a.value();
+  void Atribui(RegistroCatalogo& r, std::string_view nome, std::string_view v, Campo campo, std::size_t numero) const {
     switch (campo) {
       case Campo::ARQUIVO:
-        r.ARQUIVO = Texto(v, a.name(), numero);
+        r.ARQUIVO = Texto(v, nome, numero);
         break;
       case Campo::DESCRICAO:
-        r.DESCRICAO = Texto(v, a.name(), numero);
+        r.DESCRICAO = Texto(v, nome, numero);
         break;
       case Campo::VERSAOSTR:
-        r.VERSAOSTR = Texto(v, a.name(), numero);
+        r.VERSAOSTR = Texto(v, nome, numero);
         break;
       case Campo::ESTADO:
-        r.ESTADO = Texto(v, a.name(), numero);
+        r.ESTADO = Texto(v, nome, numero);
         break;
       case Campo::USUARIO:
-        r.USUARIO = Texto(v, a.name(), numero);
+        r.USUARIO = Texto(v, nome, numero);
         break;
       case Campo::VERSAO:
-        r.VERSAO = Numero(v, a.name(), numero, -kVersaoMaxima, kVersaoMaxima);
+        r.VERSAO = Numero(v, nome, numero, -kVersaoMaxima, kVersaoMaxima);
         break;
       case Campo::TAMANHO:
-        r.TAMANHO = Numero(v, a.name(), numero, 0, kTamanhoMaximoKb);
+        r.TAMANHO = Numero(v, nome, numero, 0, kTamanhoMaximoKb);
         break;
       case Campo::DATA:
-        r.DATA = Data(v, campo, a.name(), numero);
+        r.DATA = Data(v, campo, nome, numero);
         break;
       case Campo::HORA:
-        r.HORA = Data(v, campo, a.name(), numero);
+        r.HORA = Data(v, campo, nome, numero);
         break;
       case Campo::DATAHORAUPLOAD:
-        r.DATAHORAUPLOAD = Data(v, campo, a.name(), numero);
+        r.DATAHORAUPLOAD = Data(v, campo, nome, numero);
         break;
       case Campo::SHA256:
-        r.SHA256 = platform::Minusculas(Texto(v, a.name(), numero));
+        r.SHA256 = platform::Minusculas(std::string(Texto(v, nome, numero)));
         break;
       case Campo::Outro:
         break;  // RowState and fields of other tools
     }
   }
 
-  const char* Texto(const char* v, const char* nome, std::size_t numero) const {
+  std::string_view Texto(std::string_view v, std::string_view nome, std::size_t numero) const {
     if (validaTextos_ && !Utf8ValidoRapido(v)) Invalido(numero, nome, "caractere inválido");
     return v;
   }
 
-  double Numero(const char* v, const char* nome, std::size_t numero, double minimo, double maximo) const {
+  double Numero(std::string_view v, std::string_view nome, std::size_t numero, double minimo, double maximo) const {
     auto n = LeNumero(v);
     if (!n || *n < minimo || *n > maximo) Invalido(numero, nome, v);
     return *n;
   }
 
-  DataHora Data(const char* v, Campo campo, const char* nome, std::size_t numero) const {
+  DataHora Data(std::string_view v, Campo campo, std::string_view nome, std::size_t numero) const {
     auto d = LeDataHora(v, campo);
     if (!d) Invalido(numero, nome, v);
     return *d;
@@ -463,27 +465,143 @@ std::size_t ProximaLinha(std::string_view texto, std::size_t pos, std::size_t fi
   return std::min(texto.find(kLinha, pos), fim);
 }
 
+// What a reading of the rows gathers: the rows, those skipped and the first bad
+// value. Without a list for skipped rows, the first bad value is thrown only
+// once the whole text has been read: an XML error anywhere comes first, as with
+// the whole tree.
+struct LinhasLidas {
+  LinhasLidas(std::string_view texto, std::size_t ini, std::size_t fim) {
+    std::size_t linhas = 0;  // at least as many as there are rows
+    for (auto p = ProximaLinha(texto, ini, fim); p < fim; p = ProximaLinha(texto, p + 1, fim)) ++linhas;
+    registros.reserve(linhas);
+  }
+
+  std::vector<RegistroCatalogo> Entrega(std::vector<std::string>* recusas) {
+    if (erro) throw *erro;
+    if (recusas) recusas->insert(recusas->end(), recusadas.begin(), recusadas.end());
+    return std::move(registros);
+  }
+
+  std::vector<RegistroCatalogo> registros;
+  std::vector<std::string> recusadas;
+  std::optional<errors::ErroConversao> erro;
+  std::size_t numero = 0;
+};
+
+bool EspacoXml(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool InicioNome(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool LetraNome(char c) { return InicioNome(c) || (c >= '0' && c <= '9'); }
+
+// Whether any of the eight bytes of `w` is below 0x20, "&" or "<" (exact as a
+// yes or no; it does not say which byte).
+bool AlgumEspecial(std::uint64_t w) {
+  constexpr std::uint64_t k01 = 0x0101010101010101ULL;
+  constexpr std::uint64_t k80 = 0x8080808080808080ULL;
+  auto algumZero = [&](std::uint64_t x) { return (x - k01) & ~x & k80; };
+  return (((w - 0x20 * k01) & ~w & k80) | algumZero(w ^ ('&' * k01)) | algumZero(w ^ ('<' * k01))) != 0;
+}
+
+// An attribute value as the parser gives it, when that is plain: the five
+// predefined entities are decoded (into `buf` when there is one). Empty for a
+// character reference, another "&", a "<" or a control character (which the
+// parser refuses, keeps or turns into spaces): the parser decides those.
+std::optional<std::string_view> ValorSimples(std::string_view v, std::string& buf) {
+  auto simples = [](char c) { return static_cast<unsigned char>(c) >= 0x20 && c != '&' && c != '<'; };
+  std::size_t i = 0;
+  for (; i + 8 <= v.size(); i += 8) {  // eight bytes at a time while none needs a look
+    std::uint64_t w;
+    std::memcpy(&w, v.data() + i, 8);
+    if (AlgumEspecial(w)) break;
+  }
+  while (i < v.size() && simples(v[i])) ++i;
+  if (i == v.size()) return v;
+  buf.assign(v.substr(0, i));
+  static constexpr std::pair<std::string_view, char> kEntidades[] = {
+      {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+  while (i < v.size()) {
+    if (simples(v[i])) {
+      buf += v[i++];
+      continue;
+    }
+    const auto* e = std::find_if(std::begin(kEntidades), std::end(kEntidades),
+                                 [&](const auto& par) { return v.substr(i, par.first.size()) == par.first; });
+    if (e == std::end(kEntidades)) return std::nullopt;
+    buf += e->second;
+    i += e->first.size();
+  }
+  return std::string_view(buf);
+}
+
+// The rows read straight from the text between `ini` and `fim`, when that holds
+// nothing but "<ROW .../>" tags and white space, with names of letters, digits
+// and "_", "=" right after the name, and plain values (ValorSimples): what the
+// parser would make of those rows, without its tree. Empty for anything else,
+// which the parser then reads (and refuses where it must). Values are converted
+// as LeLinhas does, and the first bad one is thrown only at the end, as with
+// the slices.
+std::optional<std::vector<RegistroCatalogo>> LeLinhasDiretas(std::string_view texto, std::size_t ini, std::size_t fim,
+                                                             LeitorLinhas& leitor, std::vector<std::string>* recusas) {
+  LinhasLidas lidas(texto, ini, fim);
+  auto& [registros, recusadas, erro, numero] = lidas;
+  std::string buf;
+  const char* p = texto.data() + ini;
+  const char* const f = texto.data() + fim;
+  for (;;) {
+    while (p < f && EspacoXml(*p)) ++p;
+    if (p == f) break;
+    if (f - p < 6 || std::memcmp(p, kLinha.data(), kLinha.size()) != 0) return std::nullopt;
+    p += kLinha.size();
+    ++numero;
+    RegistroCatalogo* r = erro ? nullptr : &registros.emplace_back();
+    for (std::size_t k = 0;; ++k) {
+      if (p < f && *p == '/') {
+        if (f - p < 2 || p[1] != '>') return std::nullopt;
+        p += 2;
+        break;
+      }
+      if (p == f || !EspacoXml(*p)) return std::nullopt;
+      while (p < f && EspacoXml(*p)) ++p;
+      if (p < f && *p == '/') continue;
+      const char* nome = p;
+      if (p == f || !InicioNome(*p)) return std::nullopt;
+      while (p < f && LetraNome(*p)) ++p;
+      if (f - p < 2 || *p != '=' || (p[1] != '"' && p[1] != '\'')) return std::nullopt;
+      const std::string_view n(nome, static_cast<std::size_t>(p - nome));
+      const char aspa = p[1];
+      p += 2;
+      const auto* q = static_cast<const char*>(std::memchr(p, aspa, static_cast<std::size_t>(f - p)));
+      if (!q) return std::nullopt;
+      const auto valor = ValorSimples({p, static_cast<std::size_t>(q - p)}, buf);
+      if (!valor) return std::nullopt;
+      p = q + 1;
+      if (!r) continue;
+      try {
+        leitor.Atributo(*r, n, *valor, k, numero);
+      } catch (const errors::ErroConversao& e) {
+        registros.pop_back();
+        r = nullptr;
+        if (recusas) {
+          recusadas.push_back(e.what());
+        } else {
+          erro = e;
+        }
+      }
+    }
+  }
+  return lidas.Entrega(recusas);
+}
+
 // The rows parsed a slice of about `tamanhoParte` bytes at a time, each slice
 // ending where a "<ROW" begins: the tree of one slice at a time instead of the
 // whole packet's, which is most of the memory a large catalog takes. Empty when
 // the packet is not of the usual form or a slice does not parse on its own (a
 // "<ROW" inside a value, a comment...): the whole tree then decides.
-std::optional<std::vector<RegistroCatalogo>> LePorPartes(std::string_view texto, const std::string& origem,
-                                                         bool temReferencias, std::size_t tamanhoParte,
-                                                         std::vector<std::string>* recusas) {
-  const auto corpo = LocalizaLinhas(texto);
-  if (!corpo) return std::nullopt;
-  const auto [ini, fim] = *corpo;
-  std::size_t linhas = 0;  // at least as many as there are rows
-  for (auto p = ProximaLinha(texto, ini, fim); p < fim; p = ProximaLinha(texto, p + 1, fim)) ++linhas;
-  std::vector<RegistroCatalogo> registros;
-  registros.reserve(linhas);
-  std::vector<std::string> recusadas;
-  // Without a list for them, the first bad value is thrown only once the whole
-  // text has parsed: an XML error anywhere comes first, as with the whole tree.
-  std::optional<errors::ErroConversao> erro;
+std::optional<std::vector<RegistroCatalogo>> LePorPartes(std::string_view texto, std::size_t ini, std::size_t fim,
+                                                         const std::string& origem, bool temReferencias,
+                                                         std::size_t tamanhoParte, std::vector<std::string>* recusas) {
+  LinhasLidas lidas(texto, ini, fim);
+  auto& [registros, recusadas, erro, numero] = lidas;
   LeitorLinhas leitor(origem, temReferencias);
-  std::size_t numero = 0;
   std::string parte;
   pugi::xml_document doc;
   for (std::size_t p = ini; p < fim;) {
@@ -500,9 +618,7 @@ std::optional<std::vector<RegistroCatalogo>> LePorPartes(std::string_view texto,
     }
     p = q;
   }
-  if (erro) throw *erro;
-  if (recusas) recusas->insert(recusas->end(), recusadas.begin(), recusadas.end());
-  return registros;
+  return lidas.Entrega(recusas);
 }
 
 // Parses UTF-8 text (the buffer is changed).
@@ -511,8 +627,13 @@ std::vector<RegistroCatalogo> LeUtf8(char* dados, std::size_t tamanho, const std
   const std::string_view texto(dados, tamanho);
   const bool temReferencias = texto.find("&#") != std::string_view::npos;
   if (tamanhoParte > 0) {
-    if (auto registros = LePorPartes(texto, origem, temReferencias, tamanhoParte, recusas))
-      return std::move(*registros);
+    if (const auto corpo = LocalizaLinhas(texto)) {
+      const auto [ini, fim] = *corpo;
+      LeitorLinhas leitor(origem, temReferencias);
+      if (auto registros = LeLinhasDiretas(texto, ini, fim, leitor, recusas)) return std::move(*registros);
+      if (auto registros = LePorPartes(texto, ini, fim, origem, temReferencias, tamanhoParte, recusas))
+        return std::move(*registros);
+    }
   }
   return LeDocumento(dados, tamanho, origem, temReferencias, recusas);
 }
@@ -522,6 +643,30 @@ std::vector<RegistroCatalogo> LeBytes(char* dados, std::size_t tamanho, const st
   if (!PrecisaConverter({dados, tamanho})) return LeUtf8(dados, tamanho, origem, tamanhoParte, recusas);
   std::string utf8 = platform::Win1252ParaUtf8({dados, tamanho});
   return LeUtf8(utf8.data(), utf8.size(), origem, tamanhoParte, recusas);
+}
+
+// The file in one buffer allocated for its length up front, as a parser that
+// loads a file does (a buffer grown as the bytes come touches about twice the
+// memory). The length is only a hint: whatever the file holds is read, within
+// the bound.
+std::string LeArquivoPacote(const std::filesystem::path& arquivo) {
+  const std::filesystem::path nome = (arquivo.has_parent_path() ? arquivo.parent_path() : ".") / arquivo.filename();
+  platform::ArquivoLido f(arquivo);
+  std::error_code ec;
+  const std::uintmax_t previsto = std::filesystem::file_size(nome, ec);
+  const std::string grandeDemais = "O arquivo " + nome.string() + " excede o tamanho aceito";
+  if (!ec && previsto > kTamanhoMaximoPacote) throw errors::Erro(grandeDemais);
+  std::string s(ec ? 0 : previsto + 1, '\0');
+  std::size_t lidos = 0;
+  for (;;) {
+    if (lidos == s.size()) s.resize(std::max<std::size_t>(2 * s.size(), 65536));
+    const std::size_t k = f.Le(s.data() + lidos, s.size() - lidos);
+    if (k == 0) break;
+    lidos += k;
+    if (lidos > kTamanhoMaximoPacote) throw errors::Erro(grandeDemais);
+  }
+  s.resize(lidos);
+  return s;
 }
 
 }  // namespace
@@ -534,7 +679,7 @@ std::vector<RegistroCatalogo> LePacoteTexto(std::string bytes, const std::string
 std::vector<RegistroCatalogo> LePacote(const std::filesystem::path& arquivo, std::vector<std::string>* recusas) {
   // A regular file within the catalog's bound only: a folder, pipe or device
   // in its place is an error naming it, never a read of an unchecked size.
-  std::string dados = platform::LeArquivo(arquivo, kTamanhoMaximoPacote);
+  std::string dados = LeArquivoPacote(arquivo);
   return LeBytes(dados.data(), dados.size(), arquivo.string(), kTamanhoParte, recusas);
 }
 

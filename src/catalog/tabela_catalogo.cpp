@@ -56,13 +56,15 @@ void TabelaCatalogo::CarregaRegistros(std::vector<RegistroCatalogo> registros, c
   Atualiza();
 }
 
+// The memory goes too, before a reload builds the next table beside it
+// (assigning "{}" would keep it: that is the initializer-list assignment).
 void TabelaCatalogo::Fecha() {
   aberta_ = false;
-  registros_.clear();
-  chaves_.clear();
-  faixas_.clear();
-  visiveis_.clear();
-  porArquivo_.clear();
+  registros_ = decltype(registros_)();
+  chaves_ = decltype(chaves_)();
+  faixas_ = decltype(faixas_)();
+  visiveis_ = decltype(visiveis_)();
+  porArquivo_ = decltype(porArquivo_)();
 }
 
 void TabelaCatalogo::DefineFiltro(const std::string& texto) {

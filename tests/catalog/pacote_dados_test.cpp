@@ -150,6 +150,30 @@ TEST(PacoteDados, ArquivosInvalidosDaoErroComONome) {
   EXPECT_THROW(LePacote(pasta / "nao-existe.xml"), errors::Erro);
 }
 
+// Only a regular file within the bound is read: a larger one, a folder or a link
+// in its place is an error naming it.
+TEST(PacoteDados, SoArquivoRegularDentroDoLimite) {
+  testes::PastaTemp pasta;
+  pasta.escreve("grande.xml", "");
+  std::filesystem::resize_file(pasta / "grande.xml", kTamanhoMaximoPacote + 1);  // sparse
+  std::filesystem::create_directory(pasta / "pasta.xml");
+  pasta.escreve("certo.xml", Pacote("", "<ROW ARQUIVO=\"a\"/>"));
+  std::filesystem::create_symlink(pasta / "certo.xml", pasta / "elo.xml");
+  const std::pair<const char*, const char*> casos[] = {
+      {"grande.xml", "excede o tamanho aceito"}, {"pasta.xml", "não é um arquivo comum"}, {"elo.xml", "abrir"}};
+  for (const auto& [nome, trecho] : casos) {
+    try {
+      LePacote(pasta / nome);
+      ADD_FAILURE() << "sem erro: " << nome;
+    } catch (const errors::Erro& e) {
+      const std::string texto = e.what();
+      EXPECT_NE(texto.find((pasta / nome).string()), std::string::npos) << texto;
+      EXPECT_NE(texto.find(trecho), std::string::npos) << texto;
+    }
+  }
+  EXPECT_EQ(LePacote(pasta / "certo.xml").size(), 1u);
+}
+
 // With a list for them, rows with a bad number are skipped and named; the rest is read.
 TEST(PacoteDados, LinhasForaDaFaixaSaoPuladas) {
   std::vector<std::string> recusas;
@@ -191,6 +215,8 @@ Leitura Le(const std::string& bytes, bool comRecusas, std::size_t tamanhoParte) 
 TEST(PacoteDados, PorPartesComoOPacoteInteiro) {
   const std::string linhas =
       "<ROW ARQUIVO=\"a\" DESCRICAO=\"Um &amp; &#231;\"/>\r\n<ROW ARQUIVO=\"b\" TAMANHO=\"2\"/>\r\n";
+  const std::string simples =
+      "<ROW ARQUIVO=\"a\" DESCRICAO=\"Um &amp; ç &lt;&quot;x&quot;>\"/>\r\n<ROW ARQUIVO=\"b\" TAMANHO=\"2\"/>\r\n";
   const std::string nulo(1, '\0');
   const std::vector<std::string> casos = {
       Pacote("", linhas),
@@ -210,6 +236,21 @@ TEST(PacoteDados, PorPartesComoOPacoteInteiro) {
       Pacote("", "<ROW TAMANHO=\"x\"/>" + linhas + "<ROW ARQUIVO=\"c\""),  // a bad value, then broken XML
       Pacote("", linhas + "<ROW VERSAO=\"1e300\"/><ROW ARQUIVO=\"d\" DESCRICAO=\"&#1114112;\"/><ROW ARQUIVO=\"e\"/>"),
       Pacote("", linhas + "t<R<ROWOW ARQUIVO=\"a\"/>"),  // a tag cut where a slice ends
+      // Without character references: rows of the usual form are read without a tree.
+      Pacote("", simples),
+      Pacote("", "<ROW/><ROW />\n\t<ROW\r\n ARQUIVO='q\"' ARQUIVO=\"r\" _X1=\"\" DESCRICAO=\"&gt;&apos;&amp;\"  />" +
+                     simples),
+      Pacote("", simples + "<ROW TAMANHO=\"x\"/><ROW ARQUIVO=\"e\" VERSAO=\"1e300\"/><ROW ARQUIVO=\"f\"/>"),
+      Pacote("", "<ROW TAMANHO=\"x\" ARQUIVO=\"e\"/>" + simples + "<ROW ARQUIVO=\"c\""),
+      Pacote("", simples + "<ROW ARQUIVO=\"c\"DESCRICAO=\"d\"/>"),
+      Pacote("", simples + "<ROW ARQUIVO = \"c\"/>"),
+      Pacote("", simples + "<ROW ARQUIVO=\"c\td\ne\r\nf\"/>"),
+      Pacote("", simples + "<ROW ARQUIVO=\"&nbsp;&amp\"/><ROW ARQUIVO=\"<\"/>"),
+      Pacote("", simples + "<ROW ARQUIVO=\"c\"></ROW><ROW ARQUIVO=\"d\" / >"),
+      Pacote("", simples + "texto<ROW-X/>"),
+      Pacote("", simples + "<ROW DESCRICAO=\"abcdefghij&amp;k\" USUARIO=\"abcdefghijklmnopq\"/>"),
+      Pacote("", simples + "<ROW DESCRICAO=\"abcdefghijklmnop\tq\"/>"),
+      Pacote("", simples + "<ROW DESCRICAO=\"abcdefghijklmnop<q\"/>"),
   };
   for (const auto& c : casos) {
     for (const bool comRecusas : {false, true}) {
