@@ -26,7 +26,7 @@ int Reg(std::vector<std::string> argumentos, std::string* saida = nullptr) {
 }
 
 // The data of the value "Download_KOVA8" as reg query shows it; empty when missing.
-std::optional<std::string> Run(const std::string& chave) {
+std::optional<std::string> ValorRun(const std::string& chave) {
   std::string saida;
   if (Reg({"query", chave, "/v", "Download_KOVA8"}, &saida) != 0) return std::nullopt;
   const auto tipo = saida.find("REG_SZ");
@@ -65,30 +65,30 @@ TEST(AutostartWindows, InstalaMigraEDetectaPeloRegistro) {
 
   EXPECT_EQ(DetectaAgenda(c), ModoAgenda::Nenhum);
   ASSERT_TRUE(InstalaAgenda(c, ModoAgenda::Aplicacao));
-  EXPECT_EQ(Run(kRunMaquina), executavel.string());
+  EXPECT_EQ(ValorRun(kRunMaquina), executavel.string());
   EXPECT_EQ(DetectaAgenda(c), ModoAgenda::Aplicacao);
   ASSERT_TRUE(DesinstalaAgenda(c, ModoAgenda::Aplicacao));
-  EXPECT_EQ(Run(kRunMaquina), std::nullopt);
+  EXPECT_EQ(ValorRun(kRunMaquina), std::nullopt);
   EXPECT_EQ(DetectaAgenda(c), ModoAgenda::Nenhum);
 
   // A value already there keeps its path.
   ASSERT_EQ(Reg({"add", kRunMaquina, "/v", "Download_KOVA8", "/d", "C:\\antigo\\renovador.exe", "/f"}), 0);
   ASSERT_TRUE(InstalaAgenda(c, ModoAgenda::Aplicacao));
-  EXPECT_EQ(Run(kRunMaquina), "C:\\antigo\\renovador.exe");
+  EXPECT_EQ(ValorRun(kRunMaquina), "C:\\antigo\\renovador.exe");
   Reg({"delete", kRunMaquina, "/v", "Download_KOVA8", "/f"});
 
   // An older installation for one user moves to the machine's key, with this program's path.
   ASSERT_EQ(Reg({"add", kRunUsuario, "/v", "Download_KOVA8", "/d", "C:\\velho\\renovador.exe", "/f"}), 0);
   EXPECT_EQ(DetectaAgenda(c), ModoAgenda::Aplicacao);
-  EXPECT_EQ(Run(kRunMaquina), executavel.string());
-  EXPECT_EQ(Run(kRunUsuario), std::nullopt);
+  EXPECT_EQ(ValorRun(kRunMaquina), executavel.string());
+  EXPECT_EQ(ValorRun(kRunUsuario), std::nullopt);
 
   // The service wins: the Run values are neither read nor removed.
   ASSERT_EQ(Reg({"add", kRunUsuario, "/v", "Download_KOVA8", "/d", "C:\\velho\\renovador.exe", "/f"}), 0);
   ASSERT_EQ(Reg({"add", kChaveServico, "/f"}), 0);
   EXPECT_EQ(DetectaAgenda(c), ModoAgenda::Servico);
-  EXPECT_EQ(Run(kRunMaquina), executavel.string());
-  EXPECT_EQ(Run(kRunUsuario), "C:\\velho\\renovador.exe");
+  EXPECT_EQ(ValorRun(kRunMaquina), executavel.string());
+  EXPECT_EQ(ValorRun(kRunUsuario), "C:\\velho\\renovador.exe");
   EXPECT_TRUE(ui.caixas.empty());
   limpa();
 }
