@@ -41,6 +41,10 @@ timeout 60 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/de
 timeout 30 wineserver -k 2>/dev/null || true
 timeout 30 wineserver -w 2>/dev/null || true
 wineserver -p
+# One program first, alone, so that the desktop and the services come up
+# before test programs start side by side.
+timeout 120 wine reg query 'HKCU\Software\Wine\Drivers' /v Graphics >/dev/null 2>&1 ||
+  echo "test-windows: o driver gráfico nulo não foi configurado" >&2
 echo "test-windows: prefixo do Wine pronto em $((SECONDS - inicio)) s"
 
 status=0

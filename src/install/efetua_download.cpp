@@ -68,7 +68,7 @@ bool ArquivoDoAtualizador(const std::string& nome) {
 // to run it (on Linux, no Wine), or refused by the system.
 std::string MotivoNaoExecutado(const std::string& caminho) {
   if (!platform::ArquivoExiste(caminho)) return "o arquivo não está na pasta";
-  if (EhProgramaWindows(caminho))
+  if (!platform::kExecutaProgramasWindows && EhProgramaWindows(caminho))
     return "programa do Windows que não pôde ser iniciado; no Linux ele precisa do Wine ([TRANSFERENCIA] "
            "ComandoWine em renovador.ini)";
   return "o sistema não permitiu iniciá-lo";
@@ -148,6 +148,12 @@ void Atualizador::AtualizaAcelerador() {
   platform::SetMensagem(ui_, kAceleradorNaoBaixado + (motivo.empty() ? std::string(kNaoRecebido) : motivo), true);
 }
 
+std::string ParametrosAcelerador(const std::string& url, const std::string& pasta, const std::string& nome,
+                                 const config::ConfiguracaoProxy& proxy) {
+  return Aspas(url) + " " + Aspas(pasta) + " " + Aspas(nome) + " " + Aspas(proxy.usuario) + " " + Aspas(proxy.senha) +
+         " " + Aspas(proxy.servidor) + " " + Aspas(proxy.porta);
+}
+
 // Refuse while users are connected to the server program.
 void Atualizador::VerificaUsuarios(bool servidorMarcado) {
   if (!servidorMarcado) return;
@@ -163,9 +169,7 @@ void Atualizador::VerificaUsuarios(bool servidorMarcado) {
 // false when it could not be started here.
 bool Atualizador::BaixaPeloAcelerador(const std::string& url, const std::string& pasta, const std::string& nome,
                                       bool agendado) {
-  const std::string parametros = Aspas(url) + " " + Aspas(pasta) + " " + Aspas(nome) + " " + Aspas(e_.proxy.usuario) +
-                                 " " + Aspas(e_.proxy.senha) + " " + Aspas(e_.proxy.servidor) + " " +
-                                 Aspas(e_.proxy.porta);
+  const std::string parametros = ParametrosAcelerador(url, pasta, nome, e_.proxy);
   if (s_.ExecutaPrograma(Acelerador(), parametros, agendado, true)) return true;
   aceleradorFalhou_ = true;
   platform::SetMensagem(ui_, kAceleradorIndisponivel, true);

@@ -11,6 +11,14 @@
 
 namespace kova::platform {
 
+// Whether the system starts a Windows (PE) program itself; on Linux such a
+// program needs Wine.
+#ifdef _WIN32
+inline constexpr bool kExecutaProgramasWindows = true;
+#else
+inline constexpr bool kExecutaProgramasWindows = false;
+#endif
+
 // Splits a command line by the Windows rules (CommandLineToArgvW): blanks
 // separate arguments, double quotes group, 2n backslashes before a quote give
 // n backslashes and a quote mark, 2n+1 give n backslashes and a literal quote,
