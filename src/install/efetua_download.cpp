@@ -13,6 +13,7 @@
 #include "install/formatos.h"
 #include "platform/arquivos.h"
 #include "platform/escrita_segura.h"
+#include "platform/processo.h"
 
 namespace kova::install {
 
@@ -91,8 +92,6 @@ std::uint64_t LimiteDoRemoto(catalog::TabelaCatalogo& t, const std::string& remo
   return limite;
 }
 
-std::string Aspas(const std::string& s) { return "\"" + s + "\""; }
-
 void Apaga(const std::string& pasta, const std::string& nome) {
   if (auto p = platform::ProcuraSemCaixa(pasta, nome)) {
     std::error_code ec;
@@ -148,10 +147,14 @@ void Atualizador::AtualizaAcelerador() {
   platform::SetMensagem(ui_, kAceleradorNaoBaixado + (motivo.empty() ? std::string(kNaoRecebido) : motivo), true);
 }
 
+// Each in double quotes by the Windows rules, so that a folder ending in '\\'
+// or a password holding '"' stays one argument.
 std::string ParametrosAcelerador(const std::string& url, const std::string& pasta, const std::string& nome,
                                  const config::ConfiguracaoProxy& proxy) {
-  return Aspas(url) + " " + Aspas(pasta) + " " + Aspas(nome) + " " + Aspas(proxy.usuario) + " " + Aspas(proxy.senha) +
-         " " + Aspas(proxy.servidor) + " " + Aspas(proxy.porta);
+  std::string r;
+  for (const std::string* v : {&url, &pasta, &nome, &proxy.usuario, &proxy.senha, &proxy.servidor, &proxy.porta})
+    r += (r.empty() ? "" : " ") + platform::CitaArgumento(*v, true);
+  return r;
 }
 
 // Refuse while users are connected to the server program.

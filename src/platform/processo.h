@@ -25,9 +25,10 @@ inline constexpr bool kExecutaProgramasWindows = false;
 // "" inside a quoted run is a literal quote. The first argument (the program)
 // only honours quotes.
 std::vector<std::string> DivideLinhaComando(const std::string& linha);
-// The reverse: one argument quoted so that DivideLinhaComando gives it back,
-// and a whole command line (the program's name quoted whole).
-std::string CitaArgumento(const std::string& arg);
+// The reverse: one argument quoted so that DivideLinhaComando gives it back
+// (in double quotes when it needs them, or always with `sempre`), and a whole
+// command line (the program's name quoted whole).
+std::string CitaArgumento(const std::string& arg, bool sempre = false);
 std::string MontaLinhaComando(const std::vector<std::string>& argv);
 
 // The program of a bare name found in PATH, or the name itself when it holds a

@@ -26,15 +26,17 @@ TEST(ProgramasWindows, AceleradorIniciaDiretoComSeteArgumentosEntreAspas) {
   const fs::path turbo = pasta / "turbo_baixador.exe";
   fs::copy_file(Ajudante(), turbo);
   config::ConfiguracaoProxy proxy;
+  proxy.senha = "se\"nha";
   proxy.servidor = "proxy.local";
   proxy.porta = "3128";
-  const std::string parcial = (pasta / "Pasta com espacos").string() + "/";
+  // A folder as KOVA.INI gives it on Windows, with its final '\'.
+  const std::string esquema = (pasta / "Pasta com espacos").string() + "\\";
   // The Wine command must play no part: a Windows program runs by itself here.
-  ASSERT_TRUE(ExecutaPrograma(turbo.string(),
-                              ParametrosAcelerador("http://127.0.0.1:8080/web/a.zip", parcial, "a.zip", proxy),
-                              ModoJanela::Normal, false, true, "/sem/wine"));
-  EXPECT_EQ(PastaTemp::le(pasta / "argumentos.txt"),
-            "[http://127.0.0.1:8080/web/a.zip]\n[" + parcial + "]\n[a.zip]\n[]\n[]\n[proxy.local]\n[3128]\n");
+  ASSERT_TRUE(ExecutaPrograma(
+      turbo.string(), ParametrosAcelerador("http://127.0.0.1:8080/web/versao.zip", esquema, "versao.zip", proxy),
+      ModoJanela::Normal, false, true, "/sem/wine"));
+  EXPECT_EQ(PastaTemp::le(pasta / "argumentos.txt"), "[http://127.0.0.1:8080/web/versao.zip]\n[" + esquema +
+                                                         "]\n[versao.zip]\n[]\n[se\"nha]\n[proxy.local]\n[3128]\n");
 }
 
 TEST(ProgramasWindows, TerminaPeloNomeDoArquivo) {
