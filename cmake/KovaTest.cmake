@@ -5,8 +5,10 @@ include(GoogleTest)
 # Every test runs with the offscreen Qt platform and a private HOME/XDG root in the build folder.
 # On Windows the program runs under CMAKE_CROSSCOMPILING_EMULATOR (wine), and
 # WINDOWS_FILTER ("-Suite.Case:Suite2.*") leaves out the cases that need Linux.
+# SERIAL runs the program's cases one at a time (they share something of the
+# machine, such as the desktop's windows or the registry), beside other programs.
 function(kova_add_test name)
-  cmake_parse_arguments(T "" "TIMEOUT;WINDOWS_FILTER" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "TIMEOUT;WINDOWS_FILTER" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} kova_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   kova_warnings(${name})
@@ -25,10 +27,15 @@ function(kova_add_test name)
   if(WIN32 AND T_WINDOWS_FILTER)
     set(_filtro TEST_FILTER "${T_WINDOWS_FILTER}")
   endif()
+  set(_trava)
+  if(T_SERIAL)
+    set(_trava RESOURCE_LOCK ${name})
+  endif()
   if(T_LABELS)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST ${_filtro}
-      PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
+      PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT} ${_trava})
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST ${_filtro} PROPERTIES TIMEOUT ${T_TIMEOUT})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST ${_filtro}
+      PROPERTIES TIMEOUT ${T_TIMEOUT} ${_trava})
   endif()
 endfunction()

@@ -2,8 +2,9 @@
 # Runs the Windows build under Wine, in a fresh Wine prefix removed at the end:
 # the core's test programs (ctest in the Windows build folder), then
 # renovador.exe --agendado end to end against the Linux tests' HTTP server on
-# 127.0.0.1 (check, fetch, verify, unpack, install, history; a second run finds
-# nothing). Needs scripts/build-windows.sh done and the Linux tools
+# 127.0.0.1 (check, fetch, verify, unpack, install, history; a refusal while the
+# suite's server program, a stand-in window, reports users, then a run with
+# nobody connected; a second run finds nothing). Needs scripts/build-windows.sh done and the Linux tools
 # (kova-publica, kova-gera-pe) of KOVA_LINUX_BUILD (default build/test).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,6 +35,16 @@ inicio=$SECONDS
 mkdir -p "$WINEPREFIX"
 wineserver -p
 timeout 300 wineboot -i >/dev/null 2>&1
+# Windows (the suite's window messages) without a display: Wine's null graphics
+# driver, which the prefix's desktop takes when it starts again.
+timeout 60 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+timeout 30 wineserver -k 2>/dev/null || true
+timeout 30 wineserver -w 2>/dev/null || true
+wineserver -p
+# One program first, alone, so that the desktop and the services come up
+# before test programs start side by side.
+timeout 120 wine reg query 'HKCU\Software\Wine\Drivers' /v Graphics >/dev/null 2>&1 ||
+  echo "test-windows: o driver gráfico nulo não foi configurado" >&2
 echo "test-windows: prefixo do Wine pronto em $((SECONDS - inicio)) s"
 
 status=0
@@ -50,6 +61,7 @@ cp "$EXE" "$FONTE/renovador.exe"  # the updater's own row: this build
 gera "$FONTE/contabil.exe" 8.21.14.418
 gera "$FONTE/folha.exe" 8.21.3.10
 gera "$FONTE/tesouraria.exe" 8.20.1.5
+gera "$FONTE/kovaservidor.exe" 8.21.0.2
 gera "$FONTE/7z.dll" 9.20.0.0
 gera "$FONTE/7za.dll" 9.20.0.0
 printf 'Leia-me (teste no Windows)\r\n' >"$FONTE/leiame.txt"
@@ -77,6 +89,7 @@ printf '[SERVIDOR1]\r\nNome=Servidor de teste\r\nHTTP=http://127.0.0.1:%s/web/\r
   "$PORTA" "$(cat "$E2E/chaves/kova-catalogo.pub")" >"$INST/renovador.ini"
 printf '[LOCAL]\r\nACELERADOR=0\r\nTIPO=0\r\n' >"$INST/downloadftp.ini"
 gera "$INST/contabil.exe" 8.21.14.400  # older: replaced
+gera "$INST/kovaservidor.exe" 8.21.0.1  # the suite's server program, older: replaced once nobody is connected
 cp "$FONTE/tesouraria.exe" "$FONTE/7z.dll" "$FONTE/7za.dll" "$INST/"
 # The same installation fetching by FTP (passive: a port on proxi.txt's second line).
 INST_FTP=$E2E/instalacao-ftp
@@ -101,6 +114,23 @@ executa() {  # executa NAME [FOLDER]: renovador.exe --agendado in the installati
   cat "$E2E/$1.txt"
 }
 
+# The suite's server program (a stand-in window of class TfKOVAServidor) answering N connected users.
+PROGRAMA_SERVIDOR=
+programa_servidor() {
+  local pronto=$E2E/programa-servidor.pronto
+  rm -f "$pronto"
+  wine "$WIN/tools/mensagens/kova-servidor-conexoes.exe" --usuarios "$1" --pronto "$(winepath -w "$pronto")" \
+    --registro "$(winepath -w "$E2E/programa-servidor.log")" >/dev/null 2>&1 &
+  PROGRAMA_SERVIDOR=$!
+  SERVIDORES+=($PROGRAMA_SERVIDOR)
+  for _ in $(seq 300); do [ -s "$pronto" ] && return; sleep 0.1; done
+  falha "o programa servidor de teste não abriu sua janela"
+}
+para_programa_servidor() {
+  kill "$PROGRAMA_SERVIDOR" 2>/dev/null || true
+  wait "$PROGRAMA_SERVIDOR" 2>/dev/null || true
+}
+
 versao=$(timeout 120 wine "$EXE" --version | tr -d '\r')
 [ "$versao" = "$(sed -n 's/^project(kova_renovador VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)" ] ||
   falha "--version respondeu \"$versao\""
@@ -118,13 +148,27 @@ confere "$E2E/elevado.erros" "outras contas podem alterar o programa ou as suas 
 confere "$E2E/elevado.erros" "/grant:r *S-1-1-0:(OI)(CI)RX"
 [ ! -e "$INST/folha.exe" ] || falha "a execução recusada instalou arquivos"
 
+# Users connected to the suite's server program: the run refuses before it replaces anything.
+cp "$INST/contabil.exe" "$E2E/contabil.velho"
+programa_servidor 3
+executa usuarios
+para_programa_servidor
+[ "$codigo" = 1 ] || falha "execução com usuários conectados terminou com $codigo"
+confere "$E2E/usuarios.txt" "Existem (3) usuários conectados ao sistema!"
+cmp -s "$E2E/contabil.velho" "$INST/contabil.exe" || falha "contabil.exe foi substituído com usuários conectados"
+grep -q "consulta programa=Atualizador versao=.* bytes=114" "$E2E/programa-servidor.log" ||
+  falha "o programa servidor não recebeu a consulta"
+
+# Nobody connected: the run goes ahead and replaces the server program too.
+programa_servidor 0
 executa primeira
+para_programa_servidor
 # No Firebird client exists for Windows here: the store step shows its
 # missing-DLL message, an error, so the run ends with 1 after everything else.
 [ "$codigo" = 1 ] || falha "primeira execução terminou com $codigo (esperado 1: sem fbclient.dll)"
 confere "$E2E/primeira.txt" "Um arquivo DLL necessário para o correto funcionamento do sistema não foi encontrado ("
 confere "$E2E/primeira.txt" "fbclient.dll) !!!"
-for f in contabil.exe folha.exe leiame.txt; do
+for f in contabil.exe folha.exe leiame.txt kovaservidor.exe; do
   cmp -s "$FONTE/$f" "$INST/$f" || falha "$f não foi instalado igual ao publicado"
 done
 [ ! -e "$INST/contabil.exe_old" ] || falha "a cópia _old ficou depois do sucesso"

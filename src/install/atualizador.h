@@ -31,6 +31,12 @@ extern const char* const kArquivoNaoArmazenado;  // + name + " - " + reason
 extern const char* const kLinhaPacote;
 extern const char* const kLinhaPacoteFim;
 
+// The accelerator's parameters: the URL, the folder, the file name and the
+// proxy's user, password, server and port, each in double quotes (by the
+// Windows rules: DivideLinhaComando gives the seven values back).
+std::string ParametrosAcelerador(const std::string& url, const std::string& pasta, const std::string& nome,
+                                 const config::ConfiguracaoProxy& proxy);
+
 class Atualizador {
  public:
   Atualizador(EstadoAtualizador& estado, platform::PortaUI& ui, Servicos& servicos, PortaBanco& banco,

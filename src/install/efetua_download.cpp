@@ -13,6 +13,7 @@
 #include "install/formatos.h"
 #include "platform/arquivos.h"
 #include "platform/escrita_segura.h"
+#include "platform/processo.h"
 
 namespace kova::install {
 
@@ -68,7 +69,7 @@ bool ArquivoDoAtualizador(const std::string& nome) {
 // to run it (on Linux, no Wine), or refused by the system.
 std::string MotivoNaoExecutado(const std::string& caminho) {
   if (!platform::ArquivoExiste(caminho)) return "o arquivo não está na pasta";
-  if (EhProgramaWindows(caminho))
+  if (!platform::kExecutaProgramasWindows && EhProgramaWindows(caminho))
     return "programa do Windows que não pôde ser iniciado; no Linux ele precisa do Wine ([TRANSFERENCIA] "
            "ComandoWine em renovador.ini)";
   return "o sistema não permitiu iniciá-lo";
@@ -90,8 +91,6 @@ std::uint64_t LimiteDoRemoto(catalog::TabelaCatalogo& t, const std::string& remo
   t.DefineFiltrado(filtrado);
   return limite;
 }
-
-std::string Aspas(const std::string& s) { return "\"" + s + "\""; }
 
 void Apaga(const std::string& pasta, const std::string& nome) {
   if (auto p = platform::ProcuraSemCaixa(pasta, nome)) {
@@ -148,6 +147,16 @@ void Atualizador::AtualizaAcelerador() {
   platform::SetMensagem(ui_, kAceleradorNaoBaixado + (motivo.empty() ? std::string(kNaoRecebido) : motivo), true);
 }
 
+// Each in double quotes by the Windows rules, so that a folder ending in '\\'
+// or a password holding '"' stays one argument.
+std::string ParametrosAcelerador(const std::string& url, const std::string& pasta, const std::string& nome,
+                                 const config::ConfiguracaoProxy& proxy) {
+  std::string r;
+  for (const std::string* v : {&url, &pasta, &nome, &proxy.usuario, &proxy.senha, &proxy.servidor, &proxy.porta})
+    r += (r.empty() ? "" : " ") + platform::CitaArgumento(*v, true);
+  return r;
+}
+
 // Refuse while users are connected to the server program.
 void Atualizador::VerificaUsuarios(bool servidorMarcado) {
   if (!servidorMarcado) return;
@@ -163,9 +172,7 @@ void Atualizador::VerificaUsuarios(bool servidorMarcado) {
 // false when it could not be started here.
 bool Atualizador::BaixaPeloAcelerador(const std::string& url, const std::string& pasta, const std::string& nome,
                                       bool agendado) {
-  const std::string parametros = Aspas(url) + " " + Aspas(pasta) + " " + Aspas(nome) + " " + Aspas(e_.proxy.usuario) +
-                                 " " + Aspas(e_.proxy.senha) + " " + Aspas(e_.proxy.servidor) + " " +
-                                 Aspas(e_.proxy.porta);
+  const std::string parametros = ParametrosAcelerador(url, pasta, nome, e_.proxy);
   if (s_.ExecutaPrograma(Acelerador(), parametros, agendado, true)) return true;
   aceleradorFalhou_ = true;
   platform::SetMensagem(ui_, kAceleradorIndisponivel, true);

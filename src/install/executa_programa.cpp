@@ -36,7 +36,7 @@ bool ExecutaPrograma(const std::string& arquivo, const std::string& parametros, 
   const std::string programa = std::filesystem::absolute(arquivo, ec).string();
   if (ec) return false;
   std::vector<std::string> argv = Argumentos(programa, parametros);
-  if (EhProgramaWindows(programa)) {
+  if (!platform::kExecutaProgramasWindows && EhProgramaWindows(programa)) {
     auto wine = platform::DivideLinhaComando(comandoWine);
     if (wine.empty() || platform::ProcuraPrograma(wine[0]).empty()) return false;
     argv.insert(argv.begin(), wine.begin(), wine.end());

@@ -15,9 +15,10 @@ enum class ModoJanela { Normal, Minimizada, Maximizada };
 inline constexpr const char* kComandoWinePadrao = "wine";
 
 // Starts `arquivo` with `parametros` (split by the Windows command-line rules,
-// never given to a shell) in the program's own folder. A Windows (PE) program
-// runs through `comandoWine` and does not start when that command is missing;
-// any other file runs directly when it is executable. With `aguardar`, waits
+// never given to a shell) in the program's own folder. On Linux a Windows (PE)
+// program runs through `comandoWine` and does not start when that command is
+// missing; any other file, and every program on Windows, runs directly when it
+// is executable. With `aguardar`, waits
 // for it; a `limite` above zero ends it (SIGKILL) when it runs longer, and the
 // result is then false. True when the process was created (and ended within
 // the limit); the exit code is not read.

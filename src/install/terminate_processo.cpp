@@ -10,10 +10,8 @@ namespace kova::install {
 
 namespace {
 
-std::string NomeDe(const std::string& caminho) {
-  auto barra = caminho.find_last_of('/');
-  return barra == std::string::npos ? caminho : caminho.substr(barra + 1);
-}
+// The file name by the system's separators ('\\' and '/' on Windows).
+std::string NomeDe(const std::string& caminho) { return std::filesystem::path(caminho).filename().string(); }
 
 // "Z:\\dir\\a.exe" as the Unix path that Wine maps it to.
 std::string CaminhoUnix(std::string s) {

@@ -88,7 +88,9 @@ bool TfrmQTSModulo::MODULO_LIBERADO() {
       pedido.dados = schedule::MontaPedidoModulo(
           CripAutentica, {std::to_string(handle()), Token(), CodigoModulo(executavel_, segundo)});
       // The reply, if any, is handled (WMCopyData) before this returns; none in time is a refusal.
-      platform::SendMessage(*principal, pedido, limite_);
+      const bool respondeu = platform::SendMessage(*principal, pedido, limite_).has_value();
+      if (!sessao_.RespostaRecebida)
+        ui_.adicionaHistorico(respondeu ? kPrincipalSemAutorizacao : kPrincipalNaoRespondeu);
     }
     // One box per refusal: the one of a step before, which says what to do, or this one.
     if (sessao_.Autorizado && sessao_.Permissao) return true;

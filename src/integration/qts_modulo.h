@@ -18,6 +18,11 @@ inline const char* const kSoPeloPrincipal =
     "Este Módulo só poderá ser aberto pelo Módulo Principal!!!\rOperação Cancelada!!!";
 inline const char* const kSemPermissao = "Usuário não tem permissão para abrir o Módulo!!!";
 inline const char* const kEntreComUsuario = "Entre com o Usuário e Senha no Módulo Principal!!!\rOperação Cancelada!!!";
+// History lines of a main module that was found but sent no reply: the start is refused.
+inline const char* const kPrincipalNaoRespondeu =
+    "Abertura recusada: o Módulo Principal não respondeu ao pedido de autorização dentro do tempo limite.";
+inline const char* const kPrincipalSemAutorizacao =
+    "Abertura recusada: o Módulo Principal recebeu o pedido de autorização mas não enviou resposta.";
 
 // The authorization state of the process, all false at start; StatusT is
 // relayed to the programs that ask the updater for authorization.

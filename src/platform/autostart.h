@@ -1,14 +1,23 @@
 #pragma once
-// Start at logon: XDG autostart entries ("<nome>.desktop"), the Linux form of
-// the "Run" values. The machine's folder is the first of $XDG_CONFIG_DIRS
-// (default /etc/xdg) + "/autostart"; the user's is $XDG_CONFIG_HOME (default
-// ~/.config) + "/autostart".
+// Start at logon. On Linux, XDG autostart entries ("<nome>.desktop"), the
+// Linux form of the "Run" values: the machine's folder is the first of
+// $XDG_CONFIG_DIRS (default /etc/xdg) + "/autostart"; the user's is
+// $XDG_CONFIG_HOME (default ~/.config) + "/autostart". On Windows, the values
+// <nome> of the "Run" keys of HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER, which
+// stand in the folders' place ("HKEY_LOCAL_MACHINE\SOFTWARE\...\Run").
 #include <filesystem>
 #include <string>
 
 #include "platform/ambiente.h"
 
 namespace kova::platform {
+
+// The updater's entry: the Run value "Download_KOVA8" on Windows, "download_kova8.desktop" on Linux.
+#ifdef _WIN32
+inline constexpr const char* kNomeEntradaAutostart = "Download_KOVA8";
+#else
+inline constexpr const char* kNomeEntradaAutostart = "download_kova8";
+#endif
 
 struct PastasAutostart {
   std::filesystem::path maquina;

@@ -72,6 +72,9 @@ class Endpoint {
 
  private:
   void AtendeConexao(int conexao);
+  // The window procedure on Windows, which keeps a handler's error in `pendente_`
+  // until the sender has its result.
+  friend struct ProcedimentoJanela;
 
   std::string classe_;
   Tratador tratador_;
@@ -79,6 +82,7 @@ class Endpoint {
   Janela handle_ = 0;
   std::filesystem::path caminho_;
   int fd_ = -1;
+  std::exception_ptr pendente_;
 };
 
 // Waits up to `limite` for messages to the endpoints of this process and serves

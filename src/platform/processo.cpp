@@ -91,8 +91,8 @@ Processo& Processo::operator=(Processo&& o) noexcept {
   return *this;
 }
 
-std::string CitaArgumento(const std::string& arg) {
-  if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
+std::string CitaArgumento(const std::string& arg, bool sempre) {
+  if (!sempre && !arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
   std::string r = "\"";
   std::size_t barras = 0;
   for (char c : arg) {

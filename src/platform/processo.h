@@ -11,15 +11,24 @@
 
 namespace kova::platform {
 
+// Whether the system starts a Windows (PE) program itself; on Linux such a
+// program needs Wine.
+#ifdef _WIN32
+inline constexpr bool kExecutaProgramasWindows = true;
+#else
+inline constexpr bool kExecutaProgramasWindows = false;
+#endif
+
 // Splits a command line by the Windows rules (CommandLineToArgvW): blanks
 // separate arguments, double quotes group, 2n backslashes before a quote give
 // n backslashes and a quote mark, 2n+1 give n backslashes and a literal quote,
 // "" inside a quoted run is a literal quote. The first argument (the program)
 // only honours quotes.
 std::vector<std::string> DivideLinhaComando(const std::string& linha);
-// The reverse: one argument quoted so that DivideLinhaComando gives it back,
-// and a whole command line (the program's name quoted whole).
-std::string CitaArgumento(const std::string& arg);
+// The reverse: one argument quoted so that DivideLinhaComando gives it back
+// (in double quotes when it needs them, or always with `sempre`), and a whole
+// command line (the program's name quoted whole).
+std::string CitaArgumento(const std::string& arg, bool sempre = false);
 std::string MontaLinhaComando(const std::vector<std::string>& argv);
 
 // The program of a bare name found in PATH, or the name itself when it holds a

@@ -12,8 +12,8 @@
 
 namespace kova::schedule {
 
-// The autostart entry "download_kova8.desktop".
-inline constexpr const char* kNomeAutostart = "download_kova8";
+// The autostart entry ("download_kova8.desktop"; the Run value "Download_KOVA8" on Windows).
+inline constexpr const char* kNomeAutostart = platform::kNomeEntradaAutostart;
 
 enum class ModoAgenda { Nenhum = 0, Servico = 1, Aplicacao = 2 };
 

@@ -29,6 +29,7 @@ struct Caso {
   bool liberado;
   std::vector<std::string> mensagens;
   bool statusT;
+  std::vector<std::string> historico = {};  // why a silent main module was refused
 };
 
 class Autorizacao : public ::testing::TestWithParam<Caso> {
@@ -53,6 +54,7 @@ TEST_P(Autorizacao, DecideEAvisa) {
   TfrmQTSModulo frm(sessao, ui, chaves, c.argumentos, "/opt/kova/renovador", 2s);
   EXPECT_EQ(frm.MODULO_LIBERADO(), c.liberado);
   EXPECT_EQ(ui.textos(), c.mensagens);
+  EXPECT_EQ(ui.historico, c.historico);
   for (const auto& m : ui.caixas) {
     EXPECT_EQ(m.titulo, "Atenção");
     EXPECT_EQ(m.icone, platform::Icone::Aviso);
@@ -86,8 +88,20 @@ INSTANTIATE_TEST_SUITE_P(
                            {kSoPeloPrincipal},
                            true},
                       Caso{"SemPermissao", {"--classe", kKova8, "--permissao", "F"}, {}, false, {kSemPermissao}, true},
-                      Caso{"SemResposta", {"--classe", kKova8, "--sem-resposta"}, {}, false, {kSemPermissao}, false},
-                      Caso{"NuncaResponde", {"--classe", kKova8, "--trava"}, {}, false, {kSemPermissao}, false},
+                      Caso{"SemResposta",
+                           {"--classe", kKova8, "--sem-resposta"},
+                           {},
+                           false,
+                           {kSemPermissao},
+                           false,
+                           {kPrincipalSemAutorizacao}},
+                      Caso{"NuncaResponde",
+                           {"--classe", kKova8, "--trava"},
+                           {},
+                           false,
+                           {kSemPermissao},
+                           false,
+                           {kPrincipalNaoRespondeu}},
                       Caso{"SemModuloPrincipal", {}, {}, false, {kSoPeloPrincipal}, false},
                       Caso{"VeltaNaoVeOKova8", {"--classe", kKova8}, {"VELTA"}, false, {kSoPeloPrincipal}, false},
                       Caso{"VeltaVeOOrla", {"--classe", kOrla}, {"VELTA"}, true, {}, true},

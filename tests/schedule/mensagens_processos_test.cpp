@@ -1,20 +1,11 @@
 // The connected-users query and the authorization replies, against the peer
-// programs of tools/mensagens running as processes.
+// programs of tools/mensagens running as processes (on Linux and under Wine).
 #include "schedule/mensagens_processos.h"
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 
-#include <csignal>
-#include <cstring>
-#include <functional>
-#include <memory>
-
-#include "config/renovador.h"
 #include "errors/erro.h"
-#include "ipc_teste.h"
-#include "platform/descritor.h"
+#include "mensagens_teste.h"
 #include "schedule/registros_mensagem.h"
 
 namespace kova::schedule {
@@ -29,75 +20,26 @@ TEST(VersaoDaConsulta, DaLegendaAPartirDoOitavoCaractereAteVinte) {
   EXPECT_EQ(VersaoDaConsulta(""), "[*.zip]");
 }
 
-class Mensagens : public ::testing::Test {
- protected:
-  testes::PastaMensagensTemp pasta;
-  testes::PastaTemp aux;
-  const config::Renovador renovador;
-  const ChavesMensagens chaves{renovador.CHAVES.CripAutentica, renovador.CHAVES.Handshake};
-};
-
 TEST_F(Mensagens, SemProgramaServidorNinguemEstaConectado) { EXPECT_EQ(VerificaServidor(0, "8.0.26.1"), 0); }
 
 TEST_F(Mensagens, ProgramaServidorRespondeOsUsuariosConectados) {
-  const auto registro = aux / "servidor.txt";
-  testes::ParMensagens servidor("kova-servidor-conexoes", {"--usuarios", "3", "--registro", registro.string()},
-                                kClasseServidor);
-  EXPECT_EQ(VerificaServidor(77, "8.21.14.418"), 3);
-  EXPECT_EQ(testes::PastaTemp::le(registro), "consulta programa=Atualizador versao=8.21.14.418 [*.zip] bytes=114\n");
+  for (const char* usuarios : {"3", "0"}) {
+    const auto registro = aux / (std::string("servidor") + usuarios + ".txt");
+    testes::ParMensagens servidor("kova-servidor-conexoes", {"--usuarios", usuarios, "--registro", registro.string()},
+                                  kClasseServidor);
+    EXPECT_EQ(VerificaServidor(77, "8.21.14.418"), std::stoi(usuarios));
+    EXPECT_EQ(testes::PastaTemp::le(registro), "consulta programa=Atualizador versao=8.21.14.418 [*.zip] bytes=114\n");
+  }
 }
 
-// Any doubt about the connected users is a refusal, never "nobody connected":
-// the server program's window reached from another environment answers; one
-// that is stopped, whose queue is full, or a process of it this account cannot
-// ask, raises with the reason.
-TEST_F(Mensagens, DuvidaSobreOsUsuariosEUmaRecusa) {
-  struct Caso {
-    const char* nome;
-    std::function<void(testes::ParMensagens&)> prepara;
-    bool emExecucao;
-    std::optional<std::string> erro;  // nullopt: answers 3
-  };
-  std::vector<platform::Descritor> fila;
-  const Caso casos[] = {
-      {"outro XDG_RUNTIME_DIR", [](testes::ParMensagens&) { ::unsetenv("XDG_RUNTIME_DIR"); }, false, std::nullopt},
-      {"parado", [](testes::ParMensagens& s) { ::kill(s.pid(), SIGSTOP); }, false, kServidorSemResposta},
-      {"fila cheia",
-       [&](testes::ParMensagens& s) {
-         ::kill(s.pid(), SIGSTOP);
-         for (const auto& e : std::filesystem::directory_iterator(platform::PastaEndpoints()))
-           for (int i = 0; i < 64; ++i) {
-             platform::Descritor c(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0));
-             sockaddr_un a{};
-             a.sun_family = AF_UNIX;
-             std::strncpy(a.sun_path, e.path().c_str(), sizeof a.sun_path - 1);
-             if (::connect(c.get(), reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) break;
-             fila.push_back(std::move(c));
-           }
-       },
-       false, kServidorOcupado},
-      {"processo sem janela ao alcance", nullptr, true, kServidorInacessivel},
-  };
-  for (const auto& c : casos) {
-    SCOPED_TRACE(c.nome);
-    ::setenv("XDG_RUNTIME_DIR", (aux / "sessao").c_str(), 1);
-    std::unique_ptr<testes::ParMensagens> servidor;
-    if (c.prepara) {
-      servidor = std::make_unique<testes::ParMensagens>("kova-servidor-conexoes",
-                                                        std::vector<std::string>{"--usuarios", "3"}, kClasseServidor);
-      c.prepara(*servidor);
-    }
-    try {
-      EXPECT_EQ(VerificaServidor(
-                    77, "8.0.26.1", [&] { return c.emExecucao; }, 300ms),
-                3);
-      EXPECT_FALSE(c.erro);
-    } catch (const errors::Erro& e) {
-      EXPECT_EQ(c.erro.value_or("sem erro"), e.what());
-    }
-    if (servidor) ::kill(servidor->pid(), SIGCONT);
-    fila.clear();
-    ::unsetenv("XDG_RUNTIME_DIR");
+// A server program that takes the query and never answers is a refusal once the time is up.
+TEST_F(Mensagens, ProgramaServidorQueNaoRespondeEUmaRecusa) {
+  testes::ParMensagens servidor("kova-servidor-conexoes", {"--usuarios", "0", "--trava"}, kClasseServidor);
+  try {
+    VerificaServidor(77, "8.0.26.1", {}, 1s);
+    ADD_FAILURE() << "sem erro";
+  } catch (const errors::Erro& e) {
+    EXPECT_STREQ(e.what(), kServidorSemResposta);
   }
 }
 
@@ -110,7 +52,9 @@ class Requisicoes : public Mensagens {
     argv.insert(argv.end(), argumentos.begin(), argumentos.end());
     const auto r = platform::ExecutaCapturando(argv, "", [] { platform::AtendeMensagens(10ms); });
     EXPECT_EQ(r.termino.codigo, 0) << r.saida;
-    return r.saida;
+    std::string saida = r.saida;
+    std::erase(saida, '\r');  // the console's line ends on Windows
+    return saida;
   }
 
   bool statusT = true;

@@ -2,14 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <thread>
+
+#include "platform/arquivos.h"
 
 namespace kova::testes {
 
 std::string ProgramaPar(const std::string& nome) {
   const char* bin = std::getenv("KOVA_BINARY_DIR");
-  return (std::filesystem::path(bin ? bin : ".") / "tools/mensagens" / nome).string();
+  return (std::filesystem::path(bin ? bin : ".") / "tools/mensagens" / (nome + platform::kExtensaoPrograma)).string();
 }
 
 ParMensagens::ParMensagens(const std::string& programa, const std::vector<std::string>& argumentos,
@@ -27,14 +28,8 @@ ParMensagens::ParMensagens(const std::string& programa, const std::vector<std::s
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  if (processo_.iniciado()) ::kill(processo_.pid(), SIGKILL);
+  if (processo_.iniciado()) platform::MataProcesso(processo_.pid());
   throw std::runtime_error(argv[0] + " não abriu sua janela");
-}
-
-ParMensagens::~ParMensagens() {
-  if (!processo_.iniciado()) return;
-  ::kill(processo_.pid(), SIGTERM);
-  processo_.Espera();
 }
 
 }  // namespace kova::testes

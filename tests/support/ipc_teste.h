@@ -1,8 +1,9 @@
 #pragma once
 // Private endpoint folders for the window messages of one test:
 // KOVA_RAIZ_MENSAGENS points at a temporary folder holding "run/user" and a
-// sticky "tmp" open to every account (child processes inherit it); restored after.
-#include <cstdlib>
+// sticky "tmp" open to every account (child processes inherit it); restored
+// after. Windows has no such folder (windows are found on the desktop): there
+// it only makes the temporary folder.
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,22 +16,8 @@ namespace kova::testes {
 
 class PastaMensagensTemp {
  public:
-  PastaMensagensTemp() {
-    if (const char* v = std::getenv(kVariavel)) anterior_ = v;
-    std::filesystem::create_directories(pasta_ / "run" / "user");
-    std::filesystem::create_directories(pasta_ / "tmp");
-    std::filesystem::permissions(pasta_.caminho(), std::filesystem::perms(0755));
-    std::filesystem::permissions(pasta_ / "run", std::filesystem::perms(0755));
-    std::filesystem::permissions(pasta_ / "run" / "user", std::filesystem::perms(0755));
-    std::filesystem::permissions(pasta_ / "tmp", std::filesystem::perms(01777));
-    ::setenv(kVariavel, pasta_.caminho().c_str(), 1);
-  }
-  ~PastaMensagensTemp() {
-    if (anterior_)
-      ::setenv(kVariavel, anterior_->c_str(), 1);
-    else
-      ::unsetenv(kVariavel);
-  }
+  PastaMensagensTemp();
+  ~PastaMensagensTemp();
   PastaMensagensTemp(const PastaMensagensTemp&) = delete;
   PastaMensagensTemp& operator=(const PastaMensagensTemp&) = delete;
 
@@ -46,7 +33,8 @@ class PastaMensagensTemp {
 std::string ProgramaPar(const std::string& nome);
 
 // A message peer started for a test: waits until its window of `classe` is
-// there, and ends it (SIGTERM, which removes its socket) when it goes.
+// there, and ends it (SIGTERM, which removes its socket; on Windows the
+// process is ended and its windows go with it) when it goes.
 class ParMensagens {
  public:
   ParMensagens(const std::string& programa, const std::vector<std::string>& argumentos, const std::string& classe);

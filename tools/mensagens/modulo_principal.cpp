@@ -4,8 +4,6 @@
 //                         [--eco token] [--sem-resposta] [--trava] [--registro arquivo]
 // --eco replaces the token echo; --sem-resposta returns without replying;
 // --trava never returns from the request.
-#include <unistd.h>
-
 #include "par.h"
 #include "platform/conversao.h"
 #include "schedule/registros_mensagem.h"
@@ -22,10 +20,7 @@ int main(int argc, char** argv) {
         const auto p = schedule::LePedidoModulo(cifra, m.dados);
         pares::Registra(o, "pedido handle=" + p.handle + " token=" + p.token + " codigo=" + p.codigo +
                                " remetente=" + std::to_string(m.remetente));
-        if (o.tem("--trava")) {
-          while (!pares::fim) ::pause();
-          return 0;
-        }
+        if (o.tem("--trava")) return pares::Trava();
         if (o.tem("--sem-resposta")) return 0;
         const auto destino = platform::InteiroDe(p.handle);
         if (!destino) return 0;
@@ -36,5 +31,5 @@ int main(int argc, char** argv) {
         platform::SendMessage(*destino, r);
         return 0;
       });
-  return pares::AtendeAteOFim();
+  return pares::AtendeAteOFim(o);
 }

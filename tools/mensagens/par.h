@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "config/renovador.h"
 #include "platform/ipc.h"
@@ -40,16 +41,24 @@ inline schedule::ChavesMensagens Chaves() {
 // One line appended to the file of --registro, when given.
 inline void Registra(const Opcoes& o, const std::string& linha) {
   if (!o.tem("--registro")) return;
-  std::ofstream(o.valor("--registro"), std::ios::app) << linha << "\n";
+  std::ofstream(o.valor("--registro"), std::ios::app | std::ios::binary) << linha << "\n";
 }
 
 inline volatile std::sig_atomic_t fim = 0;
 
-// Serves the process's windows until asked to end; the window's socket goes with it.
-inline int AtendeAteOFim() {
+// Serves the process's windows until asked to end; the window's socket goes
+// with it. With --pronto, the file is written once the window is open (for scripts).
+inline int AtendeAteOFim(const Opcoes& o) {
   std::signal(SIGTERM, [](int) { fim = 1; });
   std::signal(SIGINT, [](int) { fim = 1; });
+  if (o.tem("--pronto")) std::ofstream(o.valor("--pronto")) << "pronto\n";
   while (!fim) platform::AtendeMensagens(std::chrono::milliseconds(100));
+  return 0;
+}
+
+// A handler that never returns while the process lives (a hung peer).
+inline int Trava() {
+  while (!fim) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   return 0;
 }
 

@@ -1,9 +1,11 @@
 #include "platform/gerenciador_servicos.h"
 
 #include "errors/erro.h"
+#include "platform/windows/registro.h"
 
-// Windows services go through the service control manager, which this build
-// does not drive yet: no service is reported installed and installing fails.
+// A Windows service is installed when its key is under the services key; the
+// service program installs and removes itself, which this build does not do
+// yet: installing fails.
 namespace kova::platform {
 
 namespace {
@@ -14,7 +16,9 @@ std::filesystem::path GerenciadorServicos::ArquivoUnidade(const std::string& ser
   return pastaUnidades_ / servico;
 }
 
-bool GerenciadorServicos::Instalado(const std::string&) const { return false; }
+bool GerenciadorServicos::Instalado(const std::string& servico) const {
+  return windows::ChaveExiste("HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\services\\" + servico);
+}
 
 void GerenciadorServicos::Executa(const std::vector<std::string>&) const { throw errors::Erro(kIndisponivel); }
 

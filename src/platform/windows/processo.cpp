@@ -182,13 +182,16 @@ std::vector<InfoProcesso> ListaProcessos() {
   PROCESSENTRY32W e{};
   e.dwSize = sizeof e;
   for (BOOL ok = ::Process32FirstW(foto.get(), &e); ok; ok = ::Process32NextW(foto.get(), &e)) {
+    // A process this account cannot open (another user's, a service) still
+    // counts, by its file name: a program running elsewhere is never missed.
+    const std::string nome = windows::Estreito(e.szExeFile);
+    std::string programa = nome;
     Handle p(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, e.th32ProcessID));
-    if (!p.valido()) continue;
     wchar_t caminho[MAX_PATH * 4];
     DWORD n = MAX_PATH * 4;
-    if (!::QueryFullProcessImageNameW(p.get(), 0, caminho, &n)) continue;
-    const std::string programa = windows::Estreito(std::wstring_view(caminho, n));
-    r.push_back({static_cast<pid_t>(e.th32ProcessID), programa, {windows::Estreito(e.szExeFile)}});
+    if (p.valido() && ::QueryFullProcessImageNameW(p.get(), 0, caminho, &n))
+      programa = windows::Estreito(std::wstring_view(caminho, n));
+    r.push_back({static_cast<pid_t>(e.th32ProcessID), programa, {nome}});
   }
   return r;
 }

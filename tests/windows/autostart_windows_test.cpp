@@ -1,0 +1,97 @@
+// The schedule's registry entries under Wine, read back with reg.exe: the
+// application's Run value, an older user's value moved to the machine's key,
+// and the service key, which wins over both.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "fake_ui.h"
+#include "platform/ambiente.h"
+#include "platform/arquivos.h"
+#include "platform/processo.h"
+#include "schedule/autostart.h"
+
+namespace kova::schedule {
+namespace {
+
+const std::string kRunMaquina = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+const std::string kRunUsuario = "HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+const std::string kChaveServico = "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\services\\Download_KOVA8_Sv";
+
+int Reg(std::vector<std::string> argumentos, std::string* saida = nullptr) {
+  argumentos.insert(argumentos.begin(), std::string(std::getenv("SystemRoot")) + "\\system32\\reg.exe");
+  const auto r = platform::ExecutaCapturando(argumentos);
+  if (saida) *saida = r.saida;
+  return r.termino.codigo;
+}
+
+// The data of the value "Download_KOVA8" as reg query shows it; empty when missing.
+std::optional<std::string> ValorRun(const std::string& chave) {
+  std::string saida;
+  if (Reg({"query", chave, "/v", "Download_KOVA8"}, &saida) != 0) return std::nullopt;
+  const auto tipo = saida.find("REG_SZ");
+  if (tipo == std::string::npos) return std::nullopt;
+  return platform::Trim(saida.substr(tipo + 6, saida.find('\n', tipo) - tipo - 6));
+}
+
+class JanelaNula : public JanelaComando {
+ public:
+  void Mostra() override {}
+  void Progresso(int, int) override {}
+  void Limpa() override {}
+  void Acrescenta(const std::string&) override {}
+  void Fecha() override {}
+};
+
+TEST(AutostartWindows, CaminhoComEspacoVaiEntreAspas) {
+  EXPECT_EQ(platform::TextoEntradaAutostart(kNomeAutostart, "C:\\KOVA\\renovador.exe"), "C:\\KOVA\\renovador.exe");
+  EXPECT_EQ(platform::TextoEntradaAutostart(kNomeAutostart, "C:\\Program Files\\KOVA\\renovador.exe"),
+            "\"C:\\Program Files\\KOVA\\renovador.exe\"");
+}
+
+// One case for every step: they share the machine's keys.
+TEST(AutostartWindows, InstalaMigraEDetectaPeloRegistro) {
+  const auto limpa = [] {
+    Reg({"delete", kRunMaquina, "/v", "Download_KOVA8", "/f"});
+    Reg({"delete", kRunUsuario, "/v", "Download_KOVA8", "/f"});
+    Reg({"delete", kChaveServico, "/f"});
+  };
+  limpa();
+  testes::FakeUI ui;
+  JanelaNula janela;
+  const auto executavel = platform::ExecutavelAtual();
+  const ContextoAutostart c{ui, janela, platform::PastasAutostartDe(platform::AmbienteSistema()),
+                            platform::GerenciadorServicos("", ""), executavel};
+
+  EXPECT_EQ(DetectaAgenda(c), ModoAgenda::Nenhum);
+  ASSERT_TRUE(InstalaAgenda(c, ModoAgenda::Aplicacao));
+  EXPECT_EQ(ValorRun(kRunMaquina), executavel.string());
+  EXPECT_EQ(DetectaAgenda(c), ModoAgenda::Aplicacao);
+  ASSERT_TRUE(DesinstalaAgenda(c, ModoAgenda::Aplicacao));
+  EXPECT_EQ(ValorRun(kRunMaquina), std::nullopt);
+  EXPECT_EQ(DetectaAgenda(c), ModoAgenda::Nenhum);
+
+  // A value already there keeps its path.
+  ASSERT_EQ(Reg({"add", kRunMaquina, "/v", "Download_KOVA8", "/d", "C:\\antigo\\renovador.exe", "/f"}), 0);
+  ASSERT_TRUE(InstalaAgenda(c, ModoAgenda::Aplicacao));
+  EXPECT_EQ(ValorRun(kRunMaquina), "C:\\antigo\\renovador.exe");
+  Reg({"delete", kRunMaquina, "/v", "Download_KOVA8", "/f"});
+
+  // An older installation for one user moves to the machine's key, with this program's path.
+  ASSERT_EQ(Reg({"add", kRunUsuario, "/v", "Download_KOVA8", "/d", "C:\\velho\\renovador.exe", "/f"}), 0);
+  EXPECT_EQ(DetectaAgenda(c), ModoAgenda::Aplicacao);
+  EXPECT_EQ(ValorRun(kRunMaquina), executavel.string());
+  EXPECT_EQ(ValorRun(kRunUsuario), std::nullopt);
+
+  // The service wins: the Run values are neither read nor removed.
+  ASSERT_EQ(Reg({"add", kRunUsuario, "/v", "Download_KOVA8", "/d", "C:\\velho\\renovador.exe", "/f"}), 0);
+  ASSERT_EQ(Reg({"add", kChaveServico, "/f"}), 0);
+  EXPECT_EQ(DetectaAgenda(c), ModoAgenda::Servico);
+  EXPECT_EQ(ValorRun(kRunMaquina), executavel.string());
+  EXPECT_EQ(ValorRun(kRunUsuario), "C:\\velho\\renovador.exe");
+  EXPECT_TRUE(ui.caixas.empty());
+  limpa();
+}
+
+}  // namespace
+}  // namespace kova::schedule
