@@ -3,8 +3,10 @@
 # the core's test programs (ctest in the Windows build folder), then
 # renovador.exe --agendado end to end against the Linux tests' HTTP server on
 # 127.0.0.1 (check, fetch, verify, unpack, install, history; a second run finds
-# nothing). Needs scripts/build-windows.sh done and the Linux tools
-# (kova-publica, kova-gera-pe) of KOVA_LINUX_BUILD (default build/test).
+# nothing), then the window under Xvfb, driven through window messages.
+# Needs scripts/build-windows.sh done and the Linux tools (kova-publica,
+# kova-gera-pe) of KOVA_LINUX_BUILD (default build/test). KOVA_WINDOWS_NUCLEO=0
+# leaves out the core's test programs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -20,6 +22,10 @@ EXE=$WIN/src/win/renovador.exe
 TMP=$(mktemp -d /tmp/kova-wine.XXXXXX)
 export WINEPREFIX=$TMP/prefixo WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 SERVIDORES=()
+for p in xvfb; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$p" >/dev/null
+done
 limpa() {
   [ ${#SERVIDORES[@]} -eq 0 ] || kill "${SERVIDORES[@]}" 2>/dev/null || true
   timeout 30 wineserver -k 2>/dev/null || true
@@ -37,8 +43,10 @@ timeout 300 wineboot -i >/dev/null 2>&1
 echo "test-windows: prefixo do Wine pronto em $((SECONDS - inicio)) s"
 
 status=0
-timeout 1800 ctest --test-dir "$WIN" --output-on-failure -j2 --timeout 300 || status=1
-echo "test-windows: testes do núcleo em $((SECONDS - inicio)) s"
+if [ "${KOVA_WINDOWS_NUCLEO:-1}" != 0 ]; then
+  timeout 1800 ctest --test-dir "$WIN" --output-on-failure -j2 --timeout 300 || status=1
+  echo "test-windows: testes do núcleo em $((SECONDS - inicio)) s"
+fi
 
 # End to end: modules published with kova-publica (signed catalog, a hash per
 # file), served over HTTP; the installation pins the maker's key.
@@ -84,6 +92,8 @@ cp -a "$INST" "$INST_FTP"
 printf '[SERVIDOR1]\r\nNome=Servidor de teste\r\nHTTP=http://127.0.0.1:1/web/\r\nFTP=127.0.0.1\r\nFTPPorta=%s\r\nFTPUsuario=kova\r\nFTPSenha=segredo\r\n[CHAVES]\r\nChavePublica=%s\r\n' \
   "$PORTA_FTP" "$(cat "$E2E/chaves/kova-catalogo.pub")" >"$INST_FTP/renovador.ini"
 printf '\r\n21\r\n\r\n\r\nDOWNLOADFTP\r\n' >"$INST_FTP/proxi.txt"
+INST_JANELA=$E2E/instalacao-janela  # the same installation, for the window
+cp -a "$INST" "$INST_JANELA"
 
 falha() {
   echo "test-windows: FALHOU: $*" >&2
@@ -135,6 +145,41 @@ grep -q 'RETR' "$E2E/ftp.log" || falha "nada foi pedido ao servidor FTP"
 executa segunda
 confere "$E2E/segunda.txt" "Nenhuma Atualização no Momento..."
 [ "$codigo" = 0 ] || falha "segunda execução terminou com $codigo"
+
+# The window under Xvfb (a display number of its own), driven by
+# kova-dirige-janela through window messages: the check ticks the rows, the
+# download installs them; its boxes (the missing fbclient.dll, and "em uso"
+# when a close is asked during the run, answered "Não") show their captions,
+# Portuguese buttons and default button; the close keeps the settings and
+# the history.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$E2E/tela" 2>/dev/null &
+SERVIDORES+=($!)
+for _ in $(seq 100); do [ -s "$E2E/tela" ] && break; sleep 0.1; done
+export DISPLAY=:$(cat "$E2E/tela")
+(cd "$INST_JANELA" && timeout 600 wine "$INST_JANELA/renovador.exe") >"$E2E/renovador-janela.txt" 2>&1 &
+janela=$!
+timeout 600 wine "$WIN/tests/windows/kova-dirige-janela.exe" >"$E2E/janela.txt" 2>&1 || falha "o roteiro da janela falhou"
+codigo=0
+wait $janela || codigo=$?
+tr -d '\r' <"$E2E/janela.txt" >"$E2E/janela.lf" && mv "$E2E/janela.lf" "$E2E/janela.txt"
+echo "--- renovador.exe (janela): código $codigo"
+cat "$E2E/janela.txt"
+[ "$codigo" = 0 ] || falha "a janela terminou com $codigo"
+confere "$E2E/janela.txt" "título: KOVA 8.0 - "
+confere "$E2E/janela.txt" "BTNVERIFICA: Verificar Atualizações"
+grep -Eq '^verificação: [0-9]+ linhas, [1-9][0-9]* marcadas' "$E2E/janela.txt" || falha "a verificação não marcou linhas"
+confere "$E2E/janela.txt" "fbclient.dll) !!! | OK | padrão OK"
+confere "$E2E/janela.txt" "caixa: Atenção | Atualizador de Sistemas do KOVA em uso! Deseja realmente finaliza-lo? | &Sim|&Não | padrão &Não"
+confere "$E2E/janela.txt" "caixa: Erro na Base de Dados | Um arquivo DLL necessário"
+confere "$E2E/janela.txt" "Deseja Efetuar Download dos Arquivos Agora? | &Sim|&Não | padrão &Não"
+confere "$E2E/janela.txt" "download: 0 marcadas"
+confere "$E2E/janela.txt" "janela fechada"
+for f in contabil.exe folha.exe leiame.txt; do
+  cmp -s "$FONTE/$f" "$INST_JANELA/$f" || falha "$f não foi instalado pela janela igual ao publicado"
+done
+ls "$INST_JANELA"/DownloadLog/*.TXT >/dev/null 2>&1 || falha "a janela não gravou o histórico ao fechar"
+[ -f "$INST_JANELA/proxi.txt" ] || falha "a janela não gravou as configurações (proxi.txt) ao fechar"
+unset DISPLAY
 
 # A file whose bytes differ from the published hash is refused and the old copy stays.
 gera "$INST/tesouraria.exe" 8.20.1.1

@@ -1,0 +1,46 @@
+#include "win/aplicacao.h"
+
+#include "app/headless.h"
+#include "app/visao/instancia_unica.h"
+#include "app/visao/nucleo.h"
+#include "config/instalacao.h"
+#include "config/renovador.h"
+#include "install/servicos_reais.h"
+#include "win/caixa_mensagem.h"
+#include "win/janela_principal.h"
+
+namespace kova::win {
+
+namespace {
+
+void MostraSemDono(const platform::Mensagem& m) { MostraCaixa(m, nullptr); }
+
+}  // namespace
+
+int ExecutaJanela(std::vector<std::string> argumentos) {
+  // Outlives the window: errors during its end still have somewhere to go.
+  errors::TratadorAplicacao tratador(app::kTituloAplicacao);
+  // Without the window (before it exists, after it is gone) the handler's texts are boxes of their own.
+  tratador.conecta(MostraSemDono);
+  if (const auto recusa = config::RecusaComoAdministrador(platform::AmbienteSistema())) {
+    MostraSemDono({*recusa, app::kTituloAplicacao, platform::Icone::Erro});
+    return 1;
+  }
+  if (app::OutraInstanciaAberta(argumentos, MostraSemDono)) return 0;
+  try {
+    app::NucleoJanela nucleo(std::move(argumentos), tratador);
+    TFKOVADownload janela(nucleo.estado(), nucleo.dependencias(), nucleo.acoes());
+    // The transfers run without windows of their own in this view: the main
+    // window's bars and status line show them.
+    install::ServicosReais servicos(janela, tratador, nucleo.renovador(), nucleo.opcoesServicos());
+    nucleo.liga(janela, servicos);
+    if (janela.inicioRecusado()) return 0;
+    janela.executa();
+    return 0;
+  } catch (...) {
+    errors::TrataExcecaoAtual(tratador);
+    return 1;
+  }
+}
+
+}  // namespace kova::win
