@@ -6,7 +6,8 @@
 # nothing), then the window under Xvfb, driven through window messages.
 # Needs scripts/build-windows.sh done and the Linux tools (kova-publica,
 # kova-gera-pe) of KOVA_LINUX_BUILD (default build/test). KOVA_WINDOWS_NUCLEO=0
-# leaves out the core's test programs.
+# leaves out the core's test programs. With --captura FILE.png only the window
+# runs, and its picture after the check is written to FILE.png (the README's).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -14,6 +15,11 @@ WIN=${KOVA_WINDOWS_BUILD:-$ROOT/build/windows}
 LINUX=${KOVA_LINUX_BUILD:-$ROOT/build/test}
 PY=/usr/bin/python3
 EXE=$WIN/src/win/renovador.exe
+CAPTURA=""
+if [ "${1:-}" = --captura ]; then
+  CAPTURA=$(realpath -m "${2:?uso: test-windows.sh [--captura ARQUIVO.png]}")
+  KOVA_WINDOWS_NUCLEO=0
+fi
 [ -x "$LINUX/tools/kova-publica/kova-publica" ] || {
   echo "test-windows: falta $LINUX/tools/kova-publica/kova-publica" >&2
   exit 1
@@ -22,7 +28,9 @@ EXE=$WIN/src/win/renovador.exe
 TMP=$(mktemp -d /tmp/kova-wine.XXXXXX)
 export WINEPREFIX=$TMP/prefixo WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 SERVIDORES=()
-for p in xvfb; do
+PACOTES=(xvfb)
+[ -z "$CAPTURA" ] || PACOTES+=(x11-apps x11-utils)  # xwd, xwininfo
+for p in "${PACOTES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$p" >/dev/null
 done
@@ -118,6 +126,64 @@ codigo=0
 timeout 120 wine "$EXE" --nada >/dev/null 2>"$TMP/uso" || codigo=$?
 [ "$codigo" = 2 ] && grep -q "opção desconhecida: --nada" "$TMP/uso" || falha "opção desconhecida terminou com $codigo"
 
+# The window under Xvfb (a display number of its own), driven by
+# kova-dirige-janela through window messages: the check ticks the rows, the
+# download installs them; its boxes (the missing fbclient.dll, and "em uso"
+# when a close is asked during the run, answered "Não") show their captions,
+# Portuguese buttons and default button; the close keeps the settings and
+# the history.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$E2E/tela" 2>/dev/null &
+SERVIDORES+=($!)
+for _ in $(seq 100); do [ -s "$E2E/tela" ] && break; sleep 0.1; done
+export DISPLAY=:$(cat "$E2E/tela")
+(cd "$INST_JANELA" && timeout 600 wine "$INST_JANELA/renovador.exe") >"$E2E/renovador-janela.txt" 2>&1 &
+janela=$!
+if [ -n "$CAPTURA" ]; then
+  # The driver stops after the check; the window's own rectangle is cut from the screen.
+  coproc DIRIGE { timeout 600 wine "$WIN/tests/windows/kova-dirige-janela.exe" --captura 2>&1; }
+  while IFS= read -r linha <&"${DIRIGE[0]}"; do
+    printf '%s\n' "$linha" >>"$E2E/janela.txt"
+    case $linha in
+    "pronto para a captura"*)
+      area=$(xwininfo -root -tree | sed -n 's/.*"KOVA 8\.0 - .*: (.*)  *\([0-9]*\)x\([0-9]*\)+\([0-9]*\)+\([0-9]*\) .*/\3 \4 \1 \2/p' | head -n 1)
+      xwd -root -silent >"$E2E/tela.xwd"
+      # shellcheck disable=SC2086  # x y width height
+      $PY "$ROOT/tools/captura/xwd_png.py" "$E2E/tela.xwd" "$CAPTURA" $area
+      echo "test-windows: captura em $CAPTURA ($area)"
+      echo >&"${DIRIGE[1]}"
+      ;;
+    esac
+  done
+else
+  timeout 600 wine "$WIN/tests/windows/kova-dirige-janela.exe" >"$E2E/janela.txt" 2>&1 || falha "o roteiro da janela falhou"
+fi
+codigo=0
+wait $janela || codigo=$?
+tr -d '\r' <"$E2E/janela.txt" >"$E2E/janela.lf" && mv "$E2E/janela.lf" "$E2E/janela.txt"
+echo "--- renovador.exe (janela): código $codigo"
+cat "$E2E/janela.txt"
+if [ -n "$CAPTURA" ]; then
+  [ "$codigo" = 0 ] && [ -s "$CAPTURA" ] && grep -q "janela fechada" "$E2E/janela.txt" && exit 0
+  echo "test-windows: FALHOU: captura" >&2
+  exit 1
+fi
+[ "$codigo" = 0 ] || falha "a janela terminou com $codigo"
+confere "$E2E/janela.txt" "título: KOVA 8.0 - "
+confere "$E2E/janela.txt" "BTNVERIFICA: Verificar Atualizações"
+grep -Eq '^verificação: [0-9]+ linhas, [1-9][0-9]* marcadas' "$E2E/janela.txt" || falha "a verificação não marcou linhas"
+confere "$E2E/janela.txt" "fbclient.dll) !!! | OK | padrão OK"
+confere "$E2E/janela.txt" "caixa: Atenção | Atualizador de Sistemas do KOVA em uso! Deseja realmente finaliza-lo? | &Sim|&Não | padrão &Não"
+confere "$E2E/janela.txt" "caixa: Erro na Base de Dados | Um arquivo DLL necessário"
+confere "$E2E/janela.txt" "Deseja Efetuar Download dos Arquivos Agora? | &Sim|&Não | padrão &Não"
+confere "$E2E/janela.txt" "download: 0 marcadas"
+confere "$E2E/janela.txt" "janela fechada"
+for f in contabil.exe folha.exe leiame.txt; do
+  cmp -s "$FONTE/$f" "$INST_JANELA/$f" || falha "$f não foi instalado pela janela igual ao publicado"
+done
+ls "$INST_JANELA"/DownloadLog/*.TXT >/dev/null 2>&1 || falha "a janela não gravou o histórico ao fechar"
+[ -f "$INST_JANELA/proxi.txt" ] || falha "a janela não gravou as configurações (proxi.txt) ao fechar"
+unset DISPLAY
+
 executa primeira
 # No Firebird client exists for Windows here: the store step shows its
 # missing-DLL message, an error, so the run ends with 1 after everything else.
@@ -145,41 +211,6 @@ grep -q 'RETR' "$E2E/ftp.log" || falha "nada foi pedido ao servidor FTP"
 executa segunda
 confere "$E2E/segunda.txt" "Nenhuma Atualização no Momento..."
 [ "$codigo" = 0 ] || falha "segunda execução terminou com $codigo"
-
-# The window under Xvfb (a display number of its own), driven by
-# kova-dirige-janela through window messages: the check ticks the rows, the
-# download installs them; its boxes (the missing fbclient.dll, and "em uso"
-# when a close is asked during the run, answered "Não") show their captions,
-# Portuguese buttons and default button; the close keeps the settings and
-# the history.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$E2E/tela" 2>/dev/null &
-SERVIDORES+=($!)
-for _ in $(seq 100); do [ -s "$E2E/tela" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$E2E/tela")
-(cd "$INST_JANELA" && timeout 600 wine "$INST_JANELA/renovador.exe") >"$E2E/renovador-janela.txt" 2>&1 &
-janela=$!
-timeout 600 wine "$WIN/tests/windows/kova-dirige-janela.exe" >"$E2E/janela.txt" 2>&1 || falha "o roteiro da janela falhou"
-codigo=0
-wait $janela || codigo=$?
-tr -d '\r' <"$E2E/janela.txt" >"$E2E/janela.lf" && mv "$E2E/janela.lf" "$E2E/janela.txt"
-echo "--- renovador.exe (janela): código $codigo"
-cat "$E2E/janela.txt"
-[ "$codigo" = 0 ] || falha "a janela terminou com $codigo"
-confere "$E2E/janela.txt" "título: KOVA 8.0 - "
-confere "$E2E/janela.txt" "BTNVERIFICA: Verificar Atualizações"
-grep -Eq '^verificação: [0-9]+ linhas, [1-9][0-9]* marcadas' "$E2E/janela.txt" || falha "a verificação não marcou linhas"
-confere "$E2E/janela.txt" "fbclient.dll) !!! | OK | padrão OK"
-confere "$E2E/janela.txt" "caixa: Atenção | Atualizador de Sistemas do KOVA em uso! Deseja realmente finaliza-lo? | &Sim|&Não | padrão &Não"
-confere "$E2E/janela.txt" "caixa: Erro na Base de Dados | Um arquivo DLL necessário"
-confere "$E2E/janela.txt" "Deseja Efetuar Download dos Arquivos Agora? | &Sim|&Não | padrão &Não"
-confere "$E2E/janela.txt" "download: 0 marcadas"
-confere "$E2E/janela.txt" "janela fechada"
-for f in contabil.exe folha.exe leiame.txt; do
-  cmp -s "$FONTE/$f" "$INST_JANELA/$f" || falha "$f não foi instalado pela janela igual ao publicado"
-done
-ls "$INST_JANELA"/DownloadLog/*.TXT >/dev/null 2>&1 || falha "a janela não gravou o histórico ao fechar"
-[ -f "$INST_JANELA/proxi.txt" ] || falha "a janela não gravou as configurações (proxi.txt) ao fechar"
-unset DISPLAY
 
 # A file whose bytes differ from the published hash is refused and the old copy stays.
 gera "$INST/tesouraria.exe" 8.20.1.1

@@ -107,7 +107,7 @@ void TFKOVADownload::montaJanela() {
     if (!::RegisterClassExW(&wc))
       throw errors::Erro("Não foi possível registrar a janela: " + platform::windows::TextoErro(::GetLastError()));
   }
-  const DWORD estilo = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+  const DWORD estilo = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
   janela_ = ::CreateWindowExW(WS_EX_CONTROLPARENT, kClasseJanela, Largo(kTituloJanela).c_str(), estilo, CW_USEDEFAULT,
                               CW_USEDEFAULT, kLarguraJanela, kAlturaJanela, nullptr, nullptr, instancia, this);
   if (!janela_)
@@ -126,7 +126,7 @@ void TFKOVADownload::montaJanela() {
   montaPaginaAtualizacao();
   montaPaginaHistorico();
   // The tab control and the group boxes lie under the controls they frame.
-  for (int id : {kRzGroup3, kGroupBox4, kGServidor, kLblVrs, kRzGroup2, kPageControl1})
+  for (int id : {kGroupBox4, kRzGroup3, kGServidor, kLblVrs, kRzGroup2, kPageControl1})
     ::SetWindowPos(controle(id), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   posiciona();
   mostraPagina(kPaginaAtualizacao);
@@ -139,7 +139,7 @@ void TFKOVADownload::montaPaginaAtualizacao() {
   constexpr DWORD kCaixa = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
   constexpr DWORD kBotao = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
   constexpr DWORD kRotulo = WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS;
-  cria(WC_BUTTONW, kGrupoConfiguracoes, kGrupo, kRzGroup3, {8, 30, 568, 196}, p);
+  cria(WC_BUTTONW, kGrupoConfiguracoes, kGrupo, kRzGroup3, {8, 30, 540, 196}, p);
   cria(WC_BUTTONW, kGrupoFiltro, kGrupo, kGroupBox4, {16, 46, 250, 92}, p);
   const HWND uf =
       cria(WC_COMBOBOXW, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kCboUF, {26, 64, 120, 360}, p);
@@ -147,26 +147,26 @@ void TFKOVADownload::montaPaginaAtualizacao() {
   porNome_["cboUF"] = uf;
   porNome_["chBeta"] = cria(WC_BUTTONW, kCaixaBeta, WS_TABSTOP | BS_AUTOCHECKBOX, kChBeta, {156, 66, 256, 84}, p);
   cria(WC_STATICW, kRotuloPasta, kRotulo, kLblPasta, {16, 100, 170, 116}, p);
-  cria(WC_STATICW, "", kRotulo, kPasta, {172, 100, 568, 116}, p);
+  cria(WC_STATICW, "", kRotulo, kPasta, {172, 100, 532, 116}, p);
   cria(WC_STATICW, kRotuloEsquema, kRotulo, kLblEsquema, {16, 118, 170, 134}, p);
-  cria(WC_STATICW, "", kRotulo, kCaminhoEsquema, {172, 118, 568, 134}, p);
+  cria(WC_STATICW, "", kRotulo, kCaminhoEsquema, {172, 118, 532, 134}, p);
   porNome_["chFTP"] = cria(WC_BUTTONW, kCaixaFtp, kCaixa, kChFTP, {16, 138, 190, 156}, p);
-  porNome_["chAcelerador"] = cria(WC_BUTTONW, kCaixaAcelerador, kCaixa, kChAcelerador, {196, 138, 400, 156}, p);
-  porNome_["chPassivo"] = cria(WC_BUTTONW, kCaixaPassivo, kCaixa, kChPassivo, {410, 138, 560, 156}, p);
+  porNome_["chAcelerador"] = cria(WC_BUTTONW, kCaixaAcelerador, kCaixa, kChAcelerador, {190, 138, 380, 156}, p);
+  porNome_["chPassivo"] = cria(WC_BUTTONW, kCaixaPassivo, kCaixa, kChPassivo, {390, 138, 530, 156}, p);
   porNome_["chDescomInstaladores"] =
-      cria(WC_BUTTONW, kCaixaDescompacta, kCaixa, kChDescomInstaladores, {16, 158, 560, 176}, p);
-  cria(PROGRESS_CLASSW, "", WS_VISIBLE, kProgressBar, {16, 180, 560, 190}, p);
+      cria(WC_BUTTONW, kCaixaDescompacta, kCaixa, kChDescomInstaladores, {16, 158, 532, 176}, p);
+  cria(PROGRESS_CLASSW, "", WS_VISIBLE, kProgressBar, {16, 180, 532, 190}, p);
 
-  cria(WC_BUTTONW, kGrupoServidor, kGrupo, kGServidor, {582, 30, 766, 80}, p);
+  cria(WC_BUTTONW, kGrupoServidor, kGrupo, kGServidor, {546, 30, 766, 80}, p);
   const HWND servidor = cria(WC_COMBOBOXW, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kCboServer,
-                             {590, 48, 758, 200}, p);
+                             {554, 48, 758, 200}, p);
   for (const auto& s : estado_.servidores)
     ::SendMessageW(servidor, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Largo(s.Nome).c_str()));
   porNome_["cboServer"] = servidor;
-  cria(WC_BUTTONW, "", kGrupo, kLblVrs, {582, 84, 766, 226}, p);
-  porNome_["BTNVERIFICA"] = cria(WC_BUTTONW, kBotaoVerifica, kBotao, kBTNVERIFICA, {592, 104, 756, 132}, p);
-  porNome_["BTNDOWNLOAD"] = cria(WC_BUTTONW, kBotaoDownload, kBotao, kBTNDOWNLOAD, {592, 136, 756, 164}, p);
-  cria(WC_BUTTONW, kBotaoFechar, kBotao, kBtnSair, {592, 190, 756, 218}, p);
+  cria(WC_BUTTONW, "", kGrupo, kLblVrs, {546, 84, 766, 226}, p);
+  porNome_["BTNVERIFICA"] = cria(WC_BUTTONW, kBotaoVerifica, kBotao, kBTNVERIFICA, {556, 104, 756, 132}, p);
+  porNome_["BTNDOWNLOAD"] = cria(WC_BUTTONW, kBotaoDownload, kBotao, kBTNDOWNLOAD, {556, 136, 756, 164}, p);
+  cria(WC_BUTTONW, kBotaoFechar, kBotao, kBtnSair, {556, 190, 756, 218}, p);
 
   cria(WC_BUTTONW, kGrupoLista, kGrupo, kRzGroup2, {8, 230, 766, 548}, p);
   montaLista();

@@ -137,11 +137,10 @@ void Executa(int botao, bool pedeFechar) {
       RespondePadrao(c);
       if (retida && c != retida) RespondePadrao(std::exchange(retida, nullptr));
     }
-    static std::string ultimo;
-    const std::string agora = std::to_string(Caixas().size()) + " " + std::to_string(Livre()) + " " +
-                              std::to_string(Texto(ControleDe(kMemoMsg)).size()) + " " + std::to_string(!!retida);
-    if (agora != ultimo) std::fprintf(stderr, "rastro: %s\n", (ultimo = agora).c_str());
-    return !retida && Caixas().empty() && Livre() && Texto(ControleDe(kMemoMsg)) != antes;
+    // In this order: the run writes its history only after turning the buttons
+    // off, so buttons on after a new history line mean the run has ended.
+    const bool comecou = Texto(ControleDe(kMemoMsg)) != antes;
+    return comecou && Livre() && !retida && Caixas().empty();
   });
 }
 
@@ -176,7 +175,15 @@ int main(int argc, char** argv) {
   }
   std::fflush(stdout);
   ::PostMessageW(janela, WM_CLOSE, 0, 0);
-  Espera("o fim da janela", [] { return !::IsWindow(janela); });
+  std::set<HWND> vistas;
+  Espera("o fim da janela", [&] {
+    for (HWND c : Caixas())
+      if (vistas.insert(c).second) {
+        Descreve(c);
+        RespondePadrao(c);
+      }
+    return !::IsWindow(janela);
+  });
   std::printf("janela fechada\n");
   return 0;
 }
