@@ -43,9 +43,15 @@ limpa() {
 trap limpa EXIT
 
 inicio=$SECONDS
+mkdir -p "$WINEPREFIX"
+# Every Wine process of the run draws on one Xvfb display of its own: a prefix
+# whose first window came up without a display has no graphics driver at all.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$TMP/tela" 2>/dev/null &
+SERVIDORES+=($!)
+for _ in $(seq 100); do [ -s "$TMP/tela" ] && break; sleep 0.1; done
+export DISPLAY=:$(cat "$TMP/tela")
 # One wineserver for every test program, started before the prefix is made (a
 # second one cannot take over): each start then costs far less.
-mkdir -p "$WINEPREFIX"
 wineserver -p
 timeout 300 wineboot -i >/dev/null 2>&1
 echo "test-windows: prefixo do Wine pronto em $((SECONDS - inicio)) s"
@@ -126,16 +132,12 @@ codigo=0
 timeout 120 wine "$EXE" --nada >/dev/null 2>"$TMP/uso" || codigo=$?
 [ "$codigo" = 2 ] && grep -q "opção desconhecida: --nada" "$TMP/uso" || falha "opção desconhecida terminou com $codigo"
 
-# The window under Xvfb (a display number of its own), driven by
+# The window, driven by
 # kova-dirige-janela through window messages: the check ticks the rows, the
 # download installs them; its boxes (the missing fbclient.dll, and "em uso"
 # when a close is asked during the run, answered "Não") show their captions,
 # Portuguese buttons and default button; the close keeps the settings and
 # the history.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$E2E/tela" 2>/dev/null &
-SERVIDORES+=($!)
-for _ in $(seq 100); do [ -s "$E2E/tela" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$E2E/tela")
 (cd "$INST_JANELA" && timeout 600 wine "$INST_JANELA/renovador.exe") >"$E2E/renovador-janela.txt" 2>&1 &
 janela=$!
 if [ -n "$CAPTURA" ]; then
@@ -182,7 +184,6 @@ for f in contabil.exe folha.exe leiame.txt; do
 done
 ls "$INST_JANELA"/DownloadLog/*.TXT >/dev/null 2>&1 || falha "a janela não gravou o histórico ao fechar"
 [ -f "$INST_JANELA/proxi.txt" ] || falha "a janela não gravou as configurações (proxi.txt) ao fechar"
-unset DISPLAY
 
 executa primeira
 # No Firebird client exists for Windows here: the store step shows its
