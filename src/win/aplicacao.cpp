@@ -5,9 +5,9 @@
 #include "app/visao/nucleo.h"
 #include "config/instalacao.h"
 #include "config/renovador.h"
-#include "install/servicos_reais.h"
 #include "win/caixa_mensagem.h"
 #include "win/janela_principal.h"
+#include "win/servicos_janela.h"
 
 namespace kova::win {
 
@@ -30,9 +30,7 @@ int ExecutaJanela(std::vector<std::string> argumentos) {
   try {
     app::NucleoJanela nucleo(std::move(argumentos), tratador);
     TFKOVADownload janela(nucleo.estado(), nucleo.dependencias(), nucleo.acoes());
-    // The transfers run without windows of their own in this view: the main
-    // window's bars and status line show them.
-    install::ServicosReais servicos(janela, tratador, nucleo.renovador(), nucleo.opcoesServicos());
+    ServicosComJanelas servicos(janela.handle(), janela, tratador, nucleo.renovador(), nucleo.opcoesServicos());
     nucleo.liga(janela, servicos);
     if (janela.inicioRecusado()) return 0;
     janela.executa();

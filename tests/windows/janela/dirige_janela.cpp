@@ -123,7 +123,14 @@ void Executa(int botao, bool pedeFechar) {
   std::set<HWND> vistas;
   HWND retida = nullptr;
   bool fechamentoPedido = false;
+  bool transferenciaVista = false;
   Espera("o fim da execução", [&] {
+    // A transfer's progress window, when the poll catches one (small files go fast).
+    if (const HWND t = ::FindWindowW(L"KovaTransferencia", nullptr); t && !transferenciaVista) {
+      transferenciaVista = true;
+      std::printf("transferência: %s\n", Texto(t).c_str());
+      std::fflush(stdout);
+    }
     for (HWND c : Caixas()) {
       if (vistas.count(c)) continue;
       vistas.insert(c);
