@@ -127,8 +127,9 @@ void Executa(int botao, bool pedeFechar) {
   Espera("o fim da execução", [&] {
     // A transfer's progress window, when the poll catches one (small files go fast).
     if (const HWND t = ::FindWindowW(L"KovaTransferencia", nullptr); t && !transferenciaVista) {
-      transferenciaVista = true;
-      std::printf("transferência: %s\n", Texto(t).c_str());
+      const std::string titulo = Texto(t);  // empty while the window is still being made
+      transferenciaVista = !titulo.empty();
+      if (transferenciaVista) std::printf("transferência: %s\n", titulo.c_str());
       std::fflush(stdout);
     }
     for (HWND c : Caixas()) {
