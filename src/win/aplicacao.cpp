@@ -1,10 +1,13 @@
 #include "win/aplicacao.h"
 
+#include <cstdio>
+
 #include "app/headless.h"
 #include "app/visao/instancia_unica.h"
 #include "app/visao/nucleo.h"
 #include "config/instalacao.h"
 #include "config/renovador.h"
+#include "platform/windows/sistema.h"
 #include "win/caixa_mensagem.h"
 #include "win/janela_principal.h"
 #include "win/servicos_janela.h"
@@ -16,6 +19,17 @@ namespace {
 void MostraSemDono(const platform::Mensagem& m) { MostraCaixa(m, nullptr); }
 
 }  // namespace
+
+void UsaConsoleDoPai() {
+  const auto semSaida = [](DWORD qual) {
+    const HANDLE h = ::GetStdHandle(qual);
+    return h == nullptr || h == INVALID_HANDLE_VALUE;
+  };
+  if (!semSaida(STD_OUTPUT_HANDLE) && !semSaida(STD_ERROR_HANDLE)) return;
+  if (!::AttachConsole(ATTACH_PARENT_PROCESS)) return;
+  if (semSaida(STD_OUTPUT_HANDLE)) std::freopen("CONOUT$", "w", stdout);
+  if (semSaida(STD_ERROR_HANDLE)) std::freopen("CONOUT$", "w", stderr);
+}
 
 int ExecutaJanela(std::vector<std::string> argumentos) {
   // Outlives the window: errors during its end still have somewhere to go.

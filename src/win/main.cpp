@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
     if (argc - 1 > kPalavrasDaJanela) return Recusa("argumento a mais: " + std::string(argv[4]), kCodigoUsoInvalido);
     return kova::win::ExecutaJanela(std::vector<std::string>(argv + 1, argv + argc));
   }
+  kova::win::UsaConsoleDoPai();
   const std::string opcao = argv[1];
   if (argc > 2) return Recusa("argumento a mais: " + std::string(argv[2]), kCodigoUsoInvalido);
   if (opcao == "--version" || opcao == "-V") {
