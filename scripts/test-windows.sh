@@ -4,8 +4,12 @@
 # renovador.exe --agendado end to end against the Linux tests' HTTP server on
 # 127.0.0.1 (check, fetch, verify, unpack, install, history; a refusal while the
 # suite's server program, a stand-in window, reports users, then a run with
-# nobody connected; a second run finds nothing). Needs scripts/build-windows.sh done and the Linux tools
-# (kova-publica, kova-gera-pe) of KOVA_LINUX_BUILD (default build/test).
+# nobody connected; a second run finds nothing), after the window under Xvfb,
+# driven through window messages. Needs scripts/build-windows.sh done and the
+# Linux tools (kova-publica, kova-gera-pe) of KOVA_LINUX_BUILD (default
+# build/test). KOVA_WINDOWS_NUCLEO=0 leaves out the core's test programs. With
+# --captura FILE.png only the window runs, and its picture after the check is
+# written to FILE.png (the README's).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -13,6 +17,11 @@ WIN=${KOVA_WINDOWS_BUILD:-$ROOT/build/windows}
 LINUX=${KOVA_LINUX_BUILD:-$ROOT/build/test}
 PY=/usr/bin/python3
 EXE=$WIN/src/win/renovador.exe
+CAPTURA=""
+if [ "${1:-}" = --captura ]; then
+  CAPTURA=$(realpath -m "${2:?uso: test-windows.sh [--captura ARQUIVO.png]}")
+  KOVA_WINDOWS_NUCLEO=0
+fi
 [ -x "$LINUX/tools/kova-publica/kova-publica" ] || {
   echo "test-windows: falta $LINUX/tools/kova-publica/kova-publica" >&2
   exit 1
@@ -21,6 +30,12 @@ EXE=$WIN/src/win/renovador.exe
 TMP=$(mktemp -d /tmp/kova-wine.XXXXXX)
 export WINEPREFIX=$TMP/prefixo WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 SERVIDORES=()
+PACOTES=(xvfb)
+[ -z "$CAPTURA" ] || PACOTES+=(x11-apps x11-utils)  # xwd, xwininfo
+for p in "${PACOTES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$p" >/dev/null
+done
 limpa() {
   [ ${#SERVIDORES[@]} -eq 0 ] || kill "${SERVIDORES[@]}" 2>/dev/null || true
   timeout 30 wineserver -k 2>/dev/null || true
@@ -30,26 +45,27 @@ limpa() {
 trap limpa EXIT
 
 inicio=$SECONDS
+mkdir -p "$WINEPREFIX"
+# Every Wine process of the run draws on one Xvfb display of its own: a prefix
+# whose first window came up without a display has no graphics driver at all.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$TMP/tela" 2>/dev/null &
+SERVIDORES+=($!)
+for _ in $(seq 100); do [ -s "$TMP/tela" ] && break; sleep 0.1; done
+export DISPLAY=:$(cat "$TMP/tela")
 # One wineserver for every test program, started before the prefix is made (a
 # second one cannot take over): each start then costs far less.
-mkdir -p "$WINEPREFIX"
 wineserver -p
 timeout 300 wineboot -i >/dev/null 2>&1
-# Windows (the suite's window messages) without a display: Wine's null graphics
-# driver, which the prefix's desktop takes when it starts again.
-timeout 60 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
-timeout 30 wineserver -k 2>/dev/null || true
-timeout 30 wineserver -w 2>/dev/null || true
-wineserver -p
 # One program first, alone, so that the desktop and the services come up
-# before test programs start side by side.
-timeout 120 wine reg query 'HKCU\Software\Wine\Drivers' /v Graphics >/dev/null 2>&1 ||
-  echo "test-windows: o driver gráfico nulo não foi configurado" >&2
+# before test programs start side by side (the suite's window messages need them).
+timeout 120 wine reg query 'HKCU\Software\Wine' >/dev/null 2>&1 || true
 echo "test-windows: prefixo do Wine pronto em $((SECONDS - inicio)) s"
 
 status=0
-timeout 1800 ctest --test-dir "$WIN" --output-on-failure -j2 --timeout 300 || status=1
-echo "test-windows: testes do núcleo em $((SECONDS - inicio)) s"
+if [ "${KOVA_WINDOWS_NUCLEO:-1}" != 0 ]; then
+  timeout 1800 ctest --test-dir "$WIN" --output-on-failure -j2 --timeout 300 || status=1
+  echo "test-windows: testes do núcleo em $((SECONDS - inicio)) s"
+fi
 
 # End to end: modules published with kova-publica (signed catalog, a hash per
 # file), served over HTTP; the installation pins the maker's key.
@@ -97,6 +113,8 @@ cp -a "$INST" "$INST_FTP"
 printf '[SERVIDOR1]\r\nNome=Servidor de teste\r\nHTTP=http://127.0.0.1:1/web/\r\nFTP=127.0.0.1\r\nFTPPorta=%s\r\nFTPUsuario=kova\r\nFTPSenha=segredo\r\n[CHAVES]\r\nChavePublica=%s\r\n' \
   "$PORTA_FTP" "$(cat "$E2E/chaves/kova-catalogo.pub")" >"$INST_FTP/renovador.ini"
 printf '\r\n21\r\n\r\n\r\nDOWNLOADFTP\r\n' >"$INST_FTP/proxi.txt"
+INST_JANELA=$E2E/instalacao-janela  # the same installation, for the window
+cp -a "$INST" "$INST_JANELA"
 
 falha() {
   echo "test-windows: FALHOU: $*" >&2
@@ -137,6 +155,59 @@ versao=$(timeout 120 wine "$EXE" --version | tr -d '\r')
 codigo=0
 timeout 120 wine "$EXE" --nada >/dev/null 2>"$TMP/uso" || codigo=$?
 [ "$codigo" = 2 ] && grep -q "opção desconhecida: --nada" "$TMP/uso" || falha "opção desconhecida terminou com $codigo"
+
+# The window, driven by
+# kova-dirige-janela through window messages: the check ticks the rows, the
+# download installs them; its boxes (the missing fbclient.dll, and "em uso"
+# when a close is asked during the run, answered "Não") show their captions,
+# Portuguese buttons and default button; the close keeps the settings and
+# the history.
+(cd "$INST_JANELA" && timeout 600 wine "$INST_JANELA/renovador.exe") >"$E2E/renovador-janela.txt" 2>&1 &
+janela=$!
+if [ -n "$CAPTURA" ]; then
+  # The driver stops after the check; the window's own rectangle is cut from the screen.
+  coproc DIRIGE { timeout 600 wine "$WIN/tests/windows/kova-dirige-janela.exe" --captura 2>&1; }
+  while IFS= read -r linha <&"${DIRIGE[0]}"; do
+    printf '%s\n' "$linha" >>"$E2E/janela.txt"
+    case $linha in
+    "pronto para a captura"*)
+      area=$(xwininfo -root -tree | sed -n 's/.*"KOVA 8\.0 - .*: (.*)  *\([0-9]*\)x\([0-9]*\)+\([0-9]*\)+\([0-9]*\) .*/\3 \4 \1 \2/p' | head -n 1)
+      xwd -root -silent >"$E2E/tela.xwd"
+      # shellcheck disable=SC2086  # x y width height
+      $PY "$ROOT/tools/captura/xwd_png.py" "$E2E/tela.xwd" "$CAPTURA" $area
+      echo "test-windows: captura em $CAPTURA ($area)"
+      echo >&"${DIRIGE[1]}"
+      ;;
+    esac
+  done
+else
+  timeout 600 wine "$WIN/tests/windows/kova-dirige-janela.exe" >"$E2E/janela.txt" 2>&1 || falha "o roteiro da janela falhou"
+fi
+codigo=0
+wait $janela || codigo=$?
+tr -d '\r' <"$E2E/janela.txt" >"$E2E/janela.lf" && mv "$E2E/janela.lf" "$E2E/janela.txt"
+echo "--- renovador.exe (janela): código $codigo"
+cat "$E2E/janela.txt"
+if [ -n "$CAPTURA" ]; then
+  [ "$codigo" = 0 ] && [ -s "$CAPTURA" ] && grep -q "janela fechada" "$E2E/janela.txt" && exit 0
+  echo "test-windows: FALHOU: captura" >&2
+  exit 1
+fi
+[ "$codigo" = 0 ] || falha "a janela terminou com $codigo"
+confere "$E2E/janela.txt" "título: KOVA 8.0 - "
+confere "$E2E/janela.txt" "BTNVERIFICA: Verificar Atualizações"
+grep -Eq '^verificação: [0-9]+ linhas, [1-9][0-9]* marcadas' "$E2E/janela.txt" || falha "a verificação não marcou linhas"
+confere "$E2E/janela.txt" "fbclient.dll) !!! | OK | padrão OK"
+confere "$E2E/janela.txt" "caixa: Atenção | Atualizador de Sistemas do KOVA em uso! Deseja realmente finaliza-lo? | &Sim|&Não | padrão &Não"
+confere "$E2E/janela.txt" "caixa: Erro na Base de Dados | Um arquivo DLL necessário"
+confere "$E2E/janela.txt" "Deseja Efetuar Download dos Arquivos Agora? | &Sim|&Não | padrão &Não"
+confere "$E2E/janela.txt" "download: 0 marcadas"
+confere "$E2E/janela.txt" "janela fechada"
+for f in contabil.exe folha.exe leiame.txt; do
+  cmp -s "$FONTE/$f" "$INST_JANELA/$f" || falha "$f não foi instalado pela janela igual ao publicado"
+done
+ls "$INST_JANELA"/DownloadLog/*.TXT >/dev/null 2>&1 || falha "a janela não gravou o histórico ao fechar"
+[ -f "$INST_JANELA/proxi.txt" ] || falha "a janela não gravou as configurações (proxi.txt) ao fechar"
 
 # Wine runs every process elevated: a program folder that everyone may write
 # into (Wine shows mode 0777 as an Everyone entry) is refused before any work.

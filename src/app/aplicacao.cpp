@@ -8,13 +8,13 @@
 
 #include "app/frm_autentica_usuario.h"
 #include "app/frm_msg_service.h"
-#include "app/instancia_unica.h"
+#include "app/visao/instancia_unica.h"
 #include "app/janela_principal.h"
 #include "app/mensagens_janela.h"
 #include "app/servico.h"
 #include "app/servicos_janela.h"
 #include "app/traducao.h"
-#include "config/caminho_por_tipo.h"
+#include "app/visao/nucleo.h"
 #include "config/instalacao.h"
 #include "config/pasta_configuracao.h"
 #include "config/renovador.h"
@@ -22,15 +22,10 @@
 #include "errors/erro.h"
 #include "install/atualizador.h"
 #include "install/estado_atualizador.h"
-#include "install/relatorio_execucao.h"
-#include "integration/qts_modulo.h"
 #include "platform/arquivos.h"
 #include "platform/locale.h"
 #include "schedule/agendador.h"
 #include "schedule/autostart.h"
-#include "store/base_dados.h"
-#include "store/salva_arquivos.h"
-#include "transfer/servidores.h"
 #include "versao.h"
 
 namespace kova::app {
@@ -56,29 +51,16 @@ class AplicacaoQt : public QApplication {
   errors::TratadorExcecao& tratador_;
 };
 
-// Owns the core state, the runs and the window that shows them.
+// Owns the core (state and runs) and the Qt window that shows them.
 class Aplicacao {
  public:
   Aplicacao(std::vector<std::string> argumentos, errors::TratadorAplicacao& tratador)
-      : tratador_(tratador),
-        local_(config::LocalDoSistema()),
-        renovador_(config::CarregaRenovador(ambiente_)),
-        argumentos_(std::move(argumentos)) {
-    local_.ambiente = &ambiente_;
-    // Every lookup of the configuration folder puts the application's handler in force.
-    local_.instalaTratador = [&tratador] { tratador.instala(errors::Tratamento::AppException); };
-    estado_.pastaPrograma = local_.pastaPrograma;
-    estado_.servidores = {renovador_.SERVIDOR1, renovador_.SERVIDOR2};
-    estado_.chavePublica = renovador_.CHAVES.ChavePublica;
-    install::DefineServidor(estado_);
-    janela_ = std::make_unique<TFKOVADownload>(estado_, dependencias(argumentos_), acoes());
+      : nucleo_(std::move(argumentos), tratador) {
+    janela_ = std::make_unique<TFKOVADownload>(nucleo_.estado(), dependencias(), acoes());
     abreMensagens();
-    servicos_ = std::make_unique<ServicosComJanelas>(janela_.get(), *janela_, tratador_, renovador_, opcoesServicos());
-    banco_ = std::make_unique<store::Tdm>(store::ContextoDoSistema(local_, renovador_, *janela_, segundoArgumento_));
-    atualizador_ =
-        std::make_unique<install::Atualizador>(estado_, *janela_, *servicos_, *banco_, relogio_, kVersaoProjeto);
-    atualizador_->defineArmazenamento(store::SalvaArquivosNoBanco);
-    atualizador_->definePacote(config::DisposicaoDoSistema().pacote);
+    servicos_ = std::make_unique<ServicosComJanelas>(janela_.get(), *janela_, tratador, nucleo_.renovador(),
+                                                     nucleo_.opcoesServicos(mensagens_ ? mensagens_->handle() : 0));
+    nucleo_.liga(*janela_, *servicos_);
   }
 
   int executa() {
@@ -91,70 +73,31 @@ class Aplicacao {
   }
 
  private:
-  install::OpcoesServicos opcoesServicos() const {
-    install::OpcoesServicos o;
-    o.transferencia = transfer::OpcoesDe(renovador_);
-    o.comandoWine = renovador_.TRANSFERENCIA.ComandoWine;
-    o.limitePrograma = std::chrono::seconds(renovador_.TRANSFERENCIA.TempoLimiteInstalador);
-    if (mensagens_) o.janela = mensagens_->handle();
-    return o;
-  }
-
-  schedule::ChavesMensagens chaves() const { return {renovador_.CHAVES.CripAutentica, renovador_.CHAVES.Handshake}; }
-
   // The main window's messages; without them the window still works (the
   // server program's query then fails in the run that needs it).
   void abreMensagens() {
     try {
-      mensagens_ = std::make_unique<MensagensJanela>(*janela_, tratador_, chaves(), [this] {
-        return sessao_.StatusT || integration::ModoDesenvolvimento(argumentos_);
-      });
+      mensagens_ = std::make_unique<MensagensJanela>(*janela_, nucleo_.tratador(), nucleo_.chaves(),
+                                                     [this] { return nucleo_.statusT(); });
     } catch (const std::exception& e) {
-      tratador_.AppException(e);
+      nucleo_.tratador().AppException(e);
     }
   }
 
-  // A check that cannot be made (no window for the reply) is a refusal.
-  bool moduloLiberado(platform::PortaUI& ui) {
-    try {
-      integration::TfrmQTSModulo frm(sessao_, ui, chaves(), argumentos_, platform::ExecutavelAtual().string());
-      return frm.MODULO_LIBERADO();
-    } catch (const std::exception& e) {
-      tratador_.AppException(e);
-      return false;
-    }
-  }
-
-  Dependencias dependencias(std::vector<std::string> argumentos) {
-    if (argumentos.size() > 1) segundoArgumento_ = argumentos[1];
-    Dependencias d;
-    d.pastaPrograma = local_.pastaPrograma;
-    d.pastaConfiguracao = [this] { return config::PastaConfiguracao("KOVA.INI", local_); };
-    d.caminhoPorTipo = [this](const std::string& tipo) { return config::CaminhoPorTipo(tipo, local_); };
-    d.arquivoProprio = platform::ExecutavelAtual();
-    d.versao = kVersaoProjeto;
-    d.relogio = &relogio_;
-    d.ambiente = &ambiente_;
-    d.argumentos = std::move(argumentos);
-    d.tratador = &tratador_;
+  Dependencias dependencias() {
+    Dependencias d = nucleo_.dependencias();
     d.detectaAgenda = [this](platform::PortaUI& ui) {
       return static_cast<int>(schedule::DetectaAgenda(Autostart(ui)));
     };
-    d.moduloLiberado = [this](platform::PortaUI& ui) { return moduloLiberado(ui); };
     return d;
   }
 
   Acoes acoes() {
-    Acoes a;
-    a.verifica = [this] { ComTrava([this] { atualizador_->VerificaAtualizacoes(false); }); };
-    a.download = [this] { ComTrava([this] { atualizador_->EfetuaDownload(false); }); };
-    // The scheduler tick takes the lock itself.
-    a.agendado = [this] { Agendado(); };
-    a.buscaCatalogo = BuscaCatalogoDaAplicacao(atualizador_);
+    Acoes a = nucleo_.acoes();
     a.credenciais = [this] {
-      schedule::TEvCriptografa crip(renovador_.CHAVES.Crip);
-      TfrmAutenticaUsuarioWindows d(schedule::ArquivoKovaIni(config::PastaConfiguracao("KOVA.INI", local_)), crip,
-                                    janela_.get());
+      schedule::TEvCriptografa crip(nucleo_.renovador().CHAVES.Crip);
+      TfrmAutenticaUsuarioWindows d(schedule::ArquivoKovaIni(config::PastaConfiguracao("KOVA.INI", nucleo_.local())),
+                                    crip, janela_.get());
       d.exec();
     };
     a.instalaAgenda = [this](int modo, platform::PortaUI& ui) {
@@ -166,46 +109,17 @@ class Aplicacao {
     return a;
   }
 
-  // A scheduled run of the tray's timer, recorded for --estado like the service's.
-  void Agendado() {
-    install::RegistroExecucao r;
-    r.inicio = relogio_.agora();
-    r.sucesso = atualizador_->VerificaAtualizacoes(true);
-    r.fim = relogio_.agora();
-    r.falhas = atualizador_->Falhas();
-    try {
-      install::ConcluiExecucao(local_.pastaPrograma, r, renovador_, *janela_, [this] { janela_->processMessages(); });
-    } catch (const std::exception& e) {
-      platform::SetMensagem(*janela_, e.what(), true);
-    }
-  }
-
   // The window is still being built during the start-up detection: no owner then.
   schedule::ContextoAutostart Autostart(platform::PortaUI& ui) {
     if (!msgService_) msgService_ = std::make_unique<TfrmMsgService>(janela_.get());
-    return {ui, *msgService_, platform::PastasAutostartDe(ambiente_), GerenciadorDoSistema(renovador_),
-            ProgramaDoServico()};
+    return {ui, *msgService_, platform::PastasAutostartDe(nucleo_.ambiente()),
+            GerenciadorDoSistema(nucleo_.renovador()), ProgramaDoServico()};
   }
 
-  // The user's runs: one per installation at a time, across processes.
-  void ComTrava(const std::function<void()>& execucao) {
-    if (!schedule::ExecutaComTrava(local_.pastaPrograma, execucao)) janela_->caixaMensagem(schedule::AvisoEmUso());
-  }
-
-  errors::TratadorAplicacao& tratador_;
-  platform::RelogioSistema relogio_;
-  platform::AmbienteSistema ambiente_;
-  config::Local local_;
-  config::Renovador renovador_;
-  install::EstadoAtualizador estado_;
-  std::vector<std::string> argumentos_;
-  integration::SessaoModulo sessao_;
-  std::string segundoArgumento_;
-  std::unique_ptr<store::Tdm> banco_;
+  NucleoJanela nucleo_;
   std::unique_ptr<TFKOVADownload> janela_;
   std::unique_ptr<MensagensJanela> mensagens_;
   std::unique_ptr<ServicosComJanelas> servicos_;
-  std::unique_ptr<install::Atualizador> atualizador_;
   std::unique_ptr<TfrmMsgService> msgService_;
 };
 

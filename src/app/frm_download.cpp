@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "app/visao/janela.h"
+
 namespace kova::app {
 
 namespace {
@@ -33,15 +35,9 @@ void Centraliza(QWidget* w) {
 }  // namespace
 
 void DefineBarra(QProgressBar* barra, std::int64_t posicao, std::int64_t maximo) {
-  constexpr std::int64_t kMax = std::numeric_limits<int>::max();
-  // Byte counts above what an int holds are scaled down together.
-  const std::int64_t escala = maximo > kMax ? maximo / kMax + 1 : 1;
-  if (maximo <= 0) {
-    barra->setRange(0, 0);  // length unknown: the bar shows activity
-    return;
-  }
-  barra->setRange(0, static_cast<int>(maximo / escala));
-  barra->setValue(static_cast<int>(std::clamp<std::int64_t>(posicao, 0, maximo) / escala));
+  const auto faixa = visao::EscalaBarra(posicao, maximo);
+  barra->setRange(0, faixa ? faixa->maximo : 0);  // length unknown: the bar shows activity
+  if (faixa) barra->setValue(faixa->posicao);
 }
 
 FrmDownload::FrmDownload(QWidget* pai) : QDialog(pai, kSemBotoes) {

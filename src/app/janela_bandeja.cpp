@@ -7,12 +7,12 @@
 #include <QTimer>
 
 #include "app/janela_principal.h"
+#include "app/visao/textos.h"
 
 namespace kova::app {
 
 namespace {
 
-const char* const kEmUso = "Atualizador de Sistemas do KOVA em uso!\rDeseja realmente finaliza-lo?";
 const int kQuadrosBandeja = 4;
 
 // One frame of the tray icon: a disc whose arc turns while busy.
@@ -34,11 +34,11 @@ QIcon IconeBandeja(int quadro) {
 void TFKOVADownload::montaBandeja() {
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName("PopupMenu1");
-  PopupMenu1->addAction("&Abrir", this, [this] { protegido([&] { Abrir(); }); });
-  PopupMenu1->addAction("&Finalizar", this, [this] { protegido([&] { Finalizar(); }); });
+  PopupMenu1->addAction(visao::kMenuAbrir, this, [this] { protegido([&] { Abrir(); }); });
+  PopupMenu1->addAction(visao::kMenuFinalizar, this, [this] { protegido([&] { Finalizar(); }); });
   TrayIcon1 = new QSystemTrayIcon(IconeBandeja(0), this);
   TrayIcon1->setObjectName("TrayIcon1");
-  TrayIcon1->setToolTip("Atualizador de Sistemas - KOVA 8.0");
+  TrayIcon1->setToolTip(visao::kDicaBandeja);
   TrayIcon1->setContextMenu(PopupMenu1);
   connect(TrayIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
     if (r == QSystemTrayIcon::DoubleClick) protegido([&] { Abrir(); });
@@ -62,7 +62,8 @@ void TFKOVADownload::animaBandeja(bool animar) {
 }
 
 bool TFKOVADownload::perguntaFinalizar() {
-  platform::Mensagem m{kEmUso, "Atenção", platform::Icone::Pergunta, platform::Botoes::SimNao, platform::Resposta::Nao};
+  platform::Mensagem m{visao::kEmUso, visao::kTituloAtencao, platform::Icone::Pergunta, platform::Botoes::SimNao,
+                       platform::Resposta::Nao};
   return caixaMensagem(m) == platform::Resposta::Sim;
 }
 

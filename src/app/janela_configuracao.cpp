@@ -11,6 +11,7 @@
 #include "app/dialogo_arquivos.h"
 #include "app/janela_principal.h"
 #include "app/proxy_sistema.h"
+#include "app/visao/configuracao.h"
 #include "config/configuracao_atualizador.h"
 #include "platform/arquivos.h"
 #include "platform/ini_file.h"
@@ -25,26 +26,9 @@ std::string S(const QString& s) { return s.toStdString(); }
 
 }  // namespace
 
-std::filesystem::path TFKOVADownload::arquivoPrograma(const std::string& nome) const {
-  return std::filesystem::path(dep_.pastaPrograma) / nome;
-}
-
 void TFKOVADownload::leProxi() {
-  config::ConfiguracaoProxy p = config::LeProxi(arquivoPrograma("proxi.txt"));
-  for (auto* campo : {&p.servidor, &p.porta, &p.usuario, &p.senha}) *campo = platform::Trim(*campo);
-  estado_.proxy = p;
+  visao::LeProxi(estado_, dep_);
   doEstado();
-}
-
-config::FontePastas TFKOVADownload::fontePastas() const {
-  config::FontePastas f;
-  f.pastaPrograma = dep_.pastaPrograma;
-  f.caminhoPorTipo = dep_.caminhoPorTipo;
-  f.camexe = [this] {
-    platform::IniFile kova(schedule::ArquivoKovaIni(dep_.pastaConfiguracao()));
-    return kova.ReadString("COFIG", "CAMEXE", "");
-  };
-  return f;
 }
 
 void TFKOVADownload::aplicaPastas(const config::Pastas& p) {
@@ -55,17 +39,16 @@ void TFKOVADownload::aplicaPastas(const config::Pastas& p) {
 }
 
 void TFKOVADownload::leDownloadFtp() {
-  platform::IniFile ini(arquivoPrograma("downloadftp.ini"));
-  estado_.configuracao = {};
   // A bad value stops the reading; what was read before it still reaches the controls.
+  config::Pastas pastas;
   try {
-    config::LeDownloadFtp(ini, estado_.configuracao, dep_.pastaPrograma, dep_.caminhoPorTipo("TD"));
+    pastas = visao::LeDownloadFtp(estado_, dep_);
   } catch (...) {
     doEstado();
     throw;
   }
   doEstado();
-  aplicaPastas(config::PastasDaEscolha(estado_.configuracao, fontePastas()));
+  aplicaPastas(pastas);
 }
 
 void TFKOVADownload::doEstado() {
@@ -109,9 +92,7 @@ void TFKOVADownload::paraEstado() {
 
 void TFKOVADownload::gravaConfiguracao() {
   paraEstado();
-  platform::IniFile ini(arquivoPrograma("downloadftp.ini"));
-  config::GravaDownloadFtp(ini, estado_.configuracao);
-  config::GravaProxi(arquivoPrograma("proxi.txt"), estado_.proxy);
+  visao::GravaConfiguracao(estado_, dep_);
 }
 
 std::optional<std::string> TFKOVADownload::escolhePasta() {
@@ -132,7 +113,7 @@ void TFKOVADownload::escolheArquivosEm(int indice) {
   if (indice != static_cast<int>(config::ArquivosEm::Outros)) {
     config::ConfiguracaoDownload c;
     c.tipo = indice;
-    aplicaPastas(config::PastasDaEscolha(c, fontePastas()));
+    aplicaPastas(config::PastasDaEscolha(c, visao::FontePastas(dep_)));
     return;
   }
   caixaMensagem(

@@ -30,7 +30,9 @@
 
 #include "app/aviso_finalizando.h"
 #include "app/dialogo_arquivos.h"
-#include "app/lista_inicial.h"
+#include "app/visao/janela.h"
+#include "app/visao/lista_inicial.h"
+#include "app/visao/textos.h"
 #include "errors/erro.h"
 #include "platform/arquivos.h"
 #include "platform/ini_file.h"
@@ -40,24 +42,12 @@ namespace kova::app {
 
 namespace {
 
-const char* const kTituloJanela = "Atualizador de Sistemas - Quintara S/C Software Ltda - [*.zip]";
-const char* const kTituloBalao = "Atualizador de Sistemas - KOVA 8.0";
-const char* const kMinimizado = "Atualizador minimizado na bandeja do sistema.";
+using namespace visao;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
-// Texts of the system use "\r" as a line break.
-QString TextoDeCaixa(const std::string& s) {
-  QString t = Q(s);
-  t.replace("\r\n", "\n");
-  t.replace('\r', '\n');
-  return t;
-}
-
-const std::array<const char*, 28> kEstados = {"TODOS", "AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO",
-                                              "MA",    "MT", "MS", "MG", "PA", "PB", "PR", "PE", "PI", "RJ",
-                                              "RN",    "RS", "RO", "RR", "SC", "SP", "SE", "TO"};
+QString TextoQt(const std::string& s) { return Q(visao::TextoDeCaixa(s, "\n")); }
 
 QPushButton* Botao(const char* nome, const QString& texto, QWidget* pai) {
   auto* b = new QPushButton(texto, pai);
@@ -126,35 +116,19 @@ QMessageBox::StandardButton BotaoQt(platform::Resposta r) {
   return QMessageBox::NoButton;
 }
 
-std::vector<platform::Resposta> RespostasDe(platform::Botoes b) {
-  using platform::Resposta;
-  switch (b) {
-    case platform::Botoes::Ok:
-      return {Resposta::Ok};
-    case platform::Botoes::OkCancelar:
-      return {Resposta::Ok, Resposta::Cancelar};
-    case platform::Botoes::SimNao:
-      return {Resposta::Sim, Resposta::Nao};
-    case platform::Botoes::SimNaoCancelar:
-      return {Resposta::Sim, Resposta::Nao, Resposta::Cancelar};
-  }
-  return {Resposta::Ok};
-}
-
 }  // namespace
 
 platform::Resposta MostraCaixa(const platform::Mensagem& m, QWidget* dono) {
   QMessageBox caixa(m.semDono ? nullptr : dono);
   caixa.setWindowTitle(Q(m.titulo));
-  caixa.setText(TextoDeCaixa(m.texto));
+  caixa.setText(TextoQt(m.texto));
   caixa.setIcon(IconeQt(m.icone));
-  for (auto r : RespostasDe(m.botoes)) caixa.addButton(BotaoQt(r));
+  for (auto r : RespostasDe(m.botoes)) caixa.addButton(BotaoQt(r))->setText(TextoDoBotao(r));
   if (caixa.button(BotaoQt(m.padrao))) caixa.setDefaultButton(BotaoQt(m.padrao));
   caixa.exec();
   for (auto r : RespostasDe(m.botoes))
     if (caixa.clickedButton() && caixa.clickedButton() == caixa.button(BotaoQt(r))) return r;
-  // Closed without a button (Esc): the box's cancel, or its only OK.
-  return m.botoes == platform::Botoes::Ok ? platform::Resposta::Ok : platform::Resposta::Cancelar;
+  return RespostaSemBotao(m.botoes);
 }
 
 TFKOVADownload::TFKOVADownload(install::EstadoAtualizador& estado, Dependencias dep, Acoes acoes, QWidget* pai)
@@ -179,16 +153,16 @@ TFKOVADownload::~TFKOVADownload() {
 
 void TFKOVADownload::montaJanela() {
   setWindowTitle(kTituloJanela);
-  setFixedSize(775, 611);
+  setFixedSize(kLarguraJanela, kAlturaJanela);
 
   PageControl1 = new QTabWidget(this);
   PageControl1->setObjectName("PageControl1");
   Atualizacao = montaPaginaAtualizacao();
   Agenda = montaPaginaAgenda();
   msgSistema = montaPaginaHistorico();
-  PageControl1->addTab(Atualizacao, "Atualizações");
-  PageControl1->addTab(Agenda, "Agendamento");
-  PageControl1->addTab(msgSistema, "Histórico de Mensagens");
+  PageControl1->addTab(Atualizacao, kPaginaAtualizacao);
+  PageControl1->addTab(Agenda, kPaginaAgenda);
+  PageControl1->addTab(msgSistema, kPaginaHistorico);
 
   auto* v = new QVBoxLayout(this);
   v->setContentsMargins(2, 2, 2, 2);
@@ -208,7 +182,7 @@ void TFKOVADownload::montaJanela() {
 }
 
 QWidget* TFKOVADownload::montaConfiguracoes() {
-  RzGroup3 = new QGroupBox("Configurações");
+  RzGroup3 = new QGroupBox(kGrupoConfiguracoes);
   RzGroup3->setObjectName("RzGroup3");
   RzPageControl1 = new QTabWidget(RzGroup3);
   RzPageControl1->setObjectName("RzPageControl1");
@@ -216,23 +190,23 @@ QWidget* TFKOVADownload::montaConfiguracoes() {
   // "   Atualização   ": filters, folders and transfer options.
   Proxy = new QWidget;
   Proxy->setObjectName("Proxy");
-  GroupBox4 = new QGroupBox(" Filtrar: ", Proxy);
+  GroupBox4 = new QGroupBox(kGrupoFiltro, Proxy);
   GroupBox4->setObjectName("GroupBox4");
   cboUF = new QComboBox(GroupBox4);
   cboUF->setObjectName("cboUF");
   for (const char* uf : kEstados) cboUF->addItem(uf);
   cboUF->setCurrentIndex(-1);
-  chBeta = Caixa("chBeta", "Vrs. Beta", GroupBox4);
+  chBeta = Caixa("chBeta", kCaixaBeta, GroupBox4);
   auto* hf = new QHBoxLayout(GroupBox4);
   hf->addWidget(cboUF);
   hf->addWidget(chBeta);
 
-  RadioGroup1 = new QGroupBox("Arquivos em:", Proxy);
+  RadioGroup1 = new QGroupBox(kGrupoArquivosEm, Proxy);
   RadioGroup1->setObjectName("RadioGroup1");
   grupoArquivosEm = new QButtonGroup(RadioGroup1);
   auto* hr = new QHBoxLayout(RadioGroup1);
   int n = 0;
-  for (const char* t : {"Local", "Servidor", "Outros"}) {
+  for (const char* t : kOpcoesArquivosEm) {
     auto* r = new QRadioButton(t, RadioGroup1);
     grupoArquivosEm->addButton(r, n++);
     hr->addWidget(r);
@@ -247,20 +221,19 @@ QWidget* TFKOVADownload::montaConfiguracoes() {
   ProgressBar->setObjectName("ProgressBar");
   ProgressBar->setMaximumHeight(12);
   ProgressBar->setTextVisible(false);
-  chDescomInstaladores =
-      Caixa("chDescomInstaladores", "Descompactar instaladores automaticamente ao termino do download", Proxy);
-  chFTP = Caixa("chFTP", "Baixar por FTP", Proxy);
-  chAcelerador = Caixa("chAcelerador", "Baixar Usando Acelerador", Proxy);
-  chPassivo = Caixa("chPassivo", "Passive", Proxy);
+  chDescomInstaladores = Caixa("chDescomInstaladores", kCaixaDescompacta, Proxy);
+  chFTP = Caixa("chFTP", kCaixaFtp, Proxy);
+  chAcelerador = Caixa("chAcelerador", kCaixaAcelerador, Proxy);
+  chPassivo = Caixa("chPassivo", kCaixaPassivo, Proxy);
 
   auto* gp = new QGridLayout(Proxy);
   gp->setContentsMargins(4, 2, 4, 2);
   gp->setVerticalSpacing(2);
   gp->addWidget(GroupBox4, 0, 0);
   gp->addWidget(RadioGroup1, 0, 1, 1, 2);
-  gp->addWidget(new QLabel("Arquivos atualizados em:", Proxy), 1, 0);
+  gp->addWidget(new QLabel(kRotuloPasta, Proxy), 1, 0);
   gp->addWidget(pasta, 1, 1, 1, 2);
-  gp->addWidget(new QLabel("Definição de tabelas em:", Proxy), 2, 0);
+  gp->addWidget(new QLabel(kRotuloEsquema, Proxy), 2, 0);
   gp->addWidget(CAMINHO_ESQUEMA, 2, 1, 1, 2);
   gp->addWidget(chFTP, 3, 0);
   gp->addWidget(chAcelerador, 3, 1);
@@ -273,26 +246,26 @@ QWidget* TFKOVADownload::montaConfiguracoes() {
   TabSheet4->setObjectName("TabSheet4");
   edProxyServer = Campo("edProxyServer", TabSheet4);
   edProxyPort = Campo("edProxyPort", TabSheet4);
-  Button1 = Botao("Button1", "?", TabSheet4);
+  Button1 = Botao("Button1", kBotaoProxySistema, TabSheet4);
   Button1->setFixedWidth(28);
   connect(Button1, &QPushButton::clicked, this, [this] { protegido([&] { Button1Click(); }); });
   edProxyusername = Campo("edProxyusername", TabSheet4);
   edPassword = Campo("edPassword", TabSheet4);
   edPassword->setEchoMode(QLineEdit::Password);
   auto* gx = new QGridLayout(TabSheet4);
-  gx->addWidget(new QLabel("Servidor:", TabSheet4), 0, 0);
+  gx->addWidget(new QLabel(kRotuloServidorProxy, TabSheet4), 0, 0);
   gx->addWidget(edProxyServer, 0, 1);
-  gx->addWidget(new QLabel("Porta:", TabSheet4), 0, 2);
+  gx->addWidget(new QLabel(kRotuloPortaProxy, TabSheet4), 0, 2);
   gx->addWidget(edProxyPort, 0, 3);
   gx->addWidget(Button1, 0, 4);
-  gx->addWidget(new QLabel("Usuário:", TabSheet4), 1, 0);
+  gx->addWidget(new QLabel(kRotuloUsuarioProxy, TabSheet4), 1, 0);
   gx->addWidget(edProxyusername, 1, 1);
-  gx->addWidget(new QLabel("Senha:", TabSheet4), 1, 2);
+  gx->addWidget(new QLabel(kRotuloSenhaProxy, TabSheet4), 1, 2);
   gx->addWidget(edPassword, 1, 3);
   gx->setRowStretch(2, 1);
 
-  RzPageControl1->addTab(Proxy, "   Atualização   ");
-  RzPageControl1->addTab(TabSheet4, "   Servidor Proxy   ");
+  RzPageControl1->addTab(Proxy, kPaginaConfiguracao);
+  RzPageControl1->addTab(TabSheet4, kPaginaProxy);
   auto* l = new QVBoxLayout(RzGroup3);
   l->setContentsMargins(4, 4, 4, 4);
   l->addWidget(RzPageControl1);
@@ -303,21 +276,16 @@ QWidget* TFKOVADownload::montaPaginaAtualizacao() {
   auto* p = new QWidget;
   p->setObjectName("Atualizacao");
 
-  gServidor = new QGroupBox(" Selecione o Servidor para Download ", p);
+  gServidor = new QGroupBox(kGrupoServidor, p);
   gServidor->setObjectName("gServidor");
   cboServer = new QComboBox(gServidor);
   cboServer->setObjectName("cboServer");
   for (const auto& s : estado_.servidores) cboServer->addItem(Q(s.Nome));
   (new QHBoxLayout(gServidor))->addWidget(cboServer);
-  connect(cboServer, &QComboBox::currentIndexChanged, this, [this](int i) {
-    protegido([&] {
-      const auto& s = estado_.servidores[i == 0 ? 0 : 1];
-      estado_.ServidorHTTP = s.HTTP;
-      estado_.ServidorFTP = s.FTP;
-    });
-  });
+  connect(cboServer, &QComboBox::currentIndexChanged, this,
+          [this](int i) { protegido([&] { EscolheServidor(estado_, i); }); });
 
-  RzGroup2 = new QGroupBox("Arquivos para Download", p);
+  RzGroup2 = new QGroupBox(kGrupoLista, p);
   RzGroup2->setObjectName("RzGroup2");
   lista = new QTableView(RzGroup2);
   lista->setObjectName("lista");
@@ -340,7 +308,7 @@ QWidget* TFKOVADownload::montaPaginaAtualizacao() {
     lista->setColumnWidth(static_cast<int>(c), col.largura > 0 ? col.largura : col.maxima);
   }
   lista->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  pAguarde = new QLabel("           Aguarde, Verificando Arquivos ...", RzGroup2);
+  pAguarde = new QLabel(kAguarde, RzGroup2);
   pAguarde->setObjectName("pAguarde");
   pAguarde->setFrameStyle(QFrame::Panel | QFrame::Raised);
   pAguarde->setAutoFillBackground(true);
@@ -353,11 +321,11 @@ QWidget* TFKOVADownload::montaPaginaAtualizacao() {
 
   lblVrs = new QGroupBox(p);
   lblVrs->setObjectName("lblVrs");
-  BTNVERIFICA = Botao("BTNVERIFICA", "Verificar Atualizações", lblVrs);
-  BTNDOWNLOAD = Botao("BTNDOWNLOAD", "Efetuar Downloads", lblVrs);
+  BTNVERIFICA = Botao("BTNVERIFICA", kBotaoVerifica, lblVrs);
+  BTNDOWNLOAD = Botao("BTNDOWNLOAD", kBotaoDownload, lblVrs);
   connect(BTNVERIFICA, &QPushButton::clicked, this, [this] { executaOperacao(acoes_.verifica); });
   connect(BTNDOWNLOAD, &QPushButton::clicked, this, [this] { executaOperacao(acoes_.download); });
-  btnSair = Botao("btnSair", "Fechar", lblVrs);
+  btnSair = Botao("btnSair", kBotaoFechar, lblVrs);
   connect(btnSair, &QPushButton::clicked, this, &QWidget::close);
   auto* lb = new QVBoxLayout(lblVrs);
   lb->addWidget(BTNVERIFICA);
@@ -371,7 +339,7 @@ QWidget* TFKOVADownload::montaPaginaAtualizacao() {
   Pro->setObjectName("Pro");
   Pro->setRange(0, 100);
   Pro->setValue(0);
-  lblBaixando = new QLabel("Baixando 1 de 9", p);
+  lblBaixando = new QLabel(kBaixandoInicial, p);
   lblBaixando->setObjectName("lblBaixando");
   lblBaixando->hide();
 
@@ -406,27 +374,27 @@ QWidget* TFKOVADownload::montaPaginaAgenda() {
   for (auto* l : {lvSemana, lvHora})
     connect(l, &QListWidget::itemChanged, this, [this] { protegido([&] { agendaAlterada(); }); });
 
-  btnInstalar = Botao("btnInstalar", "&Instalar Agendamento", p);
-  btnDesinstalar = Botao("btnDesinstalar", "&Desinstalar Agendamento", p);
+  btnInstalar = Botao("btnInstalar", kBotaoInstalar, p);
+  btnDesinstalar = Botao("btnDesinstalar", kBotaoDesinstalar, p);
   btnDesinstalar->hide();
   connect(btnInstalar, &QPushButton::clicked, this, [this] { protegido([&] { btnInstalarClick(); }); });
   connect(btnDesinstalar, &QPushButton::clicked, this, [this] { protegido([&] { btnDesinstalarClick(); }); });
   cbTipoInstAg = new QComboBox(p);
   cbTipoInstAg->setObjectName("cbTipoInstAg");
-  cbTipoInstAg->addItems({"Serviço", "Aplicação"});
+  for (const char* t : kTiposAgenda) cbTipoInstAg->addItem(t);
   cbTipoInstAg->setCurrentIndex(1);
   connect(cbTipoInstAg, &QComboBox::activated, this, [this] { protegido([&] { cbTipoInstAgChange(); }); });
-  btnConfigAutenticaUsuarioWindows = Botao("btnConfigAutenticaUsuarioWindows", "Usuário de Rede...", p);
+  btnConfigAutenticaUsuarioWindows = Botao("btnConfigAutenticaUsuarioWindows", kBotaoUsuarioRede, p);
   connect(btnConfigAutenticaUsuarioWindows, &QPushButton::clicked, this, [this] {
     if (acoes_.credenciais) protegido([&] { acoes_.credenciais(); });
   });
 
-  auto* dias = new QGroupBox("Dias da Semana", p);
+  auto* dias = new QGroupBox(kGrupoDias, p);
   (new QVBoxLayout(dias))->addWidget(lvSemana);
-  auto* horas = new QGroupBox("Horários", p);
+  auto* horas = new QGroupBox(kGrupoHorarios, p);
   (new QVBoxLayout(horas))->addWidget(lvHora);
   auto* botoes = new QHBoxLayout;
-  botoes->addWidget(new QLabel("Tipo de instalação:", p));
+  botoes->addWidget(new QLabel(kRotuloTipoAgenda, p));
   botoes->addWidget(cbTipoInstAg);
   botoes->addWidget(btnConfigAutenticaUsuarioWindows);
   botoes->addStretch(1);
@@ -449,8 +417,8 @@ QWidget* TFKOVADownload::montaPaginaHistorico() {
   memoMsg->setLineWrapMode(QPlainTextEdit::NoWrap);
   memoMsg->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   memoMsg->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  btnSalvaMsg = Botao("btnSalvaMsg", "&Salvar", p);
-  btnLimpaMsg = Botao("btnLimpaMsg", "&Limpar", p);
+  btnSalvaMsg = Botao("btnSalvaMsg", kBotaoSalvar, p);
+  btnLimpaMsg = Botao("btnLimpaMsg", kBotaoLimpar, p);
   connect(btnSalvaMsg, &QPushButton::clicked, this, [this] { protegido([&] { btnSalvaMsgClick(); }); });
   connect(btnLimpaMsg, &QPushButton::clicked, this, [this] { protegido([&] { btnLimpaMsgClick(); }); });
   auto* v = new QVBoxLayout(p);
@@ -491,15 +459,7 @@ void TFKOVADownload::FormCreate() {
   }
 }
 
-// Only the server runs without the main module's authorization; an unreadable KOVA.INI means a terminal.
-bool TFKOVADownload::ehServidor() const {
-  try {
-    platform::IniFile kova(schedule::ArquivoKovaIni(dep_.pastaConfiguracao()));
-    return platform::Maiusculas(platform::Trim(kova.ReadString("KOVA", "Tipo", "TERMINAL"))) == "SERVIDOR";
-  } catch (const std::exception&) {
-    return false;
-  }
-}
+bool TFKOVADownload::ehServidor() const { return EhServidor(dep_.pastaConfiguracao()); }
 
 void TFKOVADownload::aplicaArgumentos() {
   if (dep_.argumentos.size() < 3 || btnInstalar->isHidden()) return;
@@ -517,7 +477,7 @@ void TFKOVADownload::showEvent(QShowEvent* e) {
 }
 
 void TFKOVADownload::FormShow() {
-  lblVrs->setTitle(Q("Versão: " + dep_.versao + " [*.zip]"));
+  lblVrs->setTitle(Q(TituloVersao(dep_.versao)));
   leDownloadFtp();
   if (!PreencheListaDoCatalogo(estado_, acoes_.buscaCatalogo)) PreencheListaPadrao(estado_.lista);
   atualizaLista();
@@ -531,10 +491,7 @@ bool TFKOVADownload::event(QEvent* e) {
 void TFKOVADownload::FormActivate() {
   const auto data = platform::DataModificacao(dep_.arquivoProprio);
   if (!platform::ArquivoExiste(dep_.arquivoProprio) || !data) return;
-  char hms[16];
-  std::snprintf(hms, sizeof hms, " %02d:%02d:%02d", data->hora, data->minuto, data->segundo);
-  setWindowTitle(
-      Q("KOVA 8.0 - " + dep_.versao + " [*.zip] - ATUALIZADOR - Atualizado dia " + platform::FormataData(*data) + hms));
+  setWindowTitle(Q(TituloAtivado(dep_.versao, *data)));
 }
 
 void TFKOVADownload::closeEvent(QCloseEvent* e) {
@@ -589,12 +546,8 @@ void TFKOVADownload::HabilitaControles(bool idle) {
   animaBandeja(!idle && agendaInstalada());
   cursorOcupado(!idle);
   processMessages();
-  for (QWidget* w : std::initializer_list<QWidget*>{cboUF,         chBeta,       RadioGroup1, chDescomInstaladores,
-                                                    edProxyServer, edProxyPort,  Button1,     edProxyusername,
-                                                    edPassword,    chAcelerador, chFTP,       chPassivo,
-                                                    lista,         cboServer,    BTNVERIFICA, BTNDOWNLOAD,
-                                                    lvSemana,      lvHora,       btnSalvaMsg, btnLimpaMsg})
-    w->setEnabled(idle);
+  for (const char* nome : kControlesDeOcupado)
+    if (auto* w = findChild<QWidget*>(nome)) w->setEnabled(idle);
   if (!btnInstalar->isHidden()) btnInstalar->setEnabled(idle);
   if (!btnDesinstalar->isHidden()) btnDesinstalar->setEnabled(idle);
   cbTipoInstAg->setEnabled(btnDesinstalar->isHidden());
@@ -603,17 +556,7 @@ void TFKOVADownload::HabilitaControles(bool idle) {
 }
 
 void TFKOVADownload::executaOperacao(const std::function<void()>& operacao) {
-  if (!operacao) return;
-  protegido([&] {
-    HabilitaControles(false);
-    // The operation's error is shown before the controls come back.
-    protegido([&] {
-      paraEstado();
-      operacao();
-    });
-    atualizaLista();
-    HabilitaControles(true);
-  });
+  ExecutaOperacao(*this, *tratador_, operacao);
   if (finalizando_) emit terminar();
 }
 
@@ -637,12 +580,12 @@ std::vector<std::string> TFKOVADownload::linhasHistorico() const {
 void TFKOVADownload::btnLimpaMsgClick() { memoMsg->clear(); }
 
 void TFKOVADownload::btnSalvaMsgClick() {
-  QFileDialog d(this, "Atualizador do KOVA 8.0 - Salvar Histórico de Mensagens ");
+  QFileDialog d(this, kTituloSalvaHistorico);
   PreparaDialogoArquivos(d);
   d.setAcceptMode(QFileDialog::AcceptSave);
-  d.setNameFilter("Documentos de Texto (*.txt)");
+  d.setNameFilter(kFiltroSalvaHistorico);
   d.setDefaultSuffix("txt");
-  d.selectFile("Histórico de Mensagens do Atualizador KOVA 8");
+  d.selectFile(kNomeSalvaHistorico);
   if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return;
   schedule::GravaLinhas(std::filesystem::path(d.selectedFiles().first().toStdString()), linhasHistorico());
 }
@@ -692,7 +635,7 @@ void TFKOVADownload::adicionaHistorico(const std::string& linha) {
 
 void TFKOVADownload::mostraBalao(const std::string& texto) {
   if (TrayIcon1->isVisible() && QSystemTrayIcon::isSystemTrayAvailable())
-    TrayIcon1->showMessage(kTituloBalao, TextoDeCaixa(texto), QSystemTrayIcon::Information);
+    TrayIcon1->showMessage(kTituloBalao, TextoQt(texto), QSystemTrayIcon::Information);
 }
 
 void TFKOVADownload::defineStatus(const std::string& texto) { lblStatus->setText(Q(texto)); }
@@ -709,14 +652,9 @@ void TFKOVADownload::mostraAguarde(bool visivel) {
 
 void TFKOVADownload::defineProgresso(platform::Barra barra, std::int64_t posicao, std::int64_t maximo) {
   QProgressBar* b = barra == platform::Barra::Pro ? Pro : ProgressBar;
-  constexpr std::int64_t kMax = std::numeric_limits<int>::max();
-  if (maximo <= 0) {
-    b->setRange(0, 100);
-    b->setValue(0);
-    return;
-  }
-  b->setRange(0, static_cast<int>(std::min(maximo, kMax)));
-  b->setValue(static_cast<int>(std::clamp<std::int64_t>(posicao, 0, std::min(maximo, kMax))));
+  const auto faixa = EscalaBarra(posicao, maximo);
+  b->setRange(0, faixa ? faixa->maximo : 100);
+  b->setValue(faixa ? faixa->posicao : 0);
 }
 
 void TFKOVADownload::processMessages() {

@@ -1,10 +1,12 @@
-// The Windows updater, renovador.exe, without its window yet: the switches for
-// scripts and scheduled tasks.
+// The Windows updater, renovador.exe: its window, and the switches for scripts
+// and scheduled tasks.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "agendado/execucao.h"
 #include "versao.h"
+#include "win/aplicacao.h"
 
 // This build's version inside its own file, where kova-publica reads it.
 [[gnu::used]] static const char kVersaoNoArquivo[] = KOVA_MARCA_VERSAO KOVA_VERSAO_PROJETO;
@@ -12,7 +14,7 @@
 namespace {
 
 const char* const kAjuda =
-    "Uso: renovador.exe [opção]\n"
+    "Uso: renovador.exe [opção | palavras da janela]\n"
     "\n"
     "  --agendado     verifica as atualizações sem janela, como uma execução agendada:\n"
     "                 baixa e instala o que mudou, escreve o histórico na saída padrão\n"
@@ -22,7 +24,11 @@ const char* const kAjuda =
     "  -h, --help     mostra esta ajuda\n"
     "\n"
     "Uma opção desconhecida ou um argumento a mais termina com a ajuda e o código 2.\n"
-    "Sem opção (a janela, que esta versão ainda não tem) termina com 1.\n";
+    "Sem opção abre a janela do atualizador; as palavras sem \"-\" (até três, como\n"
+    "as passa o sistema: \"ok\" abre mais uma janela) vão para ela.\n";
+
+// The window takes up to three positional words.
+constexpr int kPalavrasDaJanela = 3;
 
 // The exit code of a command line that is refused, as on Linux.
 constexpr int kCodigoUsoInvalido = 2;
@@ -35,7 +41,11 @@ int Recusa(const std::string& motivo, int codigo) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Recusa("a janela do atualizador ainda não existe nesta versão para Windows", 1);
+  if (argc < 2 || argv[1][0] != '-') {
+    if (argc - 1 > kPalavrasDaJanela) return Recusa("argumento a mais: " + std::string(argv[4]), kCodigoUsoInvalido);
+    return kova::win::ExecutaJanela(std::vector<std::string>(argv + 1, argv + argc));
+  }
+  kova::win::UsaConsoleDoPai();
   const std::string opcao = argv[1];
   if (argc > 2) return Recusa("argumento a mais: " + std::string(argv[2]), kCodigoUsoInvalido);
   if (opcao == "--version" || opcao == "-V") {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/instancia_unica.h"
+#include "app/visao/instancia_unica.h"
 #include "app/janela_principal.h"
 #include "app_teste.h"
 #include "config/renovador.h"

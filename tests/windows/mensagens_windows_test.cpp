@@ -2,7 +2,7 @@
 // found by its class and asked to come forward; "ok" opens another.
 #include <gtest/gtest.h>
 
-#include "app/instancia_unica.h"
+#include "app/visao/instancia_unica.h"
 #include "ipc_teste.h"
 #include "schedule/mensagens_processos.h"
 

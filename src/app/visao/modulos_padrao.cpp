@@ -1,4 +1,4 @@
-#include "app/modulos_padrao.h"
+#include "app/visao/modulos_padrao.h"
 
 namespace kova::app {
 

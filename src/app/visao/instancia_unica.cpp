@@ -1,4 +1,4 @@
-#include "app/instancia_unica.h"
+#include "app/visao/instancia_unica.h"
 
 #include "platform/ipc.h"
 #include "schedule/mensagens_processos.h"

@@ -1,6 +1,6 @@
-#include "app/lista_inicial.h"
+#include "app/visao/lista_inicial.h"
 
-#include "app/modulos_padrao.h"
+#include "app/visao/modulos_padrao.h"
 #include "catalog/filtro.h"
 #include "platform/arquivos.h"
 

@@ -1,0 +1,691 @@
+#include "win/janela_principal.h"
+
+#include <commdlg.h>
+
+#include <algorithm>
+
+#include "app/visao/configuracao.h"
+#include "app/visao/janela.h"
+#include "app/visao/lista_inicial.h"
+#include "app/visao/textos.h"
+#include "errors/erro.h"
+#include "platform/arquivos.h"
+#include "schedule/log_download.h"
+#include "win/caixa_mensagem.h"
+
+namespace kova::win {
+
+namespace {
+
+using namespace app::visao;
+using platform::windows::Estreito;
+using platform::windows::Largo;
+
+constexpr int kPaginaAtualizacao = 0;
+constexpr int kPaginaHistorico = 1;
+constexpr int kTodas = -1;
+constexpr int kMargem = 2;
+
+COLORREF Rgb(catalog::Cor c) { return RGB(c.r, c.g, c.b); }
+constexpr COLORREF kCorAguarde = RGB(247, 222, 156);
+
+int Escala(int v, UINT dpi) { return ::MulDiv(v, static_cast<int>(dpi), 96); }
+
+HFONT Fonte(UINT dpi, int pixels, int peso) {
+  return ::CreateFontW(-Escala(pixels, dpi), 0, 0, 0, peso, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Tahoma");
+}
+
+// A combo box row exactly as written (CB_FINDSTRINGEXACT ignores case).
+std::string TextoDoItem(HWND combo, LRESULT i) {
+  std::wstring t(static_cast<std::size_t>(::SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0)) + 1,
+                 L'\0');
+  ::SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(t.data()));
+  t.resize(t.size() - 1);
+  return Estreito(t);
+}
+
+void ApagaFonte(HFONT& f) {
+  if (f) ::DeleteObject(f);
+  f = nullptr;
+}
+
+}  // namespace
+
+TFKOVADownload::TFKOVADownload(install::EstadoAtualizador& estado, app::Dependencias dep, app::Acoes acoes)
+    : estado_(estado), dep_(std::move(dep)), acoes_(std::move(acoes)) {
+  if (!dep_.tratador) tratadorProprio_ = std::make_unique<errors::TratadorAplicacao>("Atualizador");
+  tratador_ = dep_.tratador ? dep_.tratador : tratadorProprio_.get();
+  exibeAnterior_ = tratador_->conecta(*this);
+  fundoAguarde_ = ::CreateSolidBrush(kCorAguarde);
+  montaJanela();
+  protegido([this] { FormCreate(); });
+}
+
+TFKOVADownload::~TFKOVADownload() {
+  FormDestroy();
+  if (janela_) {
+    ::SetWindowLongPtrW(janela_, GWLP_USERDATA, 0);
+    ::DestroyWindow(janela_);
+  }
+  for (HFONT* f : {&fonte_, &fonteNegrito_}) ApagaFonte(*f);
+  ::DeleteObject(fundoAguarde_);
+  // Errors after this point have no window to show them in.
+  tratador_->conecta(std::move(exibeAnterior_));
+}
+
+// --- construction ---------------------------------------------------------------
+
+HWND TFKOVADownload::cria(const wchar_t* classe, const std::string& texto, DWORD estilo, int id, RECT area, int pagina,
+                          DWORD estiloEstendido) {
+  const HWND h = ::CreateWindowExW(estiloEstendido, classe, Largo(texto).c_str(), WS_CHILD | WS_CLIPSIBLINGS | estilo,
+                                   0, 0, 0, 0, janela_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                   ::GetModuleHandleW(nullptr), nullptr);
+  if (!h)
+    throw errors::Erro("Não foi possível criar um controle da janela: " +
+                       platform::windows::TextoErro(::GetLastError()));
+  itens_.push_back({h, area, pagina});
+  return h;
+}
+
+void TFKOVADownload::montaJanela() {
+  const HINSTANCE instancia = ::GetModuleHandleW(nullptr);
+  INITCOMMONCONTROLSEX icc{sizeof icc,
+                           ICC_LISTVIEW_CLASSES | ICC_TAB_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+  ::InitCommonControlsEx(&icc);
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  if (!::GetClassInfoExW(instancia, kClasseJanela, &wc)) {
+    wc = {};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &TFKOVADownload::Procedimento;
+    wc.hInstance = instancia;
+    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.hIcon = ::LoadIconW(instancia, MAKEINTRESOURCEW(1));
+    wc.lpszClassName = kClasseJanela;
+    if (!::RegisterClassExW(&wc))
+      throw errors::Erro("Não foi possível registrar a janela: " + platform::windows::TextoErro(::GetLastError()));
+  }
+  const DWORD estilo = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+  janela_ = ::CreateWindowExW(WS_EX_CONTROLPARENT, kClasseJanela, Largo(kTituloJanela).c_str(), estilo, CW_USEDEFAULT,
+                              CW_USEDEFAULT, kLarguraJanela, kAlturaJanela, nullptr, nullptr, instancia, this);
+  if (!janela_)
+    throw errors::Erro("Não foi possível criar a janela: " + platform::windows::TextoErro(::GetLastError()));
+
+  const HWND abas = cria(WC_TABCONTROLW, "", WS_VISIBLE | WS_TABSTOP, kPageControl1,
+                         {kMargem, kMargem, kLarguraJanela - kMargem, kAlturaJanela - kMargem}, kTodas);
+  int n = 0;
+  for (const char* titulo : {app::visao::kPaginaAtualizacao, app::visao::kPaginaHistorico}) {
+    std::wstring t = Largo(titulo);
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = t.data();
+    TabCtrl_InsertItem(abas, n++, &item);
+  }
+  montaPaginaAtualizacao();
+  montaPaginaHistorico();
+  // The tab control and the group boxes lie under the controls they frame.
+  for (int id : {kGroupBox4, kRzGroup3, kGServidor, kLblVrs, kRzGroup2, kPageControl1})
+    ::SetWindowPos(controle(id), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  posiciona();
+  mostraPagina(kPaginaAtualizacao);
+}
+
+// Coordinates inside the tab control's page area, at 96 dots per inch.
+void TFKOVADownload::montaPaginaAtualizacao() {
+  constexpr int p = kPaginaAtualizacao;
+  constexpr DWORD kGrupo = WS_VISIBLE | BS_GROUPBOX;
+  constexpr DWORD kCaixa = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
+  constexpr DWORD kBotao = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+  constexpr DWORD kRotulo = WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS;
+  cria(WC_BUTTONW, kGrupoConfiguracoes, kGrupo, kRzGroup3, {8, 30, 540, 196}, p);
+  cria(WC_BUTTONW, kGrupoFiltro, kGrupo, kGroupBox4, {16, 46, 250, 92}, p);
+  const HWND uf =
+      cria(WC_COMBOBOXW, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kCboUF, {26, 64, 120, 360}, p);
+  for (const char* e : kEstados) ::SendMessageW(uf, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Largo(e).c_str()));
+  porNome_["cboUF"] = uf;
+  porNome_["chBeta"] = cria(WC_BUTTONW, kCaixaBeta, WS_TABSTOP | BS_AUTOCHECKBOX, kChBeta, {156, 66, 256, 84}, p);
+  cria(WC_STATICW, kRotuloPasta, kRotulo, kLblPasta, {16, 100, 170, 116}, p);
+  cria(WC_STATICW, "", kRotulo, kPasta, {172, 100, 532, 116}, p);
+  cria(WC_STATICW, kRotuloEsquema, kRotulo, kLblEsquema, {16, 118, 170, 134}, p);
+  cria(WC_STATICW, "", kRotulo, kCaminhoEsquema, {172, 118, 532, 134}, p);
+  porNome_["chFTP"] = cria(WC_BUTTONW, kCaixaFtp, kCaixa, kChFTP, {16, 138, 190, 156}, p);
+  porNome_["chAcelerador"] = cria(WC_BUTTONW, kCaixaAcelerador, kCaixa, kChAcelerador, {190, 138, 380, 156}, p);
+  porNome_["chPassivo"] = cria(WC_BUTTONW, kCaixaPassivo, kCaixa, kChPassivo, {390, 138, 530, 156}, p);
+  porNome_["chDescomInstaladores"] =
+      cria(WC_BUTTONW, kCaixaDescompacta, kCaixa, kChDescomInstaladores, {16, 158, 532, 176}, p);
+  cria(PROGRESS_CLASSW, "", WS_VISIBLE, kProgressBar, {16, 180, 532, 190}, p);
+
+  cria(WC_BUTTONW, kGrupoServidor, kGrupo, kGServidor, {546, 30, 766, 80}, p);
+  const HWND servidor = cria(WC_COMBOBOXW, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kCboServer,
+                             {554, 48, 758, 200}, p);
+  for (const auto& s : estado_.servidores)
+    ::SendMessageW(servidor, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Largo(s.Nome).c_str()));
+  porNome_["cboServer"] = servidor;
+  cria(WC_BUTTONW, "", kGrupo, kLblVrs, {546, 84, 766, 226}, p);
+  porNome_["BTNVERIFICA"] = cria(WC_BUTTONW, kBotaoVerifica, kBotao, kBTNVERIFICA, {556, 104, 756, 132}, p);
+  porNome_["BTNDOWNLOAD"] = cria(WC_BUTTONW, kBotaoDownload, kBotao, kBTNDOWNLOAD, {556, 136, 756, 164}, p);
+  cria(WC_BUTTONW, kBotaoFechar, kBotao, kBtnSair, {556, 190, 756, 218}, p);
+
+  cria(WC_BUTTONW, kGrupoLista, kGrupo, kRzGroup2, {8, 230, 766, 548}, p);
+  montaLista();
+  cria(WC_STATICW, kAguarde, SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX | WS_BORDER, kPAguarde, {200, 360, 560, 400}, p);
+  cria(WC_STATICW, "", kRotulo, kLblStatus, {8, 552, 600, 570}, p);
+  cria(WC_STATICW, kBaixandoInicial, SS_RIGHT | SS_NOPREFIX, kLblBaixando, {606, 552, 766, 570}, p);
+  cria(PROGRESS_CLASSW, "", WS_VISIBLE, kPro, {8, 574, 766, 592}, p);
+}
+
+void TFKOVADownload::montaLista() {
+  const HWND l = cria(WC_LISTVIEWW, "", WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
+                      kLista, {14, 248, 760, 542}, kPaginaAtualizacao, WS_EX_CLIENTEDGE);
+  ListView_SetExtendedListViewStyle(l, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+  ListView_SetBkColor(l, Rgb(catalog::kCorImpar));
+  for (std::size_t c = 0; c < catalog::kColunasLista.size(); ++c) {
+    const auto& col = catalog::kColunasLista[c];
+    std::wstring titulo = Largo(col.titulo);
+    LVCOLUMNW lc{};
+    lc.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+    lc.fmt = col.alinhamento == catalog::Alinhamento::Direita && c > 0 ? LVCFMT_RIGHT : LVCFMT_LEFT;
+    lc.cx = col.largura > 0 ? col.largura : col.maxima;
+    lc.pszText = titulo.data();
+    ListView_InsertColumn(l, static_cast<int>(c), &lc);
+  }
+  porNome_["lista"] = l;
+}
+
+void TFKOVADownload::montaPaginaHistorico() {
+  constexpr int p = kPaginaHistorico;
+  constexpr DWORD kBotao = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+  cria(WC_EDITW, "",
+       WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL,
+       kMemoMsg, {10, 30, 764, 556}, p, WS_EX_CLIENTEDGE);
+  ::SendMessageW(controle(kMemoMsg), EM_SETLIMITTEXT, 0, 0);
+  porNome_["btnSalvaMsg"] = cria(WC_BUTTONW, kBotaoSalvar, kBotao, kBtnSalvaMsg, {560, 562, 660, 590}, p);
+  porNome_["btnLimpaMsg"] = cria(WC_BUTTONW, kBotaoLimpar, kBotao, kBtnLimpaMsg, {666, 562, 764, 590}, p);
+}
+
+void TFKOVADownload::posiciona() {
+  const UINT dpi = ::GetDpiForWindow(janela_);
+  for (HFONT* f : {&fonte_, &fonteNegrito_}) ApagaFonte(*f);
+  fonte_ = Fonte(dpi, 11, FW_NORMAL);
+  fonteNegrito_ = Fonte(dpi, 11, FW_BOLD);
+  RECT r{0, 0, Escala(kLarguraJanela, dpi), Escala(kAlturaJanela, dpi)};
+  ::AdjustWindowRectExForDpi(&r, static_cast<DWORD>(::GetWindowLongPtrW(janela_, GWL_STYLE)), FALSE,
+                             static_cast<DWORD>(::GetWindowLongPtrW(janela_, GWL_EXSTYLE)), dpi);
+  ::SetWindowPos(janela_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  for (const Item& i : itens_) {
+    const RECT& a = i.area;
+    ::SetWindowPos(i.hwnd, nullptr, Escala(a.left, dpi), Escala(a.top, dpi), Escala(a.right - a.left, dpi),
+                   Escala(a.bottom - a.top, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+    const HFONT f = i.hwnd == controle(kPAguarde) ? fonteNegrito_ : fonte_;
+    ::SendMessageW(i.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(f), TRUE);
+  }
+  const HWND l = controle(kLista);
+  for (std::size_t c = 0; c < catalog::kColunasLista.size(); ++c) {
+    const auto& col = catalog::kColunasLista[c];
+    ListView_SetColumnWidth(l, static_cast<int>(c), Escala(col.largura > 0 ? col.largura : col.maxima, dpi));
+  }
+}
+
+void TFKOVADownload::mostraPagina(int pagina) {
+  TabCtrl_SetCurSel(controle(kPageControl1), pagina);
+  for (const Item& i : itens_) {
+    if (i.pagina == kTodas) continue;
+    // Hidden controls of the page stay hidden (pAguarde, lblBaixando, chBeta).
+    const bool oculto = ::GetPropW(i.hwnd, L"kova.oculto") != nullptr;
+    ::ShowWindow(i.hwnd, i.pagina == pagina && !oculto ? SW_SHOWNA : SW_HIDE);
+  }
+}
+
+// --- helpers --------------------------------------------------------------------
+
+std::string TFKOVADownload::texto(int id) const {
+  const HWND h = controle(id);
+  std::wstring t(static_cast<std::size_t>(::GetWindowTextLengthW(h)) + 1, L'\0');
+  t.resize(static_cast<std::size_t>(::GetWindowTextW(h, t.data(), static_cast<int>(t.size()))));
+  return Estreito(t);
+}
+
+void TFKOVADownload::defineTexto(int id, const std::string& texto) {
+  ::SetWindowTextW(controle(id), Largo(texto).c_str());
+}
+
+bool TFKOVADownload::marcada(int id) const { return ::IsDlgButtonChecked(janela_, id) == BST_CHECKED; }
+
+void TFKOVADownload::marca(int id, bool marcada) {
+  ::CheckDlgButton(janela_, id, marcada ? BST_CHECKED : BST_UNCHECKED);
+}
+
+// A control of the current page that the view keeps hidden for now.
+namespace {
+void Oculta(HWND h, bool oculto, bool paginaAtual) {
+  if (oculto)
+    ::SetPropW(h, L"kova.oculto", reinterpret_cast<HANDLE>(1));
+  else
+    ::RemovePropW(h, L"kova.oculto");
+  ::ShowWindow(h, !oculto && paginaAtual ? SW_SHOWNA : SW_HIDE);
+}
+}  // namespace
+
+// --- lifecycle ------------------------------------------------------------------
+
+void TFKOVADownload::FormCreate() {
+  tratador_->instala(errors::Tratamento::TrataExcecao);
+  Oculta(controle(kChBeta), true, true);
+  Oculta(controle(kPAguarde), true, true);
+  Oculta(controle(kLblBaixando), true, true);
+  ::SendMessageW(controle(kPro), PBM_SETRANGE32, 0, 100);
+  app::visao::LeProxi(estado_, dep_);
+  doEstado();
+  btnLimpaMsgClick();
+  HabilitaControles(true);
+  if (!EhServidor(dep_.pastaConfiguracao()) && dep_.moduloLiberado && !dep_.moduloLiberado(*this)) recusada_ = true;
+}
+
+void TFKOVADownload::executa() {
+  // Centred on the monitor it opens on.
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  ::GetMonitorInfoW(::MonitorFromWindow(janela_, MONITOR_DEFAULTTOPRIMARY), &mi);
+  RECT r;
+  ::GetWindowRect(janela_, &r);
+  const RECT& a = mi.rcWork;
+  ::SetWindowPos(janela_, nullptr, a.left + ((a.right - a.left) - (r.right - r.left)) / 2,
+                 a.top + ((a.bottom - a.top) - (r.bottom - r.top)) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  ::ShowWindow(janela_, SW_SHOW);
+  ::UpdateWindow(janela_);
+  if (!mostrada_) {
+    mostrada_ = true;
+    protegido([this] { FormShow(); });
+  }
+  MSG m;
+  while (!fim_ && ::GetMessageW(&m, nullptr, 0, 0) > 0) despacha(m);
+}
+
+void TFKOVADownload::despacha(MSG& m) {
+  const bool altF12 = m.message == WM_SYSKEYDOWN && m.wParam == VK_F12 && (::GetKeyState(VK_MENU) & 0x8000);
+  if (altF12 && (m.hwnd == janela_ || ::IsChild(janela_, m.hwnd))) {
+    protegido([this] { alternaBeta(); });
+    return;
+  }
+  if (janela_ && ::IsDialogMessageW(janela_, &m)) return;
+  ::TranslateMessage(&m);
+  ::DispatchMessageW(&m);
+}
+
+void TFKOVADownload::FormShow() {
+  ::SetWindowTextW(controle(kLblVrs), Largo(TituloVersao(dep_.versao)).c_str());
+  config::Pastas pastas;
+  // A bad value stops the reading; what was read before it still reaches the controls.
+  try {
+    pastas = app::visao::LeDownloadFtp(estado_, dep_);
+  } catch (...) {
+    doEstado();
+    throw;
+  }
+  doEstado();
+  aplicaPastas(pastas.pasta, pastas.CAMINHO_ESQUEMA);
+  if (!app::PreencheListaDoCatalogo(estado_, acoes_.buscaCatalogo)) app::PreencheListaPadrao(estado_.lista);
+  atualizaLista();
+}
+
+void TFKOVADownload::FormActivate() {
+  const auto data = platform::DataModificacao(dep_.arquivoProprio);
+  if (!platform::ArquivoExiste(dep_.arquivoProprio) || !data) return;
+  ::SetWindowTextW(janela_, Largo(TituloAtivado(dep_.versao, *data)).c_str());
+}
+
+bool TFKOVADownload::FormCloseQuery() {
+  if (!estado_.EmUso) return true;
+  const platform::Mensagem m{kEmUso, kTituloAtencao, platform::Icone::Pergunta, platform::Botoes::SimNao,
+                             platform::Resposta::Nao};
+  return caixaMensagem(m) == platform::Resposta::Sim;
+}
+
+void TFKOVADownload::FormClose() {
+  paraEstado();
+  app::visao::GravaConfiguracao(estado_, dep_);
+}
+
+// A failed write of the settings is shown and keeps the window open. During a
+// run the window goes at once and the program ends when the run stops (before
+// its next file).
+void TFKOVADownload::fecha() {
+  bool fecha = false;
+  protegido([&] {
+    if (!FormCloseQuery()) return;
+    FormClose();
+    fecha = true;
+  });
+  if (!fecha) return;
+  if (!estado_.EmUso) {
+    ::DestroyWindow(janela_);
+    return;
+  }
+  finalizando_ = true;
+  estado_.finalizar = true;
+  ::ShowWindow(janela_, SW_HIDE);
+}
+
+void TFKOVADownload::FormDestroy() {
+  if (destruida_ || !mostrada_) return;
+  destruida_ = true;
+  protegido([this] { schedule::SalvaHistorico(linhasHistorico(), dep_.pastaConfiguracao(), dep_.relogio->agora()); });
+}
+
+// --- settings -------------------------------------------------------------------
+
+void TFKOVADownload::doEstado() {
+  const auto& c = estado_.configuracao;
+  const HWND uf = controle(kCboUF);
+  // A stored state outside the list is shown and kept, not written back empty.
+  LRESULT i = CB_ERR;
+  const LRESULT n = ::SendMessageW(uf, CB_GETCOUNT, 0, 0);
+  for (LRESULT k = 0; k < n && !c.estado.empty(); ++k)
+    if (TextoDoItem(uf, k) == c.estado) i = k;
+  if (i == CB_ERR && !c.estado.empty())
+    i = ::SendMessageW(uf, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Largo(c.estado).c_str()));
+  ::SendMessageW(uf, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+  marca(kChPassivo, c.passivo);
+  marca(kChAcelerador, c.acelerador);
+  marca(kChDescomInstaladores, c.descompactaInstaladores);
+  ::SendMessageW(controle(kCboServer), CB_SETCURSEL, c.servidor == 0 ? 0 : 1, 0);
+  marca(kChFTP, estado_.proxy.ftp);
+}
+
+void TFKOVADownload::paraEstado() {
+  auto& c = estado_.configuracao;
+  c.caminho = estado_.pasta;
+  c.definicao = estado_.CAMINHO_ESQUEMA;
+  c.estado = texto(kCboUF);
+  c.passivo = marcada(kChPassivo);
+  c.acelerador = marcada(kChAcelerador);
+  c.descompactaInstaladores = marcada(kChDescomInstaladores);
+  c.servidor = std::max<int>(0, static_cast<int>(::SendMessageW(controle(kCboServer), CB_GETCURSEL, 0, 0)));
+  estado_.proxy.ftp = marcada(kChFTP);
+  estado_.beta = marcada(kChBeta);
+}
+
+void TFKOVADownload::aplicaPastas(const std::string& pasta, const std::string& esquema) {
+  defineTexto(kPasta, pasta);
+  defineTexto(kCaminhoEsquema, esquema);
+  estado_.pasta = pasta;
+  estado_.CAMINHO_ESQUEMA = esquema;
+}
+
+void TFKOVADownload::alternaBeta() {
+  const HWND beta = controle(kChBeta);
+  Oculta(beta, ::GetPropW(beta, L"kova.oculto") == nullptr, TabCtrl_GetCurSel(controle(kPageControl1)) == 0);
+  marca(kChBeta, false);
+}
+
+// --- busy / idle ----------------------------------------------------------------
+
+void TFKOVADownload::HabilitaControles(bool idle) {
+  estado_.EmUso = !idle;
+  cursorOcupado(!idle);
+  processMessages();
+  for (const char* nome : kControlesDeOcupado)
+    if (const auto c = porNome_.find(nome); c != porNome_.end()) ::EnableWindow(c->second, idle);
+  ::EnableWindow(controle(kBtnSair), TRUE);
+}
+
+void TFKOVADownload::executaOperacao(const std::function<void()>& operacao) {
+  ExecutaOperacao(*this, *tratador_, operacao);
+  if (finalizando_) ::DestroyWindow(janela_);
+}
+
+// --- list -----------------------------------------------------------------------
+
+// Only the cells and ticks that changed are written: a run ticks rows under the view.
+void TFKOVADownload::atualizaLista() {
+  const HWND l = controle(kLista);
+  const auto& lista = estado_.lista;
+  sincronizando_ = true;
+  const std::size_t n = lista.Quantidade();
+  if (n != linhasMostradas_.size()) {
+    ::SendMessageW(l, WM_SETREDRAW, FALSE, 0);
+    ListView_DeleteAllItems(l);
+    linhasMostradas_.assign(n, {});
+    for (std::size_t i = 0; i < n; ++i) {
+      LVITEMW item{};
+      item.mask = LVIF_TEXT;
+      item.iItem = static_cast<int>(i);
+      item.pszText = const_cast<wchar_t*>(L"");
+      ListView_InsertItem(l, &item);
+    }
+    ::SendMessageW(l, WM_SETREDRAW, TRUE, 0);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const catalog::LinhaModulo& linha = lista[i];
+    auto& mostrada = linhasMostradas_[i];
+    mostrada.resize(catalog::kColunasLista.size() + 1);
+    for (std::size_t c = 0; c < catalog::kColunasLista.size(); ++c) {
+      std::wstring t = Largo(c == 0 ? linha.caption : linha.subitens[c - 1]);
+      if (t == mostrada[c]) continue;
+      ListView_SetItemText(l, static_cast<int>(i), static_cast<int>(c), t.data());
+      mostrada[c] = std::move(t);
+    }
+    const std::wstring marca = linha.marcado ? L"1" : L"0";
+    if (mostrada.back() != marca) {
+      ListView_SetCheckState(l, static_cast<UINT>(i), linha.marcado);
+      ListView_RedrawItems(l, static_cast<int>(i), static_cast<int>(i));
+      mostrada.back() = marca;
+    }
+  }
+  sincronizando_ = false;
+}
+
+LRESULT TFKOVADownload::desenhaLinha(NMLVCUSTOMDRAW& d) {
+  switch (d.nmcd.dwDrawStage) {
+    case CDDS_PREPAINT:
+      return CDRF_NOTIFYITEMDRAW;
+    case CDDS_ITEMPREPAINT: {
+      const auto i = static_cast<std::size_t>(d.nmcd.dwItemSpec);
+      if (i >= estado_.lista.Quantidade()) return CDRF_DODEFAULT;
+      const auto cores = estado_.lista.Cores(i);
+      d.clrText = Rgb(cores.texto);
+      d.clrTextBk = Rgb(cores.fundo);
+      return CDRF_NEWFONT;
+    }
+    default:
+      return CDRF_DODEFAULT;
+  }
+}
+
+// --- history --------------------------------------------------------------------
+
+void TFKOVADownload::btnLimpaMsgClick() {
+  historico_.clear();
+  defineTexto(kMemoMsg, "");
+}
+
+void TFKOVADownload::btnSalvaMsgClick() {
+  std::wstring arquivo = Largo(kNomeSalvaHistorico);
+  arquivo.resize(32768, L'\0');
+  const std::wstring filtro = Largo(kFiltroSalvaHistorico) + L'\0' + L"*.txt" + L'\0';
+  const std::wstring titulo = Largo(kTituloSalvaHistorico);
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = janela_;
+  ofn.lpstrFilter = filtro.c_str();
+  ofn.lpstrFile = arquivo.data();
+  ofn.nMaxFile = static_cast<DWORD>(arquivo.size());
+  ofn.lpstrTitle = titulo.c_str();
+  ofn.lpstrDefExt = L"txt";
+  ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
+  if (!::GetSaveFileNameW(&ofn)) return;
+  arquivo.resize(arquivo.find(L'\0'));
+  schedule::GravaLinhas(std::filesystem::path(arquivo), linhasHistorico());
+}
+
+// --- UI port --------------------------------------------------------------------
+
+// While the program ends nobody answers: the text goes to the history and the default button counts.
+platform::Resposta TFKOVADownload::caixaMensagem(const platform::Mensagem& m) {
+  if (!finalizando_) return MostraCaixa(m, janela_);
+  platform::SetMensagem(*this, m.texto, true);
+  return m.padrao;
+}
+
+void TFKOVADownload::adicionaHistorico(const std::string& linha) {
+  const HWND memo = controle(kMemoMsg);
+  const std::wstring t = (historico_.empty() ? L"" : L"\r\n") + Largo(TextoDeCaixa(linha, "\r\n"));
+  historico_.push_back(linha);
+  const auto fim = static_cast<WPARAM>(::GetWindowTextLengthW(memo));
+  ::SendMessageW(memo, EM_SETSEL, fim, static_cast<LPARAM>(fim));
+  ::SendMessageW(memo, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(t.c_str()));
+}
+
+void TFKOVADownload::defineStatus(const std::string& texto) { defineTexto(kLblStatus, texto); }
+
+void TFKOVADownload::defineBaixando(const std::string& texto) {
+  defineTexto(kLblBaixando, texto);
+  Oculta(controle(kLblBaixando), texto.empty(), TabCtrl_GetCurSel(controle(kPageControl1)) == kPaginaAtualizacao);
+}
+
+void TFKOVADownload::mostraAguarde(bool visivel) {
+  const HWND a = controle(kPAguarde);
+  Oculta(a, !visivel, TabCtrl_GetCurSel(controle(kPageControl1)) == kPaginaAtualizacao);
+  if (visivel) ::SetWindowPos(a, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ::UpdateWindow(a);
+}
+
+void TFKOVADownload::defineProgresso(platform::Barra barra, std::int64_t posicao, std::int64_t maximo) {
+  const HWND b = controle(barra == platform::Barra::Pro ? kPro : kProgressBar);
+  const auto faixa = EscalaBarra(posicao, maximo);
+  ::SendMessageW(b, PBM_SETRANGE32, 0, faixa ? faixa->maximo : 100);
+  ::SendMessageW(b, PBM_SETPOS, static_cast<WPARAM>(faixa ? faixa->posicao : 0), 0);
+}
+
+void TFKOVADownload::processMessages() {
+  atualizaLista();
+  MSG m;
+  while (!fim_ && ::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+    if (m.message == WM_QUIT) {
+      fim_ = true;
+      break;
+    }
+    despacha(m);
+  }
+}
+
+void TFKOVADownload::cursorOcupado(bool ocupado) {
+  ocupado_ = ocupado;
+  ::SetCursor(::LoadCursorW(nullptr, ocupado ? IDC_WAIT : IDC_ARROW));
+}
+
+// --- messages -------------------------------------------------------------------
+
+LRESULT CALLBACK TFKOVADownload::Procedimento(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  if (msg == WM_NCCREATE) {
+    auto* cs = reinterpret_cast<CREATESTRUCTW*>(l);
+    ::SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+    static_cast<TFKOVADownload*>(cs->lpCreateParams)->janela_ = h;
+  }
+  auto* janela = reinterpret_cast<TFKOVADownload*>(::GetWindowLongPtrW(h, GWLP_USERDATA));
+  if (!janela) return ::DefWindowProcW(h, msg, w, l);
+  // Nothing may escape into the system's code: errors reach the handler in force.
+  try {
+    return janela->trata(h, msg, w, l);
+  } catch (...) {
+    errors::TrataExcecaoAtual(*janela->tratador_);
+    return 0;
+  }
+}
+
+LRESULT TFKOVADownload::trata(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  switch (msg) {
+    case WM_COMMAND:
+      comando(LOWORD(w), HIWORD(w));
+      return 0;
+    case WM_NOTIFY:
+      return notifica(*reinterpret_cast<const NMHDR*>(l));
+    case WM_ACTIVATE:
+      if (LOWORD(w) != WA_INACTIVE) protegido([this] { FormActivate(); });
+      break;
+    case WM_SETCURSOR:
+      if (ocupado_) {
+        ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+        return TRUE;
+      }
+      break;
+    case WM_CTLCOLORSTATIC:
+      if (reinterpret_cast<HWND>(l) == controle(kPAguarde)) {
+        ::SetBkColor(reinterpret_cast<HDC>(w), kCorAguarde);
+        return reinterpret_cast<LRESULT>(fundoAguarde_);
+      }
+      break;
+    case WM_DPICHANGED: {
+      const RECT* r = reinterpret_cast<const RECT*>(l);
+      ::SetWindowPos(janela_, nullptr, r->left, r->top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      posiciona();
+      return 0;
+    }
+    case WM_CLOSE:
+      fecha();
+      return 0;
+    case WM_DESTROY:
+      FormDestroy();
+      ::SetWindowLongPtrW(h, GWLP_USERDATA, 0);
+      janela_ = nullptr;
+      ::PostQuitMessage(0);
+      return 0;
+    default:
+      break;
+  }
+  return ::DefWindowProcW(h, msg, w, l);
+}
+
+void TFKOVADownload::comando(int id, int notificacao) {
+  switch (id) {
+    case kBTNVERIFICA:
+      if (notificacao == BN_CLICKED) executaOperacao(acoes_.verifica);
+      break;
+    case kBTNDOWNLOAD:
+      if (notificacao == BN_CLICKED) executaOperacao(acoes_.download);
+      break;
+    case kBtnSair:
+      if (notificacao == BN_CLICKED) ::PostMessageW(janela_, WM_CLOSE, 0, 0);
+      break;
+    case kBtnSalvaMsg:
+      if (notificacao == BN_CLICKED) protegido([this] { btnSalvaMsgClick(); });
+      break;
+    case kBtnLimpaMsg:
+      if (notificacao == BN_CLICKED) protegido([this] { btnLimpaMsgClick(); });
+      break;
+    case kCboServer:
+      if (notificacao == CBN_SELCHANGE)
+        protegido([this] {
+          EscolheServidor(estado_, static_cast<int>(::SendMessageW(controle(kCboServer), CB_GETCURSEL, 0, 0)));
+        });
+      break;
+    default:
+      break;
+  }
+}
+
+LRESULT TFKOVADownload::notifica(const NMHDR& n) {
+  if (n.idFrom == kPageControl1 && n.code == TCN_SELCHANGE) {
+    mostraPagina(TabCtrl_GetCurSel(n.hwndFrom));
+    return 0;
+  }
+  if (n.idFrom != kLista) return 0;
+  if (n.code == NM_CUSTOMDRAW) return desenhaLinha(*reinterpret_cast<NMLVCUSTOMDRAW*>(const_cast<NMHDR*>(&n)));
+  if (n.code == LVN_ITEMCHANGED && !sincronizando_) {
+    // A tick by the user: the row and its colours follow.
+    const auto& v = reinterpret_cast<const NMLISTVIEW&>(n);
+    const auto i = static_cast<std::size_t>(v.iItem);
+    if (v.iItem < 0 || i >= estado_.lista.Quantidade() || !(v.uChanged & LVIF_STATE)) return 0;
+    if (((v.uNewState ^ v.uOldState) & LVIS_STATEIMAGEMASK) == 0) return 0;
+    const bool marcado = ListView_GetCheckState(n.hwndFrom, static_cast<UINT>(v.iItem)) != 0;
+    estado_.lista[i].marcado = marcado;
+    if (i < linhasMostradas_.size() && !linhasMostradas_[i].empty()) linhasMostradas_[i].back() = marcado ? L"1" : L"0";
+    ListView_RedrawItems(n.hwndFrom, v.iItem, v.iItem);
+  }
+  return 0;
+}
+
+}  // namespace kova::win

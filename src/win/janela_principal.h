@@ -1,0 +1,126 @@
+#pragma once
+// The main window TFKOVADownload drawn with the Win32 API: a view over the core
+// that implements the UI port, over the same shared view logic as the Qt view.
+#include "platform/windows/sistema.h"
+// clang-format off
+#include <commctrl.h>
+// clang-format on
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/visao/dependencias.h"
+#include "errors/app_exception.h"
+#include "install/estado_atualizador.h"
+#include "platform/ui_port.h"
+#include "win/controles.h"
+
+namespace kova::win {
+
+class TFKOVADownload : public platform::PortaUI, public errors::TratadorExcecao {
+ public:
+  TFKOVADownload(install::EstadoAtualizador& estado, app::Dependencias dep, app::Acoes acoes = {});
+  ~TFKOVADownload() override;
+  TFKOVADownload(const TFKOVADownload&) = delete;
+  TFKOVADownload& operator=(const TFKOVADownload&) = delete;
+
+  HWND handle() const { return janela_; }
+  // The launch authorization refused this start: the application must end.
+  bool inicioRecusado() const { return recusada_; }
+  // Shows the window and serves its messages until it is closed.
+  void executa();
+
+  void HabilitaControles(bool idle);
+  // Settings controls -> state (before every operation); the rows changed.
+  void paraEstado();
+  void atualizaLista();
+  std::vector<std::string> linhasHistorico() const { return historico_; }
+
+  // --- UI port ----------------------------------------------------------------
+  platform::Resposta caixaMensagem(const platform::Mensagem& m) override;
+  void adicionaHistorico(const std::string& linha) override;
+  void mostraBalao(const std::string&) override {}  // no tray icon in this view
+  void defineStatus(const std::string& texto) override;
+  void defineBaixando(const std::string& texto) override;
+  void mostraAguarde(bool visivel) override;
+  void defineProgresso(platform::Barra barra, std::int64_t posicao, std::int64_t maximo) override;
+  void processMessages() override;
+  void cursorOcupado(bool ocupado) override;
+
+  void AppException(const std::exception& e) override { tratador_->AppException(e); }
+
+ private:
+  // A control, where it sits at 96 dots per inch and on which page (-1: every page).
+  struct Item {
+    HWND hwnd;
+    RECT area;
+    int pagina;
+  };
+
+  static LRESULT CALLBACK Procedimento(HWND h, UINT msg, WPARAM w, LPARAM l);
+  LRESULT trata(HWND h, UINT msg, WPARAM w, LPARAM l);
+  void comando(int id, int notificacao);
+  LRESULT notifica(const NMHDR& n);
+  // Passes one message on (dialog keys, Alt+F12, then the window procedure).
+  void despacha(MSG& m);
+
+  HWND cria(const wchar_t* classe, const std::string& texto, DWORD estilo, int id, RECT area, int pagina,
+            DWORD estiloEstendido = 0);
+  void montaJanela();
+  void montaPaginaAtualizacao();
+  void montaPaginaHistorico();
+  void montaLista();
+  void posiciona();  // every control at the window's DPI, with its fonts
+  void mostraPagina(int pagina);
+  HWND controle(int id) const { return ::GetDlgItem(janela_, id); }
+  std::string texto(int id) const;
+  void defineTexto(int id, const std::string& texto);
+  bool marcada(int id) const;
+  void marca(int id, bool marcada);
+
+  void FormCreate();
+  void FormShow();
+  void FormActivate();
+  bool FormCloseQuery();
+  void FormClose();
+  void FormDestroy();
+  void fecha();  // WM_CLOSE
+  void doEstado();
+  void aplicaPastas(const std::string& pasta, const std::string& esquema);
+  void executaOperacao(const std::function<void()>& operacao);
+  void alternaBeta();
+  void btnSalvaMsgClick();
+  void btnLimpaMsgClick();
+  LRESULT desenhaLinha(NMLVCUSTOMDRAW& d);
+  template <typename F>
+  void protegido(F&& f) {
+    errors::Protegido(*tratador_, std::forward<F>(f));
+  }
+
+  install::EstadoAtualizador& estado_;
+  app::Dependencias dep_;
+  app::Acoes acoes_;
+  std::unique_ptr<errors::TratadorAplicacao> tratadorProprio_;
+  errors::TratadorAplicacao* tratador_;
+  errors::TratadorAplicacao::Exibe exibeAnterior_;
+  HWND janela_ = nullptr;
+  std::vector<Item> itens_;
+  std::map<std::string, HWND> porNome_;  // the controls HabilitaControles names
+  HFONT fonte_ = nullptr;
+  HFONT fonteNegrito_ = nullptr;
+  HBRUSH fundoAguarde_ = nullptr;
+  // The rows as the list shows them: cells and ticks, to update only what changed.
+  std::vector<std::vector<std::wstring>> linhasMostradas_;
+  bool sincronizando_ = false;
+  std::vector<std::string> historico_;
+  bool mostrada_ = false;
+  bool destruida_ = false;
+  bool recusada_ = false;
+  bool ocupado_ = false;
+  bool finalizando_ = false;
+  bool fim_ = false;  // WM_QUIT seen
+};
+
+}  // namespace kova::win

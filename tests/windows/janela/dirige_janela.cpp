@@ -1,0 +1,197 @@
+// Drives renovador.exe's window from another process, as a user would, through
+// window messages: finds the window, reads its controls, clicks "Verificar
+// Atualizações" and "Efetuar Downloads", answers the message boxes and closes
+// it. What it sees goes to standard output, one fact a line, for
+// scripts/test-windows.sh to check; it ends with 0 when every step completed.
+//
+// Usage: kova-dirige-janela [--captura]   (--captura: stops after the check,
+// with the window open, and waits for a line on standard input before closing)
+#include <cstdio>
+#include <iostream>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "platform/windows/sistema.h"
+// clang-format off
+#include <commctrl.h>
+// clang-format on
+#include "win/controles.h"
+
+namespace {
+
+using kova::platform::windows::Estreito;
+using namespace kova::win;
+using namespace std::chrono_literals;
+
+// Long enough for a run under a loaded Wine; the script's own timeout is the real bound.
+constexpr int kEsperas = 6000;  // x 50 ms
+constexpr auto kPasso = 50ms;
+
+HWND janela = nullptr;
+DWORD processo = 0;
+
+[[noreturn]] void Falha(const std::string& motivo) {
+  std::printf("falha: %s\n", motivo.c_str());
+  std::fflush(stdout);
+  std::exit(1);
+}
+
+std::string Texto(HWND h) {
+  wchar_t t[8192];
+  const LRESULT n = ::SendMessageW(h, WM_GETTEXT, std::size(t), reinterpret_cast<LPARAM>(t));
+  return Estreito(std::wstring(t, static_cast<std::size_t>(n)));
+}
+
+HWND ControleDe(int id) { return ::GetDlgItem(janela, id); }
+
+template <typename Condicao>
+void Espera(const char* oque, Condicao c) {
+  for (int i = 0; i < kEsperas; ++i) {
+    if (c()) return;
+    std::this_thread::sleep_for(kPasso);
+  }
+  Falha(std::string("esperando ") + oque);
+}
+
+bool Livre() { return ::IsWindowEnabled(ControleDe(kBTNVERIFICA)) && ::IsWindowEnabled(ControleDe(kBTNDOWNLOAD)); }
+
+int Marcadas() {
+  const HWND l = ControleDe(kLista);
+  const int n = static_cast<int>(::SendMessageW(l, LVM_GETITEMCOUNT, 0, 0));
+  int marcadas = 0;
+  for (int i = 0; i < n; ++i)
+    if (((::SendMessageW(l, LVM_GETITEMSTATE, static_cast<WPARAM>(i), LVIS_STATEIMAGEMASK) >> 12) - 1) == 1) ++marcadas;
+  return marcadas;
+}
+
+// The process's message boxes now on screen.
+std::set<HWND> Caixas() {
+  std::set<HWND> r;
+  ::EnumWindows(
+      [](HWND h, LPARAM l) -> BOOL {
+        wchar_t classe[64];
+        DWORD pid = 0;
+        ::GetWindowThreadProcessId(h, &pid);
+        if (pid == processo && ::IsWindowVisible(h) && ::GetClassNameW(h, classe, 64) &&
+            std::wstring(classe) == L"#32770")
+          reinterpret_cast<std::set<HWND>*>(l)->insert(h);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&r));
+  return r;
+}
+
+// The box's default button: the one drawn as default (what Enter presses).
+int BotaoPadrao(HWND caixa) {
+  for (int id : {IDOK, IDYES, IDNO, IDCANCEL}) {
+    const HWND b = ::GetDlgItem(caixa, id);
+    if (b && (::GetWindowLongW(b, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) return id;
+  }
+  const LRESULT padrao = ::SendMessageW(caixa, DM_GETDEFID, 0, 0);
+  return HIWORD(padrao) == DC_HASDEFID ? LOWORD(padrao) : IDOK;
+}
+
+// One line per box: caption, text, button texts, default button.
+void Descreve(HWND caixa) {
+  std::string botoes;
+  for (int id : {IDOK, IDYES, IDNO, IDCANCEL})
+    if (const HWND b = ::GetDlgItem(caixa, id)) botoes += (botoes.empty() ? "" : "|") + Texto(b);
+  const HWND b = ::GetDlgItem(caixa, BotaoPadrao(caixa));
+  std::string texto = Texto(::GetDlgItem(caixa, 0xFFFF));
+  for (std::size_t i; (i = texto.find("\r\n")) != std::string::npos;) texto.replace(i, 2, " ");
+  std::printf("caixa: %s | %s | %s | padrão %s\n", Texto(caixa).c_str(), texto.c_str(), botoes.c_str(),
+              b ? Texto(b).c_str() : "-");
+  std::fflush(stdout);
+}
+
+void Responde(HWND caixa, int id) {
+  ::PostMessageW(caixa, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(caixa, id)));
+}
+
+void RespondePadrao(HWND caixa) { Responde(caixa, BotaoPadrao(caixa)); }
+
+void Clica(int id) { ::PostMessageW(ControleDe(id), BM_CLICK, 0, 0); }
+
+// Clicks a button that starts a run and waits for its end. The first box of
+// the run is held while the window is asked to close (the run is still going:
+// the window asks first); every box is answered with its default button.
+void Executa(int botao, bool pedeFechar) {
+  const std::string antes = Texto(ControleDe(kMemoMsg));
+  Clica(botao);
+  std::set<HWND> vistas;
+  HWND retida = nullptr;
+  bool fechamentoPedido = false;
+  bool transferenciaVista = false;
+  Espera("o fim da execução", [&] {
+    // A transfer's progress window, when the poll catches one (small files go fast).
+    if (const HWND t = ::FindWindowW(L"KovaTransferencia", nullptr); t && !transferenciaVista) {
+      const std::string titulo = Texto(t);  // empty while the window is still being made
+      transferenciaVista = !titulo.empty();
+      if (transferenciaVista) std::printf("transferência: %s\n", titulo.c_str());
+      std::fflush(stdout);
+    }
+    for (HWND c : Caixas()) {
+      if (vistas.count(c)) continue;
+      vistas.insert(c);
+      Descreve(c);
+      if (pedeFechar && !fechamentoPedido) {
+        fechamentoPedido = true;
+        retida = c;
+        ::PostMessageW(janela, WM_CLOSE, 0, 0);
+        continue;
+      }
+      RespondePadrao(c);
+      if (retida && c != retida) RespondePadrao(std::exchange(retida, nullptr));
+    }
+    // In this order: the run writes its history only after turning the buttons
+    // off, so buttons on after a new history line mean the run has ended.
+    const bool comecou = Texto(ControleDe(kMemoMsg)) != antes;
+    return comecou && Livre() && !retida && Caixas().empty();
+  });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool captura = argc > 1 && std::string(argv[1]) == "--captura";
+  Espera("a janela", [] { return (janela = ::FindWindowW(kClasseJanela, nullptr)) != nullptr; });
+  ::GetWindowThreadProcessId(janela, &processo);
+  Espera("a lista", [] { return ::SendMessageW(ControleDe(kLista), LVM_GETITEMCOUNT, 0, 0) > 0; });
+  std::printf("título: %s\n", Texto(janela).c_str());
+  const std::pair<const char*, int> controles[] = {{"BTNVERIFICA", kBTNVERIFICA}, {"BTNDOWNLOAD", kBTNDOWNLOAD},
+                                                   {"btnSair", kBtnSair},         {"lblVrs", kLblVrs},
+                                                   {"RzGroup2", kRzGroup2},       {"RzGroup3", kRzGroup3}};
+  for (const auto& [nome, id] : controles) std::printf("%s: %s\n", nome, Texto(ControleDe(id)).c_str());
+  std::printf("linhas antes: %d\n", static_cast<int>(::SendMessageW(ControleDe(kLista), LVM_GETITEMCOUNT, 0, 0)));
+  std::fflush(stdout);
+
+  Executa(kBTNVERIFICA, false);
+  std::printf("verificação: %d linhas, %d marcadas\n",
+              static_cast<int>(::SendMessageW(ControleDe(kLista), LVM_GETITEMCOUNT, 0, 0)), Marcadas());
+  std::fflush(stdout);
+  if (captura) {
+    std::printf("pronto para a captura\n");
+    std::fflush(stdout);
+    std::string linha;
+    std::getline(std::cin, linha);
+  } else {
+    Executa(kBTNDOWNLOAD, true);
+    std::printf("download: %d marcadas\n", Marcadas());
+    std::printf("histórico:\n%s\n", Texto(ControleDe(kMemoMsg)).c_str());
+  }
+  std::fflush(stdout);
+  ::PostMessageW(janela, WM_CLOSE, 0, 0);
+  std::set<HWND> vistas;
+  Espera("o fim da janela", [&] {
+    for (HWND c : Caixas())
+      if (vistas.insert(c).second) {
+        Descreve(c);
+        RespondePadrao(c);
+      }
+    return !::IsWindow(janela);
+  });
+  std::printf("janela fechada\n");
+  return 0;
+}
