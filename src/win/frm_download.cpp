@@ -22,18 +22,20 @@ int Escala(int v, UINT dpi) { return ::MulDiv(v, static_cast<int>(dpi), 96); }
 
 }  // namespace
 
-JanelaTransferencia::JanelaTransferencia(HWND dono, const char* titulo, SIZE tamanho) : dono_(dono) {
+JanelaTransferencia::JanelaTransferencia(HWND dono, const char* titulo, SIZE tamanho, const wchar_t* classe)
+    : dono_(dono) {
   const HINSTANCE instancia = ::GetModuleHandleW(nullptr);
+  if (!classe) classe = kClasse;
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
-  if (!::GetClassInfoExW(instancia, kClasse, &wc)) {
+  if (!::GetClassInfoExW(instancia, classe, &wc)) {
     wc = {};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = &JanelaTransferencia::Procedimento;
     wc.hInstance = instancia;
     wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = kClasse;
+    wc.lpszClassName = classe;
     if (!::RegisterClassExW(&wc))
       throw errors::Erro("Não foi possível registrar a janela: " + platform::windows::TextoErro(::GetLastError()));
   }
@@ -47,7 +49,7 @@ JanelaTransferencia::JanelaTransferencia(HWND dono, const char* titulo, SIZE tam
   ::GetMonitorInfoW(::MonitorFromWindow(dono, MONITOR_DEFAULTTOPRIMARY), &mi);
   const RECT& a = mi.rcWork;
   const int largura = r.right - r.left, altura = r.bottom - r.top;
-  janela_ = ::CreateWindowExW(WS_EX_DLGMODALFRAME, kClasse, Largo(titulo).c_str(), kEstilo,
+  janela_ = ::CreateWindowExW(WS_EX_DLGMODALFRAME, classe, Largo(titulo).c_str(), kEstilo,
                               a.left + ((a.right - a.left) - largura) / 2, a.top + ((a.bottom - a.top) - altura) / 2,
                               largura, altura, dono, nullptr, instancia, this);
   if (!janela_)
@@ -106,6 +108,9 @@ LRESULT CALLBACK JanelaTransferencia::Procedimento(HWND h, UINT msg, WPARAM w, L
     j->temporizador();
     return 0;
   }
+  if (j && msg == WM_CTLCOLORSTATIC)
+    if (const HBRUSH b = j->cores(reinterpret_cast<HDC>(w), reinterpret_cast<HWND>(l)))
+      return reinterpret_cast<LRESULT>(b);
   if (msg == WM_CLOSE) return 0;  // only the transfer closes it
   return ::DefWindowProcW(h, msg, w, l);
 }

@@ -10,7 +10,7 @@
 
 namespace kova::win {
 
-// A progress window over `dono`, which stays disabled while it is shown.
+// A small window over `dono` (progress, a command's output), which stays disabled while it is shown.
 class JanelaTransferencia {
  public:
   JanelaTransferencia(const JanelaTransferencia&) = delete;
@@ -18,7 +18,8 @@ class JanelaTransferencia {
   HWND handle() const { return janela_; }
 
  protected:
-  JanelaTransferencia(HWND dono, const char* titulo, SIZE tamanho);
+  // `classe`: the window class, when not the transfer windows' own.
+  JanelaTransferencia(HWND dono, const char* titulo, SIZE tamanho, const wchar_t* classe = nullptr);
   virtual ~JanelaTransferencia();
   // A control at its 96-dpi rectangle.
   HWND cria(const wchar_t* classe, const std::string& texto, DWORD estilo, int id, RECT area);
@@ -27,6 +28,8 @@ class JanelaTransferencia {
   void redesenha() { ::UpdateWindow(janela_); }
   virtual void comando(int /*id*/) {}
   virtual void temporizador() {}
+  // The colours of a static or read-only control; none: the system's.
+  virtual HBRUSH cores(HDC /*dc*/, HWND /*controle*/) { return nullptr; }
 
   HWND dono_;
   HWND janela_ = nullptr;
