@@ -4,37 +4,31 @@
 #include <exception>
 #include <filesystem>
 
-#include "platform/windows/sistema.h"
 #include "schedule/criptografa.h"
+#include "win/janela_sobre_dono.h"
 
 namespace kova::win {
 
-class TfrmAutenticaUsuarioWindows {
+class TfrmAutenticaUsuarioWindows : private JanelaSobreDono {
  public:
   // Opens with what KOVA.INI holds.
   TfrmAutenticaUsuarioWindows(std::filesystem::path kovaIni, schedule::TEvCriptografa& crip, HWND dono);
-  ~TfrmAutenticaUsuarioWindows();
-  TfrmAutenticaUsuarioWindows(const TfrmAutenticaUsuarioWindows&) = delete;
-  TfrmAutenticaUsuarioWindows& operator=(const TfrmAutenticaUsuarioWindows&) = delete;
 
-  // Shown until "&Salvar" (which writes), "Sai&r" or the close box.
+  // Shown until "&Salvar" (which writes; its error is raised here), "Sai&r"
+  // or the close box.
   void executa();
 
  private:
-  static LRESULT CALLBACK Procedimento(HWND h, UINT msg, WPARAM w, LPARAM l);
-  HWND cria(const wchar_t* classe, const char* texto, DWORD estilo, int id, RECT area);
+  void comando(int id) override;
+  void fechar() override { fechada_ = true; }
   // Enter and Down move to the next control, Up to the previous one.
-  bool tecla(const MSG& m);
+  bool tecla(const MSG& m) override;
   void btnSalvaClick();
 
   std::filesystem::path kovaIni_;
   schedule::TEvCriptografa& crip_;
-  HWND dono_;
-  HWND janela_ = nullptr;
-  HFONT fonte_ = nullptr;
-  UINT dpi_ = 96;
   bool fechada_ = false;
-  std::exception_ptr erro_;  // of "&Salvar", raised by executa
+  std::exception_ptr erro_;
 };
 
 }  // namespace kova::win

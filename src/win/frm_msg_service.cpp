@@ -8,7 +8,7 @@
 
 #include "app/visao/agenda.h"
 #include "win/controles.h"
-#include "win/frm_download.h"
+#include "win/janela_sobre_dono.h"
 
 namespace kova::win {
 
@@ -32,9 +32,9 @@ std::wstring LinhasDoWindows(const std::string& texto) {
 }  // namespace
 
 // The window: wide enough for the scripts' 64-character banner lines.
-class TfrmMsgService::Janela : public JanelaTransferencia {
+class TfrmMsgService::Janela : public JanelaSobreDono {
  public:
-  explicit Janela(HWND dono) : JanelaTransferencia(dono, "", {488, 226}, kClasseMsgService) {
+  explicit Janela(HWND dono) : JanelaSobreDono(dono, "", {488, 226}, kClasseMsgService) {
     cria(PROGRESS_CLASSW, "", 0, kEvGauge1, {4, 4, 484, 20});
     const HWND memo =
         cria(WC_EDITW, "",
@@ -65,18 +65,7 @@ class TfrmMsgService::Janela : public JanelaTransferencia {
     ::ShowWindow(fechar, SW_SHOW);
     ::SetFocus(fechar);
     fechada_ = false;
-    MSG m;
-    while (!fechada_) {
-      const BOOL r = ::GetMessageW(&m, nullptr, 0, 0);
-      if (r <= 0) {
-        if (r == 0) ::PostQuitMessage(static_cast<int>(m.wParam));
-        break;
-      }
-      if (!::IsDialogMessageW(janela_, &m)) {
-        ::TranslateMessage(&m);
-        ::DispatchMessageW(&m);
-      }
-    }
+    serveAte(fechada_);
   }
 
   // A moment to read the output, with the window's messages served.
