@@ -29,6 +29,8 @@ constexpr int kPaginaHistorico = 2;
 constexpr int kTodas = -1;
 constexpr int kMargem = 2;
 constexpr UINT_PTR kTimerAg = 1;
+constexpr UINT_PTR kTimerAnimacao = 2;
+constexpr int kQuadrosBandeja = 4;
 constexpr UINT kMensagemBandeja = WM_APP + 10;
 constexpr UINT kIdBandeja = 1;
 
@@ -49,6 +51,44 @@ std::string TextoDoItem(HWND combo, LRESULT i) {
   ::SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(t.data()));
   t.resize(t.size() - 1);
   return Estreito(t);
+}
+
+// One frame of the busy tray icon: a disc whose arc turns.
+HICON IconeAnimado(int quadro) {
+  const int t = ::GetSystemMetrics(SM_CXSMICON);
+  const HDC tela = ::GetDC(nullptr);
+  const HDC dc = ::CreateCompatibleDC(tela);
+  const HBITMAP cor = ::CreateCompatibleBitmap(tela, t, t);
+  const HBITMAP mascara = ::CreateBitmap(t, t, 1, 1, nullptr);
+  ::ReleaseDC(nullptr, tela);
+  const RECT r{0, 0, t, t};
+  const auto desenha = [&](HBITMAP alvo, COLORREF fundo, COLORREF disco, COLORREF arco) {
+    const HGDIOBJ antes = ::SelectObject(dc, alvo);
+    const HBRUSH f = ::CreateSolidBrush(fundo), d = ::CreateSolidBrush(disco);
+    ::FillRect(dc, &r, f);
+    ::SelectObject(dc, d);
+    ::SelectObject(dc, ::GetStockObject(NULL_PEN));
+    ::Ellipse(dc, 0, 0, t, t);
+    const HPEN caneta = ::CreatePen(PS_SOLID, std::max(2, t / 8), arco);
+    ::SelectObject(dc, caneta);
+    // The arc's gap turns by a quarter at each frame.
+    const int c = t / 2, raio = t / 4;
+    const POINT fim[] = {{c + raio, c}, {c, c - raio}, {c - raio, c}, {c, c + raio}};
+    const POINT& a = fim[quadro % 4];
+    const POINT& b = fim[(quadro + 1) % 4];
+    ::Arc(dc, c - raio, c - raio, c + raio, c + raio, b.x, b.y, a.x, a.y);
+    ::SelectObject(dc, antes);
+    for (HGDIOBJ o : {static_cast<HGDIOBJ>(f), static_cast<HGDIOBJ>(d), static_cast<HGDIOBJ>(caneta)})
+      ::DeleteObject(o);
+  };
+  desenha(cor, RGB(0, 0, 0), RGB(30, 90, 160), RGB(247, 222, 156));
+  desenha(mascara, RGB(255, 255, 255), RGB(0, 0, 0), RGB(0, 0, 0));
+  ICONINFO ii{TRUE, 0, 0, mascara, cor};
+  const HICON icone = ::CreateIconIndirect(&ii);
+  ::DeleteObject(cor);
+  ::DeleteObject(mascara);
+  ::DeleteDC(dc);
+  return icone;
 }
 
 void ApagaFonte(HFONT& f) {
@@ -79,6 +119,7 @@ TFKOVADownload::~TFKOVADownload() {
   for (HFONT* f : {&fonte_, &fonteNegrito_}) ApagaFonte(*f);
   ::DeleteObject(fundoAguarde_);
   if (icone_) ::DestroyIcon(icone_);
+  for (HICON q : quadros_) ::DestroyIcon(q);
   // Errors after this point have no window to show them in.
   tratador_->conecta(std::move(exibeAnterior_));
 }
@@ -542,6 +583,7 @@ void TFKOVADownload::HabilitaControles(bool idle) {
     if (!::GetPropW(controle(id), L"kova.oculto")) ::EnableWindow(controle(id), idle);
   agenda_->habilita(!idle);
   ::EnableWindow(controle(kBtnSair), TRUE);
+  animaBandeja(!idle && agenda_->instalada());
 }
 
 void TFKOVADownload::executaOperacao(const std::function<void()>& operacao) {
@@ -742,6 +784,10 @@ LRESULT TFKOVADownload::trata(HWND h, UINT msg, WPARAM w, LPARAM l) {
     case WM_TIMER:
       if (w == kTimerAg)
         protegido([this] { agenda_->TimerAgTimer(estado_.EmUso, [this] { executaOperacao(acoes_.agendado); }); });
+      if (w == kTimerAnimacao && !quadros_.empty()) {
+        quadro_ = (quadro_ + 1) % quadros_.size();
+        defineIconeBandeja(quadros_[quadro_]);
+      }
       return 0;
     case kMensagemBandeja:
       if (l == WM_LBUTTONDBLCLK) protegido([this] { Abrir(); });
@@ -749,6 +795,7 @@ LRESULT TFKOVADownload::trata(HWND h, UINT msg, WPARAM w, LPARAM l) {
       return 0;
     case WM_DESTROY:
       ::KillTimer(h, kTimerAg);
+      ::KillTimer(h, kTimerAnimacao);
       mostraBandeja(false);
       FormDestroy();
       ::SetWindowLongPtrW(h, GWLP_USERDATA, 0);
@@ -908,6 +955,31 @@ void TFKOVADownload::mostraBandeja(bool visivel) {
   d.hIcon = icone_;
   ::lstrcpynW(d.szTip, Largo(kDicaBandeja).c_str(), static_cast<int>(std::size(d.szTip)));
   bandeja_ = ::Shell_NotifyIconW(NIM_ADD, &d) != FALSE;
+}
+
+void TFKOVADownload::defineIconeBandeja(HICON icone) {
+  if (!bandeja_) return;
+  NOTIFYICONDATAW d{};
+  d.cbSize = sizeof d;
+  d.hWnd = janela_;
+  d.uID = kIdBandeja;
+  d.uFlags = NIF_ICON;
+  d.hIcon = icone;
+  ::Shell_NotifyIconW(NIM_MODIFY, &d);
+}
+
+// Idle: the first icon again.
+void TFKOVADownload::animaBandeja(bool animar) {
+  if (!janela_) return;
+  if (!animar) {
+    ::KillTimer(janela_, kTimerAnimacao);
+    quadro_ = 0;
+    defineIconeBandeja(icone_);
+    return;
+  }
+  if (quadros_.empty())
+    for (int q = 0; q < kQuadrosBandeja; ++q) quadros_.push_back(IconeAnimado(q));
+  ::SetTimer(janela_, kTimerAnimacao, 250, nullptr);
 }
 
 // A balloon of a hidden tray icon is not seen: the history has the text.

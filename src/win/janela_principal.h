@@ -156,6 +156,11 @@ class TFKOVADownload : public platform::PortaUI, public errors::TratadorExcecao,
   std::unique_ptr<app::visao::PaginaAgenda> agenda_;
   bool bandeja_ = false;  // the tray icon is there
   HICON icone_ = nullptr;
+  // The tray icon's frames while a run is busy (a turning arc), and the one shown.
+  std::vector<HICON> quadros_;
+  std::size_t quadro_ = 0;
+  void animaBandeja(bool animar);
+  void defineIconeBandeja(HICON icone);
   std::function<void()> atende_;
 };
 
