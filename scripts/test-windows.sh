@@ -9,7 +9,7 @@
 # Linux tools (kova-publica, kova-gera-pe) of KOVA_LINUX_BUILD (default
 # build/test). KOVA_WINDOWS_NUCLEO=0 leaves out the core's test programs. With
 # --captura FILE.png only the window runs, and its picture after the check is
-# written to FILE.png (the README's).
+# written to FILE.png (the README's), and of the schedule page to FILE_agenda.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -184,14 +184,18 @@ if [ -n "$CAPTURA" ]; then
   # The driver stops after the check; the window's own rectangle is cut from the screen.
   coproc DIRIGE { timeout 600 wine "$WIN/tests/windows/kova-dirige-janela.exe" --captura 2>&1; }
   while IFS= read -r linha <&"${DIRIGE[0]}"; do
+    linha=${linha%$'\r'}
     printf '%s\n' "$linha" >>"$E2E/janela.txt"
     case $linha in
-    "pronto para a captura"*)
+    "pronto para a captura "*)
       area=$(xwininfo -root -tree | sed -n 's/.*"KOVA 8\.0 - .*: (.*)  *\([0-9]*\)x\([0-9]*\)+\([0-9]*\)+\([0-9]*\) .*/\3 \4 \1 \2/p' | head -n 1)
       xwd -root -silent >"$E2E/tela.xwd"
       # shellcheck disable=SC2086  # x y width height
-      $PY "$ROOT/tools/captura/xwd_png.py" "$E2E/tela.xwd" "$CAPTURA" $area
-      echo "test-windows: captura em $CAPTURA ($area)"
+      # The first page to FILE.png, the schedule page beside it (FILE_agenda.png).
+      arquivo=$CAPTURA
+      [ "${linha#pronto para a captura }" = atualizacao ] || arquivo=${CAPTURA%.png}_${linha#pronto para a captura }.png
+      $PY "$ROOT/tools/captura/xwd_png.py" "$E2E/tela.xwd" "$arquivo" $area
+      echo "test-windows: captura em $arquivo ($area)"
       echo >&"${DIRIGE[1]}"
       ;;
     esac

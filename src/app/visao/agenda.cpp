@@ -52,6 +52,7 @@ void PaginaAgenda::MostraAgenda() {
     }
   }
   mostrando_ = false;
+  listasCheias_ = true;
 }
 
 void PaginaAgenda::TransfereAgenda() {
@@ -108,8 +109,10 @@ void PaginaAgenda::aplicaAgendaInstalada(ModoAgenda modo) {
 }
 
 // The ticks on screen go to KOVA.INI first; installing the autostart comes after.
+// The start-up switches install before the lists are filled: the schedule goes
+// as stored then.
 void PaginaAgenda::btnInstalarClick() {
-  TransfereAgenda();
+  if (listasCheias_) TransfereAgenda();
   GravaAgenda();
   confdb_->carregaConf();
   const auto modo = vista_.tipoAgenda() == kTipoServico ? ModoAgenda::Servico : ModoAgenda::Aplicacao;

@@ -104,6 +104,7 @@ class PaginaAgenda {
   ModoAgenda modo_ = ModoAgenda::Nenhum;
   bool iniciaOculta_ = false;
   bool mostrando_ = false;
+  bool listasCheias_ = false;  // MostraAgenda has run
   bool emUso_ = false;
 };
 

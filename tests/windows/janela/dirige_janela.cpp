@@ -9,7 +9,8 @@
 //
 // Usage: kova-dirige-janela [--captura | --bandeja]
 //   --captura: stops after the check, with the window open, and waits for a
-//              line on standard input before closing;
+//              line on standard input; then the same on the "Agendamento"
+//              page, before closing;
 //   --bandeja: a window started in the tray (application mode installed):
 //              "&Abrir" shows it, the schedule is removed, the close ends it.
 #include <cstdio>
@@ -298,10 +299,19 @@ int main(int argc, char** argv) {
               static_cast<int>(::SendMessageW(ControleDe(kLista), LVM_GETITEMCOUNT, 0, 0)), Marcadas());
   std::fflush(stdout);
   if (captura) {
-    std::printf("pronto para a captura\n");
-    std::fflush(stdout);
-    std::string linha;
-    std::getline(std::cin, linha);
+    const auto pronto = [](const char* pagina) {
+      std::printf("pronto para a captura %s\n", pagina);
+      std::fflush(stdout);
+      std::string linha;
+      std::getline(std::cin, linha);
+    };
+    pronto("atualizacao");
+    // The "Agendamento" tab clicked where it lies (the second, at 96 dpi).
+    const HWND abas = ControleDe(kPageControl1);
+    ::PostMessageW(abas, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(130, 10));
+    ::PostMessageW(abas, WM_LBUTTONUP, 0, MAKELPARAM(130, 10));
+    Espera("a página de agenda", [] { return ::IsWindowVisible(ControleDe(kLvHora)) != 0; });
+    pronto("agenda");
   } else {
     Executa(kBTNDOWNLOAD, true);
     std::printf("download: %d marcadas\n", Marcadas());
