@@ -9,7 +9,7 @@
 # Linux tools (kova-publica, kova-gera-pe) of KOVA_LINUX_BUILD (default
 # build/test). KOVA_WINDOWS_NUCLEO=0 leaves out the core's test programs. With
 # --captura FILE.png only the window runs, and its picture after the check is
-# written to FILE.png (the README's).
+# written to FILE.png (the README's), and of the schedule page to FILE_agenda.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -161,21 +161,41 @@ timeout 120 wine "$EXE" --nada >/dev/null 2>"$TMP/uso" || codigo=$?
 # download installs them; its boxes (the missing fbclient.dll, and "em uso"
 # when a close is asked during the run, answered "Não") show their captions,
 # Portuguese buttons and default button; the close keeps the settings and
-# the history.
+# the history. A program of the suite asks the window for authorization
+# through its message window (class TFKOVADownload). The schedule page then
+# meets the missing service program and installs application mode: the Run
+# value names the updater, the close only hides the window, a peer's message
+# brings it back, "&Finalizar" ends it; the next start is in the tray, and
+# removes the schedule again.
 (cd "$INST_JANELA" && timeout 600 wine "$INST_JANELA/renovador.exe") >"$E2E/renovador-janela.txt" 2>&1 &
 janela=$!
+if [ -z "$CAPTURA" ]; then
+  for _ in $(seq 120); do
+    codigo=0
+    timeout 60 wine "$WIN/tools/mensagens/kova-requisitante.exe" >"$E2E/requisitante.txt" 2>&1 || codigo=$?
+    [ "$codigo" = 2 ] || break
+    sleep 0.5
+  done
+  tr -d '\r' <"$E2E/requisitante.txt"
+  grep -q '^resposta token=.* status=F' "$E2E/requisitante.txt" ||
+    falha "a janela não respondeu ao pedido de autorização de um programa do sistema"
+fi
 if [ -n "$CAPTURA" ]; then
   # The driver stops after the check; the window's own rectangle is cut from the screen.
   coproc DIRIGE { timeout 600 wine "$WIN/tests/windows/kova-dirige-janela.exe" --captura 2>&1; }
   while IFS= read -r linha <&"${DIRIGE[0]}"; do
+    linha=${linha%$'\r'}
     printf '%s\n' "$linha" >>"$E2E/janela.txt"
     case $linha in
-    "pronto para a captura"*)
+    "pronto para a captura "*)
       area=$(xwininfo -root -tree | sed -n 's/.*"KOVA 8\.0 - .*: (.*)  *\([0-9]*\)x\([0-9]*\)+\([0-9]*\)+\([0-9]*\) .*/\3 \4 \1 \2/p' | head -n 1)
       xwd -root -silent >"$E2E/tela.xwd"
       # shellcheck disable=SC2086  # x y width height
-      $PY "$ROOT/tools/captura/xwd_png.py" "$E2E/tela.xwd" "$CAPTURA" $area
-      echo "test-windows: captura em $CAPTURA ($area)"
+      # The first page to FILE.png, the schedule page beside it (FILE_agenda.png).
+      arquivo=$CAPTURA
+      [ "${linha#pronto para a captura }" = atualizacao ] || arquivo=${CAPTURA%.png}_${linha#pronto para a captura }.png
+      $PY "$ROOT/tools/captura/xwd_png.py" "$E2E/tela.xwd" "$arquivo" $area
+      echo "test-windows: captura em $arquivo ($area)"
       echo >&"${DIRIGE[1]}"
       ;;
     esac
@@ -208,6 +228,33 @@ for f in contabil.exe folha.exe leiame.txt; do
 done
 ls "$INST_JANELA"/DownloadLog/*.TXT >/dev/null 2>&1 || falha "a janela não gravou o histórico ao fechar"
 [ -f "$INST_JANELA/proxi.txt" ] || falha "a janela não gravou as configurações (proxi.txt) ao fechar"
+confere "$E2E/janela.txt" "tipo de agenda: Aplicação"
+confere "$E2E/janela.txt" "caixa: Atenção | O agendamento do atualizador com serviço é limitado"
+confere "$E2E/janela.txt" "Arquivo “DOWNLOAD_KOVA8_SV.exe” não foi encontrado!"
+confere "$E2E/janela.txt" "serviço: não instalado"
+confere "$E2E/janela.txt" "credenciais: Configuração do usuário de autenticação na rede | usuário \"\""
+confere "$E2E/janela.txt" "credenciais de novo: usuário \"DOMINIO\\ana\""
+tr -d '\r' <"$INST_JANELA/KOVA.INI" >"$E2E/kova.ini"
+grep -Eq '^UsrRede=[0-9A-F]{22}$' "$E2E/kova.ini" && grep -Eq '^UsrSenhaRede=[0-9A-F]{12}$' "$E2E/kova.ini" ||
+  falha "as credenciais de rede não foram gravadas cifradas no KOVA.INI: $(grep -i '^usr' "$E2E/kova.ini" | tr '\n' ' ')"
+confere "$E2E/janela.txt" "fechar: escondida"
+confere "$E2E/janela.txt" "trazida pela mensagem"
+RUN='HKLM\Software\Microsoft\Windows\CurrentVersion\Run'
+timeout 60 wine reg query "$RUN" /v Download_KOVA8 2>/dev/null | tr -d '\r' >"$E2E/run.txt" || true
+cat "$E2E/run.txt"
+grep -qiF "$(winepath -w "$INST_JANELA/renovador.exe" 2>/dev/null)" "$E2E/run.txt" ||
+  falha "o valor Run Download_KOVA8 não aponta para o atualizador"
+(cd "$INST_JANELA" && timeout 600 wine "$INST_JANELA/renovador.exe") >"$E2E/renovador-bandeja.txt" 2>&1 &
+janela=$!
+timeout 600 wine "$WIN/tests/windows/kova-dirige-janela.exe" --bandeja 2>&1 | tr -d '\r' >"$E2E/bandeja.txt" ||
+  falha "o roteiro da janela na bandeja falhou"
+codigo=0
+wait $janela || codigo=$?
+cat "$E2E/bandeja.txt"
+[ "$codigo" = 0 ] || falha "a janela iniciada na bandeja terminou com $codigo"
+confere "$E2E/bandeja.txt" "iniciou na bandeja"
+confere "$E2E/bandeja.txt" "aplicação: desinstalada"
+! timeout 60 wine reg query "$RUN" /v Download_KOVA8 >/dev/null 2>&1 || falha "o valor Run ficou depois de desinstalar"
 
 # Wine runs every process elevated: a program folder that everyone may write
 # into (Wine shows mode 0777 as an Everyone entry) is refused before any work.

@@ -8,12 +8,12 @@
 
 #include "app/frm_autentica_usuario.h"
 #include "app/frm_msg_service.h"
-#include "app/visao/instancia_unica.h"
 #include "app/janela_principal.h"
 #include "app/mensagens_janela.h"
 #include "app/servico.h"
 #include "app/servicos_janela.h"
 #include "app/traducao.h"
+#include "app/visao/instancia_unica.h"
 #include "app/visao/nucleo.h"
 #include "config/instalacao.h"
 #include "config/pasta_configuracao.h"
@@ -96,8 +96,7 @@ class Aplicacao {
     Acoes a = nucleo_.acoes();
     a.credenciais = [this] {
       schedule::TEvCriptografa crip(nucleo_.renovador().CHAVES.Crip);
-      TfrmAutenticaUsuarioWindows d(schedule::ArquivoKovaIni(config::PastaConfiguracao("KOVA.INI", nucleo_.local())),
-                                    crip, janela_.get());
+      TfrmAutenticaUsuarioWindows d(nucleo_.kovaIni(), crip, janela_.get());
       d.exec();
     };
     a.instalaAgenda = [this](int modo, platform::PortaUI& ui) {

@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/visao/janela.h"
+#include "app/visao/textos.h"
 #include "schedule/credenciais.h"
 
 namespace kova::app {
@@ -18,22 +20,21 @@ TfrmAutenticaUsuarioWindows::TfrmAutenticaUsuarioWindows(std::filesystem::path k
       kovaIni_(std::move(kovaIni)),
       crip_(crip) {
   setObjectName("frmAutenticaUsuarioWindows");
-  setWindowTitle("Configuração do usuário de autenticação na rede");
+  const auto texto = [](const char* t) { return QString::fromStdString(visao::TextoDeCaixa(t, "\n")); };
+  setWindowTitle(visao::kTituloCredenciais);
   setModal(true);
-  auto* Label1 = new QLabel(
-      "Nome de Usuário na Rede [Se existir Domínio na \nrede, informar antes o Domínio e separar com barra \"\\\"]:",
-      this);
-  auto* exemplos = new QLabel(" Exemplos:\n     NOME_DO_DOMINIO\\NOME_DO_USUARIO\n   ou\n     NOME_DO_USUARIO", this);
+  auto* Label1 = new QLabel(texto(visao::kRotuloUsuarioRede), this);
+  auto* exemplos = new QLabel(texto(visao::kExemplosUsuarioRede), this);
   exemplos->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   edUsrRede = new QLineEdit(this);
   edUsrRede->setObjectName("edUsrRede");
-  auto* Label4 = new QLabel("Senha do Usuário na Rede:", this);
+  auto* Label4 = new QLabel(visao::kRotuloSenhaRede, this);
   mkUsrSenhaRede = new QLineEdit(this);
   mkUsrSenhaRede->setObjectName("mkUsrSenhaRede");
   mkUsrSenhaRede->setEchoMode(QLineEdit::Password);
-  btnSalva = new QPushButton("&Salvar", this);
+  btnSalva = new QPushButton(visao::kBotaoSalvar, this);
   btnSalva->setObjectName("btnSalva");
-  btnSair = new QPushButton("Sai&r", this);
+  btnSair = new QPushButton(visao::kBotaoSair, this);
   btnSair->setObjectName("btnSair");
   connect(btnSalva, &QPushButton::clicked, this, [this] { btnSalvaClick(); });
   connect(btnSair, &QPushButton::clicked, this, &QDialog::reject);

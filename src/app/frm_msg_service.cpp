@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/saida_servico.h"
+#include "app/visao/agenda.h"
 
 namespace kova::app {
 
@@ -68,7 +69,7 @@ void TfrmMsgService::Acrescenta(const std::string& texto) {
 // A step that failed leaves its output on screen until the user closes it; a
 // good one stays a moment.
 void TfrmMsgService::Fecha() {
-  if (Memo3->toPlainText().contains("Ocorreram problemas", Qt::CaseInsensitive)) {
+  if (visao::SaidaComProblemas(Memo3->toPlainText().toStdString())) {
     btnFechar->show();
     btnFechar->setFocus();
     exec();

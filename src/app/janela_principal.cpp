@@ -137,6 +137,7 @@ TFKOVADownload::TFKOVADownload(install::EstadoAtualizador& estado, Dependencias 
     tratadorProprio_ = std::make_unique<errors::TratadorAplicacao>(S(QCoreApplication::applicationName()));
   tratador_ = dep_.tratador ? dep_.tratador : tratadorProprio_.get();
   exibeAnterior_ = tratador_->conecta(*this);
+  agenda_ = std::make_unique<visao::PaginaAgenda>(static_cast<visao::VistaAgenda&>(*this), *this, dep_, acoes_);
   setObjectName("FKOVADownload");
   montaJanela();
   protegido([this] { FormCreate(); });
@@ -372,18 +373,18 @@ QWidget* TFKOVADownload::montaPaginaAgenda() {
   lvSemana->installEventFilter(this);
   lvHora->installEventFilter(this);
   for (auto* l : {lvSemana, lvHora})
-    connect(l, &QListWidget::itemChanged, this, [this] { protegido([&] { agendaAlterada(); }); });
+    connect(l, &QListWidget::itemChanged, this, [this] { protegido([&] { agenda_->agendaAlterada(); }); });
 
   btnInstalar = Botao("btnInstalar", kBotaoInstalar, p);
   btnDesinstalar = Botao("btnDesinstalar", kBotaoDesinstalar, p);
   btnDesinstalar->hide();
-  connect(btnInstalar, &QPushButton::clicked, this, [this] { protegido([&] { btnInstalarClick(); }); });
-  connect(btnDesinstalar, &QPushButton::clicked, this, [this] { protegido([&] { btnDesinstalarClick(); }); });
+  connect(btnInstalar, &QPushButton::clicked, this, [this] { protegido([&] { agenda_->btnInstalarClick(); }); });
+  connect(btnDesinstalar, &QPushButton::clicked, this, [this] { protegido([&] { agenda_->btnDesinstalarClick(); }); });
   cbTipoInstAg = new QComboBox(p);
   cbTipoInstAg->setObjectName("cbTipoInstAg");
   for (const char* t : kTiposAgenda) cbTipoInstAg->addItem(t);
   cbTipoInstAg->setCurrentIndex(1);
-  connect(cbTipoInstAg, &QComboBox::activated, this, [this] { protegido([&] { cbTipoInstAgChange(); }); });
+  connect(cbTipoInstAg, &QComboBox::activated, this, [this] { protegido([&] { agenda_->cbTipoInstAgChange(); }); });
   btnConfigAutenticaUsuarioWindows = Botao("btnConfigAutenticaUsuarioWindows", kBotaoUsuarioRede, p);
   connect(btnConfigAutenticaUsuarioWindows, &QPushButton::clicked, this, [this] {
     if (acoes_.credenciais) protegido([&] { acoes_.credenciais(); });
@@ -436,38 +437,19 @@ QWidget* TFKOVADownload::montaPaginaHistorico() {
 void TFKOVADownload::FormCreate() {
   tratador_->instala(errors::Tratamento::TrataExcecao);
   chBeta->hide();
-  confdb_ = std::make_unique<schedule::TCONFDB>([this] { return std::filesystem::path(dep_.pastaConfiguracao()); });
+  agenda_->carrega();
   leProxi();
   PageControl1->setCurrentWidget(Atualizacao);
-  if (dep_.detectaAgenda) defineAgendaInstalada(static_cast<ModoAgenda>(dep_.detectaAgenda(*this)));
-  aplicaArgumentos();
+  agenda_->detecta();
+  agenda_->aplicaArgumentos();
   btnLimpaMsgClick();
-  MostraAgenda();
+  agenda_->MostraAgenda();
   HabilitaControles(true);
-  if (agendaInstalada()) {
-    iniciaOculta_ = modoAplicacao();
-    TrayIcon1->setVisible(modoAplicacao());
-    if (modoAplicacao())
-      TimerAg->start();
-    else
-      TimerAg->stop();
-    SetMensagem(*this, "", false);
-    SetMensagem_e_Balloon(*this, kMinimizado, false);
-  } else {
-    TimerAg->stop();
-    if (!ehServidor() && dep_.moduloLiberado && !dep_.moduloLiberado(*this)) recusada_ = true;
-  }
+  if (!agenda_->iniciaInstalada() && !ehServidor() && dep_.moduloLiberado && !dep_.moduloLiberado(*this))
+    recusada_ = true;
 }
 
 bool TFKOVADownload::ehServidor() const { return EhServidor(dep_.pastaConfiguracao()); }
-
-void TFKOVADownload::aplicaArgumentos() {
-  if (dep_.argumentos.size() < 3 || btnInstalar->isHidden()) return;
-  const std::string& p = dep_.argumentos[2];
-  if (p != "/instalar_servico" && p != "/instalar_aplicacao") return;
-  cbTipoInstAg->setCurrentIndex(p == "/instalar_servico" ? 0 : 1);
-  btnInstalar->click();
-}
 
 void TFKOVADownload::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
@@ -511,32 +493,20 @@ void TFKOVADownload::closeEvent(QCloseEvent* e) {
 }
 
 bool TFKOVADownload::FormCloseQuery() {
-  if (btnInstalar->isHidden()) return true;
-  if (!estado_.EmUso) return true;
+  if (agendaInstalada() || !estado_.EmUso) return true;
   return perguntaFinalizar();
 }
 
 void TFKOVADownload::FormClose() {
-  if (modoAplicacao()) {
-    hide();
-    processMessages();
-    SetMensagem(*this, "", false);
-    SetMensagem_e_Balloon(*this, kMinimizado, false);
-    GravaAgenda();
-    confdb_->carregaConf();
-  }
-  TransfereAgenda();
+  agenda_->fecha([this] { hide(); });
   gravaConfiguracao();
 }
 
 void TFKOVADownload::FormDestroy() {
   if (destruida_) return;
   destruida_ = true;
-  protegido([this] {
-    if (confdb_) GravaAgenda();
-    schedule::SalvaHistorico(linhasHistorico(), dep_.pastaConfiguracao(), dep_.relogio->agora());
-  });
-  confdb_.reset();
+  protegido([this] { agenda_->destroi(); });
+  protegido([this] { schedule::SalvaHistorico(linhasHistorico(), dep_.pastaConfiguracao(), dep_.relogio->agora()); });
 }
 
 // --- busy / idle ----------------------------------------------------------------
@@ -550,8 +520,7 @@ void TFKOVADownload::HabilitaControles(bool idle) {
     if (auto* w = findChild<QWidget*>(nome)) w->setEnabled(idle);
   if (!btnInstalar->isHidden()) btnInstalar->setEnabled(idle);
   if (!btnDesinstalar->isHidden()) btnDesinstalar->setEnabled(idle);
-  cbTipoInstAg->setEnabled(btnDesinstalar->isHidden());
-  habilitaCredenciais();
+  agenda_->habilita(!idle);
   btnSair->setEnabled(true);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/modelo_lista.h"
+#include "app/visao/agenda.h"
 #include "app/visao/dependencias.h"
 #include "config/configuracao_atualizador.h"
 #include "errors/app_exception.h"
@@ -42,7 +43,10 @@ namespace kova::app {
 // A modal message box owned by `dono` (none when the message asks for no owner).
 platform::Resposta MostraCaixa(const platform::Mensagem& m, QWidget* dono);
 
-class TFKOVADownload : public QWidget, public platform::PortaUI, public errors::TratadorExcecao {
+class TFKOVADownload : public QWidget,
+                       public platform::PortaUI,
+                       public errors::TratadorExcecao,
+                       private visao::VistaAgenda {
   Q_OBJECT
  public:
   // The actions may be given later (defineAcoes), except those the start-up uses
@@ -57,7 +61,7 @@ class TFKOVADownload : public QWidget, public platform::PortaUI, public errors::
   void FormActivate();
   void FormDestroy();
   // Whether the window starts hidden in the tray (schedule in application mode).
-  bool iniciaOculta() const { return iniciaOculta_; }
+  bool iniciaOculta() const { return agenda_->iniciaOculta(); }
   // The launch authorization refused this start: the application must end.
   bool inicioRecusado() const { return recusada_; }
 
@@ -66,17 +70,12 @@ class TFKOVADownload : public QWidget, public platform::PortaUI, public errors::
 
   // Installed schedule as found by the autostart detection.
   using ModoAgenda = schedule::ModoAgenda;
-  void defineAgendaInstalada(ModoAgenda modo);
-  bool agendaInstalada() const;
-  bool modoAplicacao() const;
+  void defineAgendaInstalada(ModoAgenda modo) { agenda_->defineAgendaInstalada(modo); }
+  bool agendaInstalada() const { return agenda_->instalada(); }
+  bool modoAplicacao() const { return agenda_->modoAplicacao(); }
 
   void defineAcoes(Acoes acoes) { acoes_ = std::move(acoes); }
-  schedule::TCONFDB& confDB() { return *confdb_; }
-  void GravaAgenda();
-  void MostraAgenda();     // schedule -> the two lists
-  void TransfereAgenda();  // the two lists -> schedule
-  // A tick changed: the schedule reaches KOVA.INI at once, where the service reads it.
-  void agendaAlterada();
+  schedule::TCONFDB& confDB() { return agenda_->confDB(); }
   void TimerAgTimer();  // the one-minute tick of TimerAg
 
   install::EstadoAtualizador& estado() { return estado_; }
@@ -132,14 +131,26 @@ class TFKOVADownload : public QWidget, public platform::PortaUI, public errors::
   QWidget* montaConfiguracoes();
   void montaBandeja();
   void animaBandeja(bool animar);
-  void habilitaCredenciais();
+  // The "Agendamento" page's controls (visao::VistaAgenda).
+  bool diaMarcado(int i) const override;
+  void marcaDia(int i, bool marcado) override;
+  int quantidadeHoras() const override;
+  std::string legendaHora(int j) const override;
+  bool horaMarcada(int j) const override;
+  void marcaHora(int j, bool marcado) override;
+  int tipoAgenda() const override;
+  void selecionaTipoAgenda(int tipo) override;
+  void habilitaTipoAgenda(bool habilitado) override;
+  void mostraInstalar(bool instalar) override;
+  void habilitaCredenciais(bool habilitado, bool foco) override;
+  void ligaTimerAgenda(bool ligado) override;
+  void mostraBandeja(bool visivel) override;
   void executaOperacao(const std::function<void()>& operacao);
   // Runs an event handler; whatever escapes it reaches the handler in force.
   template <typename F>
   void protegido(F&& f) {
     errors::Protegido(*tratador_, std::forward<F>(f));
   }
-  void aplicaArgumentos();
   bool ehServidor() const;
   void aplicaPastas(const config::Pastas& p);
   std::optional<std::string> escolhePasta();
@@ -149,10 +160,6 @@ class TFKOVADownload : public QWidget, public platform::PortaUI, public errors::
   void escolheArquivosEm(int indice);
   void btnSalvaMsgClick();
   void btnLimpaMsgClick();
-  void btnInstalarClick();
-  void btnDesinstalarClick();
-  void aplicaAgendaInstalada(ModoAgenda modo);
-  void cbTipoInstAgChange();
   void Button1Click();
   void alternaBeta();
   bool perguntaFinalizar();
@@ -163,11 +170,9 @@ class TFKOVADownload : public QWidget, public platform::PortaUI, public errors::
   errors::TratadorAplicacao* tratador_;
   errors::TratadorAplicacao::Exibe exibeAnterior_;  // given back when the window goes
   Acoes acoes_;
-  std::unique_ptr<schedule::TCONFDB> confdb_;
-  bool iniciaOculta_ = false;
+  std::unique_ptr<visao::PaginaAgenda> agenda_;
   bool mostrada_ = false;
   bool destruida_ = false;
-  ModoAgenda modoAgenda_ = ModoAgenda::Nenhum;
   int quadroBandeja_ = 0;
   int linhasMostradas_ = 0;
   bool recusada_ = false;

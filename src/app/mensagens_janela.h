@@ -1,15 +1,9 @@
 #pragma once
-// The main window's part in the window messages between the suite's programs:
-// its window of class TFKOVADownload, served by the Qt event loop. Requests for
-// authorization go to WMCopyData_RV; a second start of the updater brings the
-// window forward.
-#include <cstdint>
-#include <functional>
+// The main window's window messages (visao::MensagensDaJanela), served by the
+// Qt event loop.
 #include <memory>
 
-#include "errors/tratador.h"
-#include "platform/ipc.h"
-#include "schedule/mensagens_processos.h"
+#include "app/visao/mensagens.h"
 
 class QSocketNotifier;
 
@@ -26,17 +20,10 @@ class MensagensJanela {
   MensagensJanela(const MensagensJanela&) = delete;
   MensagensJanela& operator=(const MensagensJanela&) = delete;
 
-  platform::Janela handle() const { return endpoint_.handle(); }
+  platform::Janela handle() const { return mensagens_.handle(); }
 
  private:
-  // Every message to the main window enters here; what escapes goes to the
-  // application's exception handler.
-  std::int64_t WndProc(const platform::MensagemJanela& m);
-
-  TFKOVADownload& janela_;
-  schedule::ChavesMensagens chaves_;
-  std::function<bool()> statusT_;
-  platform::Endpoint endpoint_;
+  visao::MensagensDaJanela mensagens_;
   std::unique_ptr<QSocketNotifier> notificador_;
 };
 

@@ -1,14 +1,21 @@
 #include "win/aplicacao.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "app/headless.h"
 #include "app/visao/instancia_unica.h"
+#include "app/visao/mensagens.h"
 #include "app/visao/nucleo.h"
 #include "config/instalacao.h"
 #include "config/renovador.h"
+#include "platform/arquivos.h"
+#include "platform/autostart.h"
 #include "platform/windows/sistema.h"
+#include "schedule/autostart.h"
 #include "win/caixa_mensagem.h"
+#include "win/frm_autentica_usuario.h"
+#include "win/frm_msg_service.h"
 #include "win/janela_principal.h"
 #include "win/servicos_janela.h"
 
@@ -17,6 +24,50 @@ namespace kova::win {
 namespace {
 
 void MostraSemDono(const platform::Mensagem& m) { MostraCaixa(m, nullptr); }
+
+// The service program beside the updater.
+constexpr const char* kProgramaServico = "DOWNLOAD_KOVA8_SV.exe";
+
+// The schedule's installation for one mode: the Run value names the updater;
+// the service mode installs the service program.
+schedule::ContextoAutostart Autostart(const app::NucleoJanela& nucleo, platform::PortaUI& ui,
+                                      schedule::JanelaComando& janela, schedule::ModoAgenda modo) {
+  const auto executavel = modo == schedule::ModoAgenda::Servico
+                              ? std::filesystem::path(nucleo.local().pastaPrograma) / kProgramaServico
+                              : platform::ExecutavelAtual();
+  const auto& s = nucleo.renovador().SERVICO;
+  return {ui, janela, platform::PastasAutostartDe(nucleo.ambiente()),
+          platform::GerenciadorServicos(s.Gerenciador, s.PastaUnidades), executavel};
+}
+
+// What the Win32 window adds to the core's wiring: the schedule's installation.
+app::Dependencias Dependencias(app::NucleoJanela& nucleo, schedule::JanelaComando& msgService) {
+  app::Dependencias d = nucleo.dependencias();
+  d.detectaAgenda = [&nucleo, &msgService](platform::PortaUI& ui) {
+    return static_cast<int>(
+        schedule::DetectaAgenda(Autostart(nucleo, ui, msgService, schedule::ModoAgenda::Aplicacao)));
+  };
+  return d;
+}
+
+// `dono`: the main window, once it exists.
+app::Acoes Acoes(app::NucleoJanela& nucleo, schedule::JanelaComando& msgService, const HWND& dono) {
+  app::Acoes a = nucleo.acoes();
+  a.credenciais = [&nucleo, &dono] {
+    schedule::TEvCriptografa crip(nucleo.renovador().CHAVES.Crip);
+    TfrmAutenticaUsuarioWindows d(nucleo.kovaIni(), crip, dono);
+    d.executa();
+  };
+  a.instalaAgenda = [&nucleo, &msgService](int modo, platform::PortaUI& ui) {
+    const auto m = static_cast<schedule::ModoAgenda>(modo);
+    return schedule::InstalaAgenda(Autostart(nucleo, ui, msgService, m), m);
+  };
+  a.desinstalaAgenda = [&nucleo, &msgService](int modo, platform::PortaUI& ui) {
+    const auto m = static_cast<schedule::ModoAgenda>(modo);
+    return schedule::DesinstalaAgenda(Autostart(nucleo, ui, msgService, m), m);
+  };
+  return a;
+}
 
 }  // namespace
 
@@ -43,8 +94,23 @@ int ExecutaJanela(std::vector<std::string> argumentos) {
   if (app::OutraInstanciaAberta(argumentos, MostraSemDono)) return 0;
   try {
     app::NucleoJanela nucleo(std::move(argumentos), tratador);
-    TFKOVADownload janela(nucleo.estado(), nucleo.dependencias(), nucleo.acoes());
-    ServicosComJanelas servicos(janela.handle(), janela, tratador, nucleo.renovador(), nucleo.opcoesServicos());
+    TfrmMsgService msgService;
+    HWND dono = nullptr;
+    TFKOVADownload janela(nucleo.estado(), Dependencias(nucleo, msgService), Acoes(nucleo, msgService, dono));
+    dono = janela.handle();
+    msgService.defineDono(dono);
+    // Without them the window still works (the server program's query then
+    // fails in the run that needs it).
+    std::unique_ptr<app::visao::MensagensDaJanela> mensagens;
+    try {
+      mensagens = std::make_unique<app::visao::MensagensDaJanela>(
+          [&janela] { janela.Abrir(); }, tratador, nucleo.chaves(), [&nucleo] { return nucleo.statusT(); });
+      janela.defineAtendimento([&mensagens] { mensagens->endpoint().Atende(); });
+    } catch (const std::exception& e) {
+      tratador.AppException(e);
+    }
+    ServicosComJanelas servicos(janela.handle(), janela, tratador, nucleo.renovador(),
+                                nucleo.opcoesServicos(mensagens ? mensagens->handle() : 0));
     nucleo.liga(janela, servicos);
     if (janela.inicioRecusado()) return 0;
     janela.executa();

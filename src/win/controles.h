@@ -5,6 +5,8 @@
 namespace kova::win {
 
 inline constexpr const wchar_t* kClasseJanela = L"TFKOVADownloadJanela";
+// TfrmMsgService, the window of a service script's output.
+inline constexpr const wchar_t* kClasseMsgService = L"TfrmMsgService";
 
 enum Controle : int {
   kPageControl1 = 100,
@@ -36,6 +38,25 @@ enum Controle : int {
   kMemoMsg,
   kBtnSalvaMsg,
   kBtnLimpaMsg,
+  kGbDias,
+  kLvSemana,
+  kGbHorarios,
+  kLvHora,
+  kLblTipoAgenda,
+  kCbTipoInstAg,
+  kBtnConfigAutenticaUsuarioWindows,
+  kBtnInstalar,
+  kBtnDesinstalar,
 };
+
+// TfrmMsgService's controls.
+enum ControleMsgService : int { kEvGauge1 = 300, kMemo3, kBtnFecharMsg };
+
+// TfrmAutenticaUsuarioWindows, the network credentials dialog, and its controls.
+inline constexpr const wchar_t* kClasseCredenciais = L"TfrmAutenticaUsuarioWindows";
+enum ControleCredenciais : int { kEdUsrRede = 500, kMkUsrSenhaRede, kBtnSalva, kBtnSairCredenciais };
+
+// The tray menu's items.
+enum ItemBandeja : int { kMenuAbrir = 400, kMenuFinalizar };
 
 }  // namespace kova::win

@@ -4,41 +4,14 @@
 // Esc: the transfer closes them; the FTP one has its "Cancelar Download".
 #include <string>
 
-#include "platform/windows/sistema.h"
 #include "transfer/frm_download.h"
 #include "transfer/frm_download_ftp.h"
+#include "win/janela_sobre_dono.h"
 
 namespace kova::win {
 
-// A progress window over `dono`, which stays disabled while it is shown.
-class JanelaTransferencia {
- public:
-  JanelaTransferencia(const JanelaTransferencia&) = delete;
-  JanelaTransferencia& operator=(const JanelaTransferencia&) = delete;
-  HWND handle() const { return janela_; }
-
- protected:
-  JanelaTransferencia(HWND dono, const char* titulo, SIZE tamanho);
-  virtual ~JanelaTransferencia();
-  // A control at its 96-dpi rectangle.
-  HWND cria(const wchar_t* classe, const std::string& texto, DWORD estilo, int id, RECT area);
-  void defineTexto(int id, const std::string& texto);
-  void defineBarraDe(int id, std::int64_t posicao, std::int64_t maximo);
-  void redesenha() { ::UpdateWindow(janela_); }
-  virtual void comando(int /*id*/) {}
-  virtual void temporizador() {}
-
-  HWND dono_;
-  HWND janela_ = nullptr;
-  HFONT fonte_ = nullptr;
-  UINT dpi_ = 96;
-
- private:
-  static LRESULT CALLBACK Procedimento(HWND h, UINT msg, WPARAM w, LPARAM l);
-};
-
 // "[HTTP] - Download": header line, status panel, bar.
-class FrmDownload : public JanelaTransferencia, public transfer::JanelaDownload {
+class FrmDownload : public JanelaSobreDono, public transfer::JanelaDownload {
  public:
   explicit FrmDownload(HWND dono);
   void defineAguarde(const std::string& texto) override;
@@ -48,7 +21,7 @@ class FrmDownload : public JanelaTransferencia, public transfer::JanelaDownload 
 };
 
 // "[FTP - Download]": shown modally; the transfer starts 500 ms after it appears.
-class FrmDownloadFTP : public JanelaTransferencia, public transfer::JanelaDownloadFTP {
+class FrmDownloadFTP : public JanelaSobreDono, public transfer::JanelaDownloadFTP {
  public:
   explicit FrmDownloadFTP(HWND dono);
   void defineConexao(const std::string& texto) override;

@@ -1,6 +1,7 @@
 #include "win/janela_principal.h"
 
 #include <commdlg.h>
+#include <shellapi.h>
 
 #include <algorithm>
 
@@ -10,6 +11,7 @@
 #include "app/visao/textos.h"
 #include "errors/erro.h"
 #include "platform/arquivos.h"
+#include "schedule/confdb.h"
 #include "schedule/log_download.h"
 #include "win/caixa_mensagem.h"
 
@@ -22,9 +24,15 @@ using platform::windows::Estreito;
 using platform::windows::Largo;
 
 constexpr int kPaginaAtualizacao = 0;
-constexpr int kPaginaHistorico = 1;
+constexpr int kPaginaAgenda = 1;
+constexpr int kPaginaHistorico = 2;
 constexpr int kTodas = -1;
 constexpr int kMargem = 2;
+constexpr UINT_PTR kTimerAg = 1;
+constexpr UINT_PTR kTimerAnimacao = 2;
+constexpr int kQuadrosBandeja = 4;
+constexpr UINT kMensagemBandeja = WM_APP + 10;
+constexpr UINT kIdBandeja = 1;
 
 COLORREF Rgb(catalog::Cor c) { return RGB(c.r, c.g, c.b); }
 constexpr COLORREF kCorAguarde = RGB(247, 222, 156);
@@ -45,6 +53,44 @@ std::string TextoDoItem(HWND combo, LRESULT i) {
   return Estreito(t);
 }
 
+// One frame of the busy tray icon: a disc whose arc turns.
+HICON IconeAnimado(int quadro) {
+  const int t = ::GetSystemMetrics(SM_CXSMICON);
+  const HDC tela = ::GetDC(nullptr);
+  const HDC dc = ::CreateCompatibleDC(tela);
+  const HBITMAP cor = ::CreateCompatibleBitmap(tela, t, t);
+  const HBITMAP mascara = ::CreateBitmap(t, t, 1, 1, nullptr);
+  ::ReleaseDC(nullptr, tela);
+  const RECT r{0, 0, t, t};
+  const auto desenha = [&](HBITMAP alvo, COLORREF fundo, COLORREF disco, COLORREF arco) {
+    const HGDIOBJ antes = ::SelectObject(dc, alvo);
+    const HBRUSH f = ::CreateSolidBrush(fundo), d = ::CreateSolidBrush(disco);
+    ::FillRect(dc, &r, f);
+    ::SelectObject(dc, d);
+    ::SelectObject(dc, ::GetStockObject(NULL_PEN));
+    ::Ellipse(dc, 0, 0, t, t);
+    const HPEN caneta = ::CreatePen(PS_SOLID, std::max(2, t / 8), arco);
+    ::SelectObject(dc, caneta);
+    // The arc's gap turns by a quarter at each frame.
+    const int c = t / 2, raio = t / 4;
+    const POINT fim[] = {{c + raio, c}, {c, c - raio}, {c - raio, c}, {c, c + raio}};
+    const POINT& a = fim[quadro % 4];
+    const POINT& b = fim[(quadro + 1) % 4];
+    ::Arc(dc, c - raio, c - raio, c + raio, c + raio, b.x, b.y, a.x, a.y);
+    ::SelectObject(dc, antes);
+    for (HGDIOBJ o : {static_cast<HGDIOBJ>(f), static_cast<HGDIOBJ>(d), static_cast<HGDIOBJ>(caneta)})
+      ::DeleteObject(o);
+  };
+  desenha(cor, RGB(0, 0, 0), RGB(30, 90, 160), RGB(247, 222, 156));
+  desenha(mascara, RGB(255, 255, 255), RGB(0, 0, 0), RGB(0, 0, 0));
+  ICONINFO ii{TRUE, 0, 0, mascara, cor};
+  const HICON icone = ::CreateIconIndirect(&ii);
+  ::DeleteObject(cor);
+  ::DeleteObject(mascara);
+  ::DeleteDC(dc);
+  return icone;
+}
+
 void ApagaFonte(HFONT& f) {
   if (f) ::DeleteObject(f);
   f = nullptr;
@@ -57,6 +103,8 @@ TFKOVADownload::TFKOVADownload(install::EstadoAtualizador& estado, app::Dependen
   if (!dep_.tratador) tratadorProprio_ = std::make_unique<errors::TratadorAplicacao>("Atualizador");
   tratador_ = dep_.tratador ? dep_.tratador : tratadorProprio_.get();
   exibeAnterior_ = tratador_->conecta(*this);
+  agenda_ =
+      std::make_unique<app::visao::PaginaAgenda>(static_cast<app::visao::VistaAgenda&>(*this), *this, dep_, acoes_);
   fundoAguarde_ = ::CreateSolidBrush(kCorAguarde);
   montaJanela();
   protegido([this] { FormCreate(); });
@@ -70,6 +118,8 @@ TFKOVADownload::~TFKOVADownload() {
   }
   for (HFONT* f : {&fonte_, &fonteNegrito_}) ApagaFonte(*f);
   ::DeleteObject(fundoAguarde_);
+  if (icone_) ::DestroyIcon(icone_);
+  for (HICON q : quadros_) ::DestroyIcon(q);
   // Errors after this point have no window to show them in.
   tratador_->conecta(std::move(exibeAnterior_));
 }
@@ -116,7 +166,7 @@ void TFKOVADownload::montaJanela() {
   const HWND abas = cria(WC_TABCONTROLW, "", WS_VISIBLE | WS_TABSTOP, kPageControl1,
                          {kMargem, kMargem, kLarguraJanela - kMargem, kAlturaJanela - kMargem}, kTodas);
   int n = 0;
-  for (const char* titulo : {app::visao::kPaginaAtualizacao, app::visao::kPaginaHistorico}) {
+  for (const char* titulo : {app::visao::kPaginaAtualizacao, app::visao::kPaginaAgenda, app::visao::kPaginaHistorico}) {
     std::wstring t = Largo(titulo);
     TCITEMW item{};
     item.mask = TCIF_TEXT;
@@ -124,9 +174,10 @@ void TFKOVADownload::montaJanela() {
     TabCtrl_InsertItem(abas, n++, &item);
   }
   montaPaginaAtualizacao();
+  montaPaginaAgenda();
   montaPaginaHistorico();
   // The tab control and the group boxes lie under the controls they frame.
-  for (int id : {kGroupBox4, kRzGroup3, kGServidor, kLblVrs, kRzGroup2, kPageControl1})
+  for (int id : {kGroupBox4, kRzGroup3, kGServidor, kLblVrs, kRzGroup2, kGbDias, kGbHorarios, kPageControl1})
     ::SetWindowPos(controle(id), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   posiciona();
   mostraPagina(kPaginaAtualizacao);
@@ -192,6 +243,46 @@ void TFKOVADownload::montaLista() {
     ListView_InsertColumn(l, static_cast<int>(c), &lc);
   }
   porNome_["lista"] = l;
+}
+
+HWND TFKOVADownload::montaListaMarcavel(int id, RECT area, const std::vector<std::string>& itens) {
+  const HWND l = cria(WC_LISTVIEWW, "",
+                      WS_VISIBLE | WS_TABSTOP | LVS_LIST | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOCOLUMNHEADER, id,
+                      area, kPaginaAgenda, WS_EX_CLIENTEDGE);
+  ListView_SetExtendedListViewStyle(l, LVS_EX_CHECKBOXES);
+  int n = 0;
+  for (const auto& texto : itens) {
+    std::wstring t = Largo(texto);
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = n++;
+    item.pszText = t.data();
+    ListView_InsertItem(l, &item);
+  }
+  return l;
+}
+
+void TFKOVADownload::montaPaginaAgenda() {
+  constexpr int p = kPaginaAgenda;
+  constexpr DWORD kGrupo = WS_VISIBLE | BS_GROUPBOX;
+  constexpr DWORD kBotao = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+  cria(WC_BUTTONW, kGrupoDias, kGrupo, kGbDias, {8, 30, 170, 540}, p);
+  const auto& dias = schedule::NomesDiasSemana();
+  porNome_["lvSemana"] = montaListaMarcavel(kLvSemana, {16, 48, 162, 532}, {dias.begin(), dias.end()});
+  cria(WC_BUTTONW, kGrupoHorarios, kGrupo, kGbHorarios, {178, 30, 766, 540}, p);
+  std::vector<std::string> horas;
+  for (int j = 0; j < 48; ++j) horas.push_back(schedule::ChaveHora(j));
+  porNome_["lvHora"] = montaListaMarcavel(kLvHora, {186, 48, 758, 532}, horas);
+  cria(WC_STATICW, kRotuloTipoAgenda, WS_VISIBLE | SS_LEFT | SS_NOPREFIX, kLblTipoAgenda, {8, 556, 120, 574}, p);
+  const HWND tipo =
+      cria(WC_COMBOBOXW, "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, kCbTipoInstAg, {124, 552, 240, 640}, p);
+  for (const char* t : kTiposAgenda) ::SendMessageW(tipo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Largo(t).c_str()));
+  ::SendMessageW(tipo, CB_SETCURSEL, app::visao::kTipoAplicacao, 0);
+  cria(WC_BUTTONW, kBotaoUsuarioRede, kBotao, kBtnConfigAutenticaUsuarioWindows, {248, 550, 400, 578}, p);
+  cria(WC_BUTTONW, kBotaoInstalar, kBotao, kBtnInstalar, {560, 550, 766, 578}, p);
+  const HWND desinstalar =
+      cria(WC_BUTTONW, kBotaoDesinstalar, WS_TABSTOP | BS_PUSHBUTTON, kBtnDesinstalar, {560, 550, 766, 578}, p);
+  ::SetPropW(desinstalar, L"kova.oculto", reinterpret_cast<HANDLE>(1));
 }
 
 void TFKOVADownload::montaPaginaHistorico() {
@@ -277,11 +368,17 @@ void TFKOVADownload::FormCreate() {
   Oculta(controle(kPAguarde), true, true);
   Oculta(controle(kLblBaixando), true, true);
   ::SendMessageW(controle(kPro), PBM_SETRANGE32, 0, 100);
+  agenda_->carrega();
   app::visao::LeProxi(estado_, dep_);
   doEstado();
+  agenda_->detecta();
+  agenda_->aplicaArgumentos();
   btnLimpaMsgClick();
+  agenda_->MostraAgenda();
   HabilitaControles(true);
-  if (!EhServidor(dep_.pastaConfiguracao()) && dep_.moduloLiberado && !dep_.moduloLiberado(*this)) recusada_ = true;
+  if (!agenda_->iniciaInstalada() && !EhServidor(dep_.pastaConfiguracao()) && dep_.moduloLiberado &&
+      !dep_.moduloLiberado(*this))
+    recusada_ = true;
 }
 
 void TFKOVADownload::executa() {
@@ -294,12 +391,7 @@ void TFKOVADownload::executa() {
   const RECT& a = mi.rcWork;
   ::SetWindowPos(janela_, nullptr, a.left + ((a.right - a.left) - (r.right - r.left)) / 2,
                  a.top + ((a.bottom - a.top) - (r.bottom - r.top)) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-  ::ShowWindow(janela_, SW_SHOW);
-  ::UpdateWindow(janela_);
-  if (!mostrada_) {
-    mostrada_ = true;
-    protegido([this] { FormShow(); });
-  }
+  if (!agenda_->iniciaOculta()) mostra();
   MSG m;
   while (!fim_ && ::GetMessageW(&m, nullptr, 0, 0) > 0) despacha(m);
 }
@@ -310,9 +402,32 @@ void TFKOVADownload::despacha(MSG& m) {
     protegido([this] { alternaBeta(); });
     return;
   }
-  if (janela_ && ::IsDialogMessageW(janela_, &m)) return;
-  ::TranslateMessage(&m);
-  ::DispatchMessageW(&m);
+  if (m.message == WM_KEYDOWN && m.wParam == VK_RETURN && janela_ &&
+      (m.hwnd == controle(kLvSemana) || m.hwnd == controle(kLvHora))) {
+    alternaMarca(m.hwnd);
+    return;
+  }
+  if (!janela_ || !::IsDialogMessageW(janela_, &m)) {
+    ::TranslateMessage(&m);
+    ::DispatchMessageW(&m);
+  }
+  // Not once the window is gone: its WM_QUIT must reach the main loop, and the
+  // endpoint's pump would take it.
+  if (atende_ && janela_) atende_();
+}
+
+void TFKOVADownload::mostra() {
+  if (!janela_ || finalizando_) return;
+  ::ShowWindow(janela_, ::IsIconic(janela_) ? SW_RESTORE : SW_SHOW);
+  ::UpdateWindow(janela_);
+  if (mostrada_) return;
+  mostrada_ = true;
+  protegido([this] { FormShow(); });
+}
+
+void TFKOVADownload::Abrir() {
+  mostra();
+  if (janela_) ::SetForegroundWindow(janela_);
 }
 
 void TFKOVADownload::FormShow() {
@@ -338,13 +453,14 @@ void TFKOVADownload::FormActivate() {
 }
 
 bool TFKOVADownload::FormCloseQuery() {
-  if (!estado_.EmUso) return true;
+  if (agenda_->instalada() || !estado_.EmUso) return true;
   const platform::Mensagem m{kEmUso, kTituloAtencao, platform::Icone::Pergunta, platform::Botoes::SimNao,
                              platform::Resposta::Nao};
   return caixaMensagem(m) == platform::Resposta::Sim;
 }
 
 void TFKOVADownload::FormClose() {
+  agenda_->fecha([this] { ::ShowWindow(janela_, SW_HIDE); });
   paraEstado();
   app::visao::GravaConfiguracao(estado_, dep_);
 }
@@ -359,7 +475,12 @@ void TFKOVADownload::fecha() {
     FormClose();
     fecha = true;
   });
-  if (!fecha) return;
+  if (!fecha || agenda_->modoAplicacao()) return;  // in the tray, the program goes on
+  encerra();
+}
+
+// The program ends: at once when idle; during a run, when it ends (before its next file).
+void TFKOVADownload::encerra() {
   if (!estado_.EmUso) {
     ::DestroyWindow(janela_);
     return;
@@ -367,11 +488,40 @@ void TFKOVADownload::fecha() {
   finalizando_ = true;
   estado_.finalizar = true;
   ::ShowWindow(janela_, SW_HIDE);
+  mostraBandeja(false);
+}
+
+void TFKOVADownload::Finalizar() {
+  if (estado_.EmUso) {
+    const platform::Mensagem m{kEmUso, kTituloAtencao, platform::Icone::Pergunta, platform::Botoes::SimNao,
+                               platform::Resposta::Nao};
+    if (caixaMensagem(m) != platform::Resposta::Sim) return;
+  }
+  // The settings are kept as a close keeps them; a window never shown has not read them.
+  if (mostrada_)
+    protegido([this] {
+      paraEstado();
+      app::visao::GravaConfiguracao(estado_, dep_);
+    });
+  encerra();
+}
+
+void TFKOVADownload::menuBandeja() {
+  const HMENU menu = ::CreatePopupMenu();
+  ::AppendMenuW(menu, MF_STRING, kMenuAbrir, Largo(app::visao::kMenuAbrir).c_str());
+  ::AppendMenuW(menu, MF_STRING, kMenuFinalizar, Largo(app::visao::kMenuFinalizar).c_str());
+  POINT p;
+  ::GetCursorPos(&p);
+  ::SetForegroundWindow(janela_);  // the menu closes when the user clicks elsewhere
+  ::TrackPopupMenu(menu, TPM_RIGHTBUTTON, p.x, p.y, 0, janela_, nullptr);
+  ::PostMessageW(janela_, WM_NULL, 0, 0);
+  ::DestroyMenu(menu);
 }
 
 void TFKOVADownload::FormDestroy() {
-  if (destruida_ || !mostrada_) return;
+  if (destruida_) return;
   destruida_ = true;
+  protegido([this] { agenda_->destroi(); });
   protegido([this] { schedule::SalvaHistorico(linhasHistorico(), dep_.pastaConfiguracao(), dep_.relogio->agora()); });
 }
 
@@ -429,7 +579,11 @@ void TFKOVADownload::HabilitaControles(bool idle) {
   processMessages();
   for (const char* nome : kControlesDeOcupado)
     if (const auto c = porNome_.find(nome); c != porNome_.end()) ::EnableWindow(c->second, idle);
+  for (int id : {kBtnInstalar, kBtnDesinstalar})
+    if (!::GetPropW(controle(id), L"kova.oculto")) ::EnableWindow(controle(id), idle);
+  agenda_->habilita(!idle);
   ::EnableWindow(controle(kBtnSair), TRUE);
+  animaBandeja(!idle && agenda_->instalada());
 }
 
 void TFKOVADownload::executaOperacao(const std::function<void()>& operacao) {
@@ -627,7 +781,22 @@ LRESULT TFKOVADownload::trata(HWND h, UINT msg, WPARAM w, LPARAM l) {
     case WM_CLOSE:
       fecha();
       return 0;
+    case WM_TIMER:
+      if (w == kTimerAg)
+        protegido([this] { agenda_->TimerAgTimer(estado_.EmUso, [this] { executaOperacao(acoes_.agendado); }); });
+      if (w == kTimerAnimacao && !quadros_.empty()) {
+        quadro_ = (quadro_ + 1) % quadros_.size();
+        defineIconeBandeja(quadros_[quadro_]);
+      }
+      return 0;
+    case kMensagemBandeja:
+      if (l == WM_LBUTTONDBLCLK) protegido([this] { Abrir(); });
+      if (l == WM_RBUTTONUP || l == WM_CONTEXTMENU) menuBandeja();
+      return 0;
     case WM_DESTROY:
+      ::KillTimer(h, kTimerAg);
+      ::KillTimer(h, kTimerAnimacao);
+      mostraBandeja(false);
       FormDestroy();
       ::SetWindowLongPtrW(h, GWLP_USERDATA, 0);
       janela_ = nullptr;
@@ -656,6 +825,24 @@ void TFKOVADownload::comando(int id, int notificacao) {
     case kBtnLimpaMsg:
       if (notificacao == BN_CLICKED) protegido([this] { btnLimpaMsgClick(); });
       break;
+    case kBtnInstalar:
+      if (notificacao == BN_CLICKED) protegido([this] { agenda_->btnInstalarClick(); });
+      break;
+    case kBtnDesinstalar:
+      if (notificacao == BN_CLICKED) protegido([this] { agenda_->btnDesinstalarClick(); });
+      break;
+    case kCbTipoInstAg:
+      if (notificacao == CBN_SELCHANGE) protegido([this] { agenda_->cbTipoInstAgChange(); });
+      break;
+    case kBtnConfigAutenticaUsuarioWindows:
+      if (notificacao == BN_CLICKED && acoes_.credenciais) protegido([this] { acoes_.credenciais(); });
+      break;
+    case kMenuAbrir:
+      protegido([this] { Abrir(); });
+      break;
+    case kMenuFinalizar:
+      protegido([this] { Finalizar(); });
+      break;
     case kCboServer:
       if (notificacao == CBN_SELCHANGE)
         protegido([this] {
@@ -672,6 +859,12 @@ LRESULT TFKOVADownload::notifica(const NMHDR& n) {
     mostraPagina(TabCtrl_GetCurSel(n.hwndFrom));
     return 0;
   }
+  if ((n.idFrom == kLvSemana || n.idFrom == kLvHora) && n.code == LVN_ITEMCHANGED) {
+    const auto& v = reinterpret_cast<const NMLISTVIEW&>(n);
+    if ((v.uChanged & LVIF_STATE) && ((v.uNewState ^ v.uOldState) & LVIS_STATEIMAGEMASK))
+      protegido([this] { agenda_->agendaAlterada(); });
+    return 0;
+  }
   if (n.idFrom != kLista) return 0;
   if (n.code == NM_CUSTOMDRAW) return desenhaLinha(*reinterpret_cast<NMLVCUSTOMDRAW*>(const_cast<NMHDR*>(&n)));
   if (n.code == LVN_ITEMCHANGED && !sincronizando_) {
@@ -686,6 +879,121 @@ LRESULT TFKOVADownload::notifica(const NMHDR& n) {
     ListView_RedrawItems(n.hwndFrom, v.iItem, v.iItem);
   }
   return 0;
+}
+
+// --- schedule page ----------------------------------------------------------------
+
+void TFKOVADownload::alternaMarca(HWND lista) {
+  const int i = ListView_GetNextItem(lista, -1, LVNI_SELECTED);
+  if (i < 0 || !::IsWindowEnabled(lista)) return;
+  ListView_SetCheckState(lista, static_cast<UINT>(i), !ListView_GetCheckState(lista, static_cast<UINT>(i)));
+}
+
+bool TFKOVADownload::diaMarcado(int i) const {
+  return ListView_GetCheckState(controle(kLvSemana), static_cast<UINT>(i)) != 0;
+}
+void TFKOVADownload::marcaDia(int i, bool marcado) {
+  ListView_SetCheckState(controle(kLvSemana), static_cast<UINT>(i), marcado);
+}
+int TFKOVADownload::quantidadeHoras() const { return ListView_GetItemCount(controle(kLvHora)); }
+std::string TFKOVADownload::legendaHora(int j) const {
+  wchar_t t[64] = {};
+  ListView_GetItemText(controle(kLvHora), j, 0, t, static_cast<int>(std::size(t)));
+  return Estreito(t);
+}
+bool TFKOVADownload::horaMarcada(int j) const {
+  return ListView_GetCheckState(controle(kLvHora), static_cast<UINT>(j)) != 0;
+}
+void TFKOVADownload::marcaHora(int j, bool marcado) {
+  ListView_SetCheckState(controle(kLvHora), static_cast<UINT>(j), marcado);
+}
+int TFKOVADownload::tipoAgenda() const {
+  return static_cast<int>(::SendMessageW(controle(kCbTipoInstAg), CB_GETCURSEL, 0, 0));
+}
+void TFKOVADownload::selecionaTipoAgenda(int tipo) {
+  ::SendMessageW(controle(kCbTipoInstAg), CB_SETCURSEL, static_cast<WPARAM>(tipo), 0);
+}
+void TFKOVADownload::habilitaTipoAgenda(bool habilitado) { ::EnableWindow(controle(kCbTipoInstAg), habilitado); }
+
+void TFKOVADownload::mostraInstalar(bool instalar) {
+  const bool pagina = TabCtrl_GetCurSel(controle(kPageControl1)) == kPaginaAgenda;
+  Oculta(controle(kBtnInstalar), !instalar, pagina);
+  Oculta(controle(kBtnDesinstalar), instalar, pagina);
+}
+
+void TFKOVADownload::habilitaCredenciais(bool habilitado, bool foco) {
+  const HWND b = controle(kBtnConfigAutenticaUsuarioWindows);
+  ::EnableWindow(b, habilitado);
+  if (foco && habilitado) ::SetFocus(b);
+}
+
+void TFKOVADownload::ligaTimerAgenda(bool ligado) {
+  if (ligado)
+    ::SetTimer(janela_, kTimerAg, 60000, nullptr);
+  else
+    ::KillTimer(janela_, kTimerAg);
+}
+
+// --- tray -------------------------------------------------------------------------
+
+void TFKOVADownload::mostraBandeja(bool visivel) {
+  if (visivel == bandeja_ || !janela_) return;
+  NOTIFYICONDATAW d{};
+  d.cbSize = sizeof d;
+  d.hWnd = janela_;
+  d.uID = kIdBandeja;
+  if (!visivel) {
+    ::Shell_NotifyIconW(NIM_DELETE, &d);
+    bandeja_ = false;
+    return;
+  }
+  if (!icone_)
+    icone_ = static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                             ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), 0));
+  d.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  d.uCallbackMessage = kMensagemBandeja;
+  d.hIcon = icone_;
+  ::lstrcpynW(d.szTip, Largo(kDicaBandeja).c_str(), static_cast<int>(std::size(d.szTip)));
+  bandeja_ = ::Shell_NotifyIconW(NIM_ADD, &d) != FALSE;
+}
+
+void TFKOVADownload::defineIconeBandeja(HICON icone) {
+  if (!bandeja_) return;
+  NOTIFYICONDATAW d{};
+  d.cbSize = sizeof d;
+  d.hWnd = janela_;
+  d.uID = kIdBandeja;
+  d.uFlags = NIF_ICON;
+  d.hIcon = icone;
+  ::Shell_NotifyIconW(NIM_MODIFY, &d);
+}
+
+// Idle: the first icon again.
+void TFKOVADownload::animaBandeja(bool animar) {
+  if (!janela_) return;
+  if (!animar) {
+    ::KillTimer(janela_, kTimerAnimacao);
+    quadro_ = 0;
+    defineIconeBandeja(icone_);
+    return;
+  }
+  if (quadros_.empty())
+    for (int q = 0; q < kQuadrosBandeja; ++q) quadros_.push_back(IconeAnimado(q));
+  ::SetTimer(janela_, kTimerAnimacao, 250, nullptr);
+}
+
+// A balloon of a hidden tray icon is not seen: the history has the text.
+void TFKOVADownload::mostraBalao(const std::string& texto) {
+  if (!bandeja_) return;
+  NOTIFYICONDATAW d{};
+  d.cbSize = sizeof d;
+  d.hWnd = janela_;
+  d.uID = kIdBandeja;
+  d.uFlags = NIF_INFO;
+  d.dwInfoFlags = NIIF_INFO;
+  ::lstrcpynW(d.szInfo, Largo(TextoDeCaixa(texto, "\n")).c_str(), static_cast<int>(std::size(d.szInfo)));
+  ::lstrcpynW(d.szInfoTitle, Largo(kTituloBalao).c_str(), static_cast<int>(std::size(d.szInfoTitle)));
+  ::Shell_NotifyIconW(NIM_MODIFY, &d);
 }
 
 }  // namespace kova::win

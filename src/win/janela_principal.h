@@ -8,9 +8,11 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/visao/agenda.h"
 #include "app/visao/dependencias.h"
 #include "errors/app_exception.h"
 #include "install/estado_atualizador.h"
@@ -19,7 +21,7 @@
 
 namespace kova::win {
 
-class TFKOVADownload : public platform::PortaUI, public errors::TratadorExcecao {
+class TFKOVADownload : public platform::PortaUI, public errors::TratadorExcecao, private app::visao::VistaAgenda {
  public:
   TFKOVADownload(install::EstadoAtualizador& estado, app::Dependencias dep, app::Acoes acoes = {});
   ~TFKOVADownload() override;
@@ -29,8 +31,14 @@ class TFKOVADownload : public platform::PortaUI, public errors::TratadorExcecao 
   HWND handle() const { return janela_; }
   // The launch authorization refused this start: the application must end.
   bool inicioRecusado() const { return recusada_; }
-  // Shows the window and serves its messages until it is closed.
+  // Shows the window (unless the schedule's application mode starts it in
+  // the tray) and serves its messages until the program ends.
   void executa();
+  // "&Abrir", and a second start of the updater: the window restored and in front.
+  void Abrir();
+  // Called after every message the window's loops take: what other windows of
+  // the thread (the message endpoint) need besides.
+  void defineAtendimento(std::function<void()> atende) { atende_ = std::move(atende); }
 
   void HabilitaControles(bool idle);
   // Settings controls -> state (before every operation); the rows changed.
@@ -41,7 +49,7 @@ class TFKOVADownload : public platform::PortaUI, public errors::TratadorExcecao 
   // --- UI port ----------------------------------------------------------------
   platform::Resposta caixaMensagem(const platform::Mensagem& m) override;
   void adicionaHistorico(const std::string& linha) override;
-  void mostraBalao(const std::string&) override {}  // no tray icon in this view
+  void mostraBalao(const std::string& texto) override;
   void defineStatus(const std::string& texto) override;
   void defineBaixando(const std::string& texto) override;
   void mostraAguarde(bool visivel) override;
@@ -72,6 +80,8 @@ class TFKOVADownload : public platform::PortaUI, public errors::TratadorExcecao 
   void montaPaginaAtualizacao();
   void montaPaginaHistorico();
   void montaLista();
+  void montaPaginaAgenda();
+  HWND montaListaMarcavel(int id, RECT area, const std::vector<std::string>& itens);
   void posiciona();  // every control at the window's DPI, with its fonts
   void mostraPagina(int pagina);
   HWND controle(int id) const { return ::GetDlgItem(janela_, id); }
@@ -86,7 +96,12 @@ class TFKOVADownload : public platform::PortaUI, public errors::TratadorExcecao 
   bool FormCloseQuery();
   void FormClose();
   void FormDestroy();
-  void fecha();  // WM_CLOSE
+  void fecha();   // WM_CLOSE
+  void mostra();  // shown, FormShow the first time
+  // "&Finalizar" of the tray menu: asks first during a run.
+  void Finalizar();
+  void encerra();
+  void menuBandeja();
   void doEstado();
   void aplicaPastas(const std::string& pasta, const std::string& esquema);
   void executaOperacao(const std::function<void()>& operacao);
@@ -94,6 +109,23 @@ class TFKOVADownload : public platform::PortaUI, public errors::TratadorExcecao 
   void btnSalvaMsgClick();
   void btnLimpaMsgClick();
   LRESULT desenhaLinha(NMLVCUSTOMDRAW& d);
+  // A tick of a schedule list by the user (mouse, space, Enter).
+  void alternaMarca(HWND lista);
+
+  // The "Agendamento" page's controls (app::visao::VistaAgenda).
+  bool diaMarcado(int i) const override;
+  void marcaDia(int i, bool marcado) override;
+  int quantidadeHoras() const override;
+  std::string legendaHora(int j) const override;
+  bool horaMarcada(int j) const override;
+  void marcaHora(int j, bool marcado) override;
+  int tipoAgenda() const override;
+  void selecionaTipoAgenda(int tipo) override;
+  void habilitaTipoAgenda(bool habilitado) override;
+  void mostraInstalar(bool instalar) override;
+  void habilitaCredenciais(bool habilitado, bool foco) override;
+  void ligaTimerAgenda(bool ligado) override;
+  void mostraBandeja(bool visivel) override;
   template <typename F>
   void protegido(F&& f) {
     errors::Protegido(*tratador_, std::forward<F>(f));
@@ -121,6 +153,15 @@ class TFKOVADownload : public platform::PortaUI, public errors::TratadorExcecao 
   bool ocupado_ = false;
   bool finalizando_ = false;
   bool fim_ = false;  // WM_QUIT seen
+  std::unique_ptr<app::visao::PaginaAgenda> agenda_;
+  bool bandeja_ = false;  // the tray icon is there
+  HICON icone_ = nullptr;
+  // The tray icon's frames while a run is busy (a turning arc), and the one shown.
+  std::vector<HICON> quadros_;
+  std::size_t quadro_ = 0;
+  void animaBandeja(bool animar);
+  void defineIconeBandeja(HICON icone);
+  std::function<void()> atende_;
 };
 
 }  // namespace kova::win

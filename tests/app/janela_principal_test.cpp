@@ -486,14 +486,17 @@ TEST_F(JanelaTeste, ChaveDeLinhaDeComandoInstalaSoSemAgendaInstalada) {
     ui.adicionaHistorico("instalando");  // the window under construction serves as the UI
     return ++instalacoes, true;
   };
+  platform::IniFile(config / "KOVA.INI").WriteString("COFIG", "Download_Semana", "SEG;");
   argumentos = {"ok", "", "/instalar_servico"};
   auto j = Cria(a);
   EXPECT_EQ(instalacoes, 1);
   EXPECT_EQ(j->cbTipoInstAg->currentText(), "Serviço");
   EXPECT_TRUE(j->btnInstalar->isHidden());
   EXPECT_FALSE(j->cbTipoInstAg->isEnabled());
-  // The schedule was written before the installation.
-  EXPECT_TRUE(platform::IniFile(config / "KOVA.INI").ValueExists("COFIG", "Download_Semana"));
+  // The schedule was written before the installation, as stored (the lists are filled after the switches).
+  EXPECT_EQ(platform::IniFile(config / "KOVA.INI").ReadString("COFIG", "Download_Semana"), "SEG;");
+  EXPECT_TRUE(platform::IniFile(config / "KOVA.INI").ValueExists("COFIG", "Download_Hora"));
+  EXPECT_EQ(j->lvSemana->item(1)->checkState(), Qt::Checked);
 
   argumentos = {"ok", "", "/instalar_aplicacao"};
   auto instalada = [&] {

@@ -6,6 +6,7 @@
 #include "install/relatorio_execucao.h"
 #include "platform/arquivos.h"
 #include "schedule/agendador.h"
+#include "schedule/confdb.h"
 #include "store/base_dados.h"
 #include "store/salva_arquivos.h"
 #include "transfer/servidores.h"
@@ -81,6 +82,10 @@ bool NucleoJanela::moduloLiberado(platform::PortaUI& ui) {
     tratador_.AppException(e);
     return false;
   }
+}
+
+std::filesystem::path NucleoJanela::kovaIni() const {
+  return schedule::ArquivoKovaIni(config::PastaConfiguracao("KOVA.INI", local_));
 }
 
 bool NucleoJanela::statusT() const { return sessao_.StatusT || integration::ModoDesenvolvimento(argumentos_); }

@@ -1,6 +1,7 @@
 #pragma once
 // The core behind every view of the main window: the state, the runs and what
 // the window is handed, wired the same whatever toolkit draws it.
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,6 +47,8 @@ class NucleoJanela {
   // The user's runs: one per installation at a time, across processes.
   void ComTrava(const std::function<void()>& execucao);
 
+  // KOVA.INI of the configuration folder, where the network credentials are kept.
+  std::filesystem::path kovaIni() const;
   schedule::ChavesMensagens chaves() const { return {renovador_.CHAVES.CripAutentica, renovador_.CHAVES.Handshake}; }
   install::EstadoAtualizador& estado() { return estado_; }
   const config::Local& local() const { return local_; }

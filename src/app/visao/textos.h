@@ -58,6 +58,15 @@ inline constexpr const char* kCaixaDescompacta = "Descompactar instaladores auto
 inline constexpr const char* kMenuAbrir = "&Abrir";
 inline constexpr const char* kMenuFinalizar = "&Finalizar";
 
+// The network credentials dialog (TfrmAutenticaUsuarioWindows).
+inline constexpr const char* kTituloCredenciais = "Configuração do usuário de autenticação na rede";
+inline constexpr const char* kRotuloUsuarioRede =
+    "Nome de Usuário na Rede [Se existir Domínio na \rrede, informar antes o Domínio e separar com barra \"\\\"]:";
+inline constexpr const char* kExemplosUsuarioRede =
+    " Exemplos:\r     NOME_DO_DOMINIO\\NOME_DO_USUARIO\r   ou\r     NOME_DO_USUARIO";
+inline constexpr const char* kRotuloSenhaRede = "Senha do Usuário na Rede:";
+inline constexpr const char* kBotaoSair = "Sai&r";
+
 // The history page's save dialog.
 inline constexpr const char* kTituloSalvaHistorico = "Atualizador do KOVA 8.0 - Salvar Histórico de Mensagens ";
 inline constexpr const char* kFiltroSalvaHistorico = "Documentos de Texto (*.txt)";

@@ -1,11 +1,18 @@
 // Drives renovador.exe's window from another process, as a user would, through
 // window messages: finds the window, reads its controls, clicks "Verificar
 // Atualizações" and "Efetuar Downloads", answers the message boxes and closes
-// it. What it sees goes to standard output, one fact a line, for
+// it; what it sees goes to standard output, one fact a line, for
 // scripts/test-windows.sh to check; it ends with 0 when every step completed.
+// After the runs, the "Agendamento" page: service mode (its notice, the
+// missing service program), then application mode installed; the close then
+// only hides the window, a peer's message brings it back, "&Finalizar" ends it.
 //
-// Usage: kova-dirige-janela [--captura]   (--captura: stops after the check,
-// with the window open, and waits for a line on standard input before closing)
+// Usage: kova-dirige-janela [--captura | --bandeja]
+//   --captura: stops after the check, with the window open, and waits for a
+//              line on standard input; then the same on the "Agendamento"
+//              page, before closing;
+//   --bandeja: a window started in the tray (application mode installed):
+//              "&Abrir" shows it, the schedule is removed, the close ends it.
 #include <cstdio>
 #include <iostream>
 #include <set>
@@ -13,11 +20,14 @@
 #include <thread>
 #include <utility>
 
+#include "platform/ipc.h"
 #include "platform/windows/sistema.h"
 // clang-format off
 #include <commctrl.h>
 // clang-format on
 #include "win/controles.h"
+
+#undef FindWindow  // the port's, not windows.h's A/W macro
 
 namespace {
 
@@ -114,6 +124,121 @@ void RespondePadrao(HWND caixa) { Responde(caixa, BotaoPadrao(caixa)); }
 
 void Clica(int id) { ::PostMessageW(ControleDe(id), BM_CLICK, 0, 0); }
 
+// A control's command as its click or choice sends it (the control may be on another page).
+void Comando(int id, int notificacao) {
+  ::PostMessageW(janela, WM_COMMAND, MAKEWPARAM(id, notificacao), reinterpret_cast<LPARAM>(ControleDe(id)));
+}
+
+// Waits for the next message box of the window's process, describes it and
+// answers it with its default button.
+void RespondeCaixa(std::set<HWND>& vistas) {
+  Espera("uma caixa", [&] {
+    for (HWND c : Caixas()) {
+      if (!vistas.insert(c).second) continue;
+      Descreve(c);
+      RespondePadrao(c);
+      return true;
+    }
+    return false;
+  });
+}
+
+// The schedule is installed once the mode can no longer be chosen.
+bool AgendaInstalada() { return !::IsWindowEnabled(ControleDe(kCbTipoInstAg)); }
+
+void EscolheTipo(int tipo) {
+  ::SendMessageW(ControleDe(kCbTipoInstAg), CB_SETCURSEL, static_cast<WPARAM>(tipo), 0);
+  Comando(kCbTipoInstAg, CBN_SELCHANGE);
+}
+
+void DefineTexto(HWND h, const std::wstring& t) {
+  ::SendMessageW(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(t.c_str()));
+}
+
+// The network credentials dialog: a user with blanks around it and a password
+// saved, then shown again and left with "Sai&r".
+void Credenciais() {
+  HWND d = nullptr;
+  const auto abre = [&] {
+    Comando(kBtnConfigAutenticaUsuarioWindows, BN_CLICKED);
+    Espera("o diálogo de credenciais",
+           [&] { return (d = ::FindWindowW(kClasseCredenciais, nullptr)) != nullptr && ::IsWindowVisible(d); });
+  };
+  abre();
+  std::printf("credenciais: %s | usuário \"%s\"\n", Texto(d).c_str(), Texto(::GetDlgItem(d, kEdUsrRede)).c_str());
+  DefineTexto(::GetDlgItem(d, kEdUsrRede), L" DOMINIO\\ana ");
+  DefineTexto(::GetDlgItem(d, kMkUsrSenhaRede), L"s3nh@ ");
+  ::PostMessageW(d, WM_COMMAND, MAKEWPARAM(kBtnSalva, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(::GetDlgItem(d, kBtnSalva)));
+  Espera("o diálogo salvo", [&] { return !::IsWindow(d); });
+  abre();
+  std::printf("credenciais de novo: usuário \"%s\"\n", Texto(::GetDlgItem(d, kEdUsrRede)).c_str());
+  ::PostMessageW(d, WM_COMMAND, MAKEWPARAM(kBtnSairCredenciais, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(::GetDlgItem(d, kBtnSairCredenciais)));
+  Espera("o diálogo fechado", [&] { return !::IsWindow(d); });
+  std::fflush(stdout);
+}
+
+void Agenda() {
+  std::set<HWND> vistas;
+  std::printf("tipo de agenda: %s\n", Texto(ControleDe(kCbTipoInstAg)).c_str());
+  EscolheTipo(0);  // "Serviço": a notice, then the network user may be set
+  RespondeCaixa(vistas);
+  Espera("o usuário de rede", [] { return ::IsWindowEnabled(ControleDe(kBtnConfigAutenticaUsuarioWindows)) != 0; });
+  Credenciais();
+  Comando(kBtnInstalar, BN_CLICKED);  // no service program beside the updater
+  RespondeCaixa(vistas);
+  std::printf("serviço: %s\n", AgendaInstalada() ? "instalado" : "não instalado");
+  EscolheTipo(1);
+  Espera("o usuário de rede desligado",
+         [] { return !::IsWindowEnabled(ControleDe(kBtnConfigAutenticaUsuarioWindows)); });
+  Comando(kBtnInstalar, BN_CLICKED);
+  Espera("a agenda instalada", AgendaInstalada);
+  std::printf("aplicação: instalada\n");
+  std::fflush(stdout);
+}
+
+// The message window beside the main window: a second start brings it forward.
+void TrazPelaMensagem() {
+  const auto outra = kova::platform::FindWindow("TFKOVADownload");
+  if (!outra) Falha("a janela de mensagens TFKOVADownload não existe");
+  if (!kova::platform::SetForegroundWindow(*outra)) Falha("a janela de mensagens não respondeu");
+  Espera("a janela de volta", [] { return ::IsWindowVisible(janela) != 0; });
+  std::printf("trazida pela mensagem\n");
+  std::fflush(stdout);
+}
+
+// Answers the window's boxes until it is gone.
+void EsperaFim(std::set<HWND>& vistas) {
+  Espera("o fim da janela", [&] {
+    for (HWND c : Caixas())
+      if (vistas.insert(c).second) {
+        Descreve(c);
+        RespondePadrao(c);
+      }
+    return !::IsWindow(janela);
+  });
+  std::printf("janela fechada\n");
+}
+
+// A window started in the tray: "&Abrir", the schedule removed, closed for good.
+int Bandeja() {
+  if (::IsWindowVisible(janela)) Falha("a janela apareceu com a agenda em modo aplicação");
+  std::printf("iniciou na bandeja\n");
+  Comando(kMenuAbrir, 0);
+  Espera("a janela aberta", [] { return ::IsWindowVisible(janela) != 0; });
+  Espera("a lista", [] { return ::SendMessageW(ControleDe(kLista), LVM_GETITEMCOUNT, 0, 0) > 0; });
+  std::printf("aberta: %s\n", Texto(janela).c_str());
+  Comando(kBtnDesinstalar, BN_CLICKED);
+  Espera("a agenda removida", [] { return !AgendaInstalada(); });
+  std::printf("aplicação: desinstalada\n");
+  std::fflush(stdout);
+  ::PostMessageW(janela, WM_CLOSE, 0, 0);
+  std::set<HWND> vistas;
+  EsperaFim(vistas);
+  return 0;
+}
+
 // Clicks a button that starts a run and waits for its end. The first box of
 // the run is held while the window is asked to close (the run is still going:
 // the window asks first); every box is answered with its default button.
@@ -155,9 +280,11 @@ void Executa(int botao, bool pedeFechar) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool captura = argc > 1 && std::string(argv[1]) == "--captura";
+  const std::string opcao = argc > 1 ? argv[1] : "";
+  const bool captura = opcao == "--captura";
   Espera("a janela", [] { return (janela = ::FindWindowW(kClasseJanela, nullptr)) != nullptr; });
   ::GetWindowThreadProcessId(janela, &processo);
+  if (opcao == "--bandeja") return Bandeja();
   Espera("a lista", [] { return ::SendMessageW(ControleDe(kLista), LVM_GETITEMCOUNT, 0, 0) > 0; });
   std::printf("título: %s\n", Texto(janela).c_str());
   const std::pair<const char*, int> controles[] = {{"BTNVERIFICA", kBTNVERIFICA}, {"BTNDOWNLOAD", kBTNDOWNLOAD},
@@ -172,26 +299,34 @@ int main(int argc, char** argv) {
               static_cast<int>(::SendMessageW(ControleDe(kLista), LVM_GETITEMCOUNT, 0, 0)), Marcadas());
   std::fflush(stdout);
   if (captura) {
-    std::printf("pronto para a captura\n");
-    std::fflush(stdout);
-    std::string linha;
-    std::getline(std::cin, linha);
+    const auto pronto = [](const char* pagina) {
+      std::printf("pronto para a captura %s\n", pagina);
+      std::fflush(stdout);
+      std::string linha;
+      std::getline(std::cin, linha);
+    };
+    pronto("atualizacao");
+    // The "Agendamento" tab clicked where it lies (the second, at 96 dpi).
+    const HWND abas = ControleDe(kPageControl1);
+    ::PostMessageW(abas, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(130, 10));
+    ::PostMessageW(abas, WM_LBUTTONUP, 0, MAKELPARAM(130, 10));
+    Espera("a página de agenda", [] { return ::IsWindowVisible(ControleDe(kLvHora)) != 0; });
+    pronto("agenda");
   } else {
     Executa(kBTNDOWNLOAD, true);
     std::printf("download: %d marcadas\n", Marcadas());
     std::printf("histórico:\n%s\n", Texto(ControleDe(kMemoMsg)).c_str());
+    Agenda();
+    // In application mode the close hides the window to the tray.
+    ::PostMessageW(janela, WM_CLOSE, 0, 0);
+    Espera("a janela escondida", [] { return !::IsWindowVisible(janela); });
+    std::printf("fechar: escondida\n");
+    TrazPelaMensagem();
+    Comando(kMenuFinalizar, 0);
   }
   std::fflush(stdout);
-  ::PostMessageW(janela, WM_CLOSE, 0, 0);
+  if (captura) ::PostMessageW(janela, WM_CLOSE, 0, 0);
   std::set<HWND> vistas;
-  Espera("o fim da janela", [&] {
-    for (HWND c : Caixas())
-      if (vistas.insert(c).second) {
-        Descreve(c);
-        RespondePadrao(c);
-      }
-    return !::IsWindow(janela);
-  });
-  std::printf("janela fechada\n");
+  EsperaFim(vistas);
   return 0;
 }
