@@ -56,6 +56,12 @@ export DISPLAY=:$(cat "$TMP/tela")
 # second one cannot take over): each start then costs far less.
 wineserver -p
 timeout 300 wineboot -i >/dev/null 2>&1
+# wineboot -i under a persistent wineserver leaves two service control
+# managers running, each with its own list: a service created through one is
+# unknown to the other. The server restarted has one.
+wineserver -k
+wineserver -w
+wineserver -p
 # One program first, alone, so that the desktop and the services come up
 # before test programs start side by side (the suite's window messages need them).
 timeout 120 wine reg query 'HKCU\Software\Wine' >/dev/null 2>&1 || true

@@ -462,10 +462,10 @@ void TFKOVADownload::FormCreate() {
 bool TFKOVADownload::ehServidor() const { return EhServidor(dep_.pastaConfiguracao()); }
 
 void TFKOVADownload::aplicaArgumentos() {
-  if (dep_.argumentos.size() < 3 || btnInstalar->isHidden()) return;
-  const std::string& p = dep_.argumentos[2];
-  if (p != "/instalar_servico" && p != "/instalar_aplicacao") return;
-  cbTipoInstAg->setCurrentIndex(p == "/instalar_servico" ? 0 : 1);
+  const auto modo = schedule::ModoPedidoNaLinhaComando(
+      dep_.argumentos, btnInstalar->isHidden() ? ModoAgenda::Aplicacao : ModoAgenda::Nenhum);
+  if (modo == ModoAgenda::Nenhum) return;
+  cbTipoInstAg->setCurrentIndex(modo == ModoAgenda::Servico ? 0 : 1);
   btnInstalar->click();
 }
 
