@@ -24,9 +24,9 @@
 namespace kova::agendado {
 
 RelogioServico::RelogioServico() {
-  const char* inicio = std::getenv("KOVA_RELOGIO_INICIO");
+  const auto inicio = platform::AmbienteSistema().variavel("KOVA_RELOGIO_INICIO");
   platform::DataHora d;
-  if (inicio && std::sscanf(inicio, "%d-%d-%d %d:%d", &d.ano, &d.mes, &d.dia, &d.hora, &d.minuto) == 5)
+  if (inicio && std::sscanf(inicio->c_str(), "%d-%d-%d %d:%d", &d.ano, &d.mes, &d.dia, &d.hora, &d.minuto) == 5)
     deslocamento_ = platform::SegundosLocais(d) - std::time(nullptr);
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "agendado/servico.h"
 #include "errors/erro.h"
 #include "fake_ui.h"
 #include "platform/arquivos.h"
@@ -109,6 +110,31 @@ TEST(TextoBatServico, OsQuatroArquivosByteAByte) {
   // On disk the banners are the ANSI bytes 0xDC and 0xDF, shown by the console as half blocks.
   EXPECT_EQ(platform::Utf8ParaWin1252(baixa), "echo " + std::string(59, '\xdc') + "\r\n");
   EXPECT_EQ(platform::Utf8ParaWin1252(alta), "echo " + std::string(59, '\xdf') + "\r\n");
+}
+
+// The service's APPDATA: the installing user's, named in the KOVA.INI of the
+// program's folder, when there is one; the process's otherwise.
+TEST(AmbienteServico, AppDataDoUsuarioQueInstalou) {
+  const platform::AmbienteFixo base({{"APPDATA", "/servico/appdata"}, {"USERDOMAIN", "CASA"}});
+  struct Caso {
+    const char* kovaIni;  // nullptr: no file
+    const char* appdata;
+  };
+  const Caso casos[] = {
+      {"[COFIG]\r\nDOWNLOAD_SV_APPDATA=  /home/maria/.appdata \r\n", "/home/maria/.appdata"},
+      {"[cofig]\r\ndownload_sv_appdata=/home/ana\r\n", "/home/ana"},
+      {"[COFIG]\r\nDOWNLOAD_SV_APPDATA=\r\n", "/servico/appdata"},
+      {"[KOVA]\r\nTERMINAL_SERVICES=S\r\n", "/servico/appdata"},
+      {nullptr, "/servico/appdata"},
+  };
+  for (const auto& c : casos) {
+    PastaTemp pasta;
+    if (c.kovaIni) pasta.escreve("kova.ini", c.kovaIni);
+    const agendado::AmbienteServico amb(pasta.comBarra(), base);
+    EXPECT_EQ(amb.variavel("APPDATA"), c.appdata) << (c.kovaIni ? c.kovaIni : "(sem KOVA.INI)");
+    EXPECT_EQ(amb.variavel("USERDOMAIN"), "CASA");
+    EXPECT_EQ(amb.variavel("HOME"), std::nullopt);
+  }
 }
 
 // Runs a script of one step over a program that ends with `codigo`.

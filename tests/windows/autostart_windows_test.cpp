@@ -7,11 +7,14 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "errors/erro.h"
 #include "fake_ui.h"
 #include "platform/ambiente.h"
 #include "platform/arquivos.h"
+#include "platform/conta_rede.h"
 #include "platform/forma_servico.h"
 #include "platform/processo.h"
+#include "platform/windows/sistema.h"
 #include "schedule/autostart.h"
 #include "temp_dir.h"
 
@@ -117,6 +120,26 @@ class JanelaMemo : public JanelaComando {
   void Acrescenta(const std::string& t) override { tudo += t; }
   void Fecha() override {}
 };
+
+// The service's network account: the thread works as it while the object
+// lives, and as the process's own account after; an account that cannot be
+// used (Wine hands out a logon token that cannot be impersonated) is an error
+// that leaves the thread as it was.
+TEST(AutostartWindows, ContaDeRedeSoDuranteOPasso) {
+  const auto personificando = [] {
+    HANDLE token = nullptr;
+    const bool tem = ::OpenThreadToken(::GetCurrentThread(), TOKEN_QUERY, TRUE, &token);
+    if (tem) ::CloseHandle(token);
+    return tem;
+  };
+  try {
+    const platform::ContaDeRede conta("DOMINIO\\usuario", "s\"nh@ 1");
+    EXPECT_TRUE(personificando());
+  } catch (const errors::Erro& e) {
+    EXPECT_FALSE(std::string(e.what()).empty());
+  }
+  EXPECT_FALSE(personificando());
+}
 
 // The service program beside a stand-in updater: the window's install and
 // uninstall in service mode, each through its batch files.

@@ -1,5 +1,7 @@
 #include "platform/programa_servico.h"
 
+#include <cstdlib>
+#include <cwchar>
 #include <mutex>
 #include <thread>
 
@@ -78,8 +80,28 @@ DWORD WINAPI Controle(DWORD controle, DWORD, LPVOID, LPVOID) {
   return NO_ERROR;
 }
 
+// The service key's "Environment" (KEY=value strings), which Windows' manager
+// hands the service and Wine's does not: applied again, it changes nothing.
+void AplicaAmbienteDaChave(const std::wstring& nome) {
+  const std::wstring chave = L"SYSTEM\\CurrentControlSet\\Services\\" + nome;
+  DWORD tam = 0;
+  if (::RegGetValueW(HKEY_LOCAL_MACHINE, chave.c_str(), L"Environment", RRF_RT_REG_MULTI_SZ, nullptr, nullptr, &tam) !=
+      ERROR_SUCCESS)
+    return;
+  std::wstring valores(tam / sizeof(wchar_t) + 2, L'\0');
+  if (::RegGetValueW(HKEY_LOCAL_MACHINE, chave.c_str(), L"Environment", RRF_RT_REG_MULTI_SZ, nullptr, valores.data(),
+                     &tam) != ERROR_SUCCESS)
+    return;
+  for (const wchar_t* p = valores.c_str(); *p; p += std::wcslen(p) + 1) {
+    const std::wstring v(p);
+    const auto igual = v.find(L'=', 1);
+    if (igual != std::wstring::npos) ::_wputenv_s(v.substr(0, igual).c_str(), v.substr(igual + 1).c_str());
+  }
+}
+
 void WINAPI Principal(DWORD, LPWSTR*) {
   Estado& e = Servico();
+  AplicaAmbienteDaChave(e.nome);
   PedidoParada parada;
   {
     const std::lock_guard l(e.guarda);
