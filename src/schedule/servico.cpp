@@ -180,6 +180,9 @@ std::string TextoScriptServico(const PassosServico& passos, const fs::path& cami
 
 std::string TextoBatServico(const PassosServico& passos, const std::string& pastaCurta, const fs::path& caminhoArq,
                             const std::string& servico) {
+  // cmd.exe would read these in "set d_cam=..." as commands, variables or escapes.
+  if (pastaCurta.find_first_of("%\"&|<>^\r\n") != std::string::npos)
+    throw errors::Erro(std::string(kCaminhoRecusadoCmd) + pastaCurta);
   // The name after the last separator of either system (a Windows path reads the same here on Linux).
   const std::string caminho = caminhoArq.string();
   const std::string F = caminho.substr(caminho.find_last_of("\\/") + 1);

@@ -47,9 +47,14 @@ struct PassosServico {
   bool instala = false, desinstala = false, inicia = false, para = false;
 };
 
+inline constexpr const char* kCaminhoRecusadoCmd =
+    "O caminho do programa contém caracteres que o cmd.exe interpreta (% \" & | < > ^); mova-o para uma pasta "
+    "sem eles: ";
+
 // The batch file's text (UTF-8; written in the ANSI code page): the steps on
 // the program `caminhoArq`, whose folder's short form is `pastaCurta`, for the
-// service `servico` (NET START / NET STOP).
+// service `servico` (NET START / NET STOP). Raises errors::Erro
+// (kCaminhoRecusadoCmd) for a folder that cmd.exe would not take as a name.
 std::string TextoBatServico(const PassosServico& passos, const std::string& pastaCurta,
                             const std::filesystem::path& caminhoArq, const std::string& servico);
 

@@ -107,6 +107,12 @@ TEST(TextoBatServico, OsQuatroArquivosByteAByte) {
                                               "C:\\Kova 8\\Download KOVA\\DOWNLOAD_KOVA8_SV.exe", kNomeServicoNet);
     EXPECT_EQ(texto, cabeca + c.passo + cauda);
   }
+  // A folder that cmd.exe would read as commands or variables is refused.
+  for (const char* pasta : {"C:\\KOVA&CIA", "C:\\KOVA%PATH%", "C:\\A^B", "C:\\A|B", "C:\\A>B"})
+    EXPECT_THROW(
+        TextoBatServico({.instala = true}, pasta, std::string(pasta) + "\\DOWNLOAD_KOVA8_SV.exe", kNomeServicoNet),
+        errors::Erro)
+        << pasta;
   // On disk the banners are the ANSI bytes 0xDC and 0xDF, shown by the console as half blocks.
   EXPECT_EQ(platform::Utf8ParaWin1252(baixa), "echo " + std::string(59, '\xdc') + "\r\n");
   EXPECT_EQ(platform::Utf8ParaWin1252(alta), "echo " + std::string(59, '\xdf') + "\r\n");
