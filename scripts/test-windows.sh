@@ -56,6 +56,12 @@ export DISPLAY=:$(cat "$TMP/tela")
 # second one cannot take over): each start then costs far less.
 wineserver -p
 timeout 300 wineboot -i >/dev/null 2>&1
+# wineboot -i under a persistent wineserver leaves two service control
+# managers running, each with its own list: a service created through one is
+# unknown to the other. The server restarted has one.
+wineserver -k
+wineserver -w
+wineserver -p
 # One program first, alone, so that the desktop and the services come up
 # before test programs start side by side (the suite's window messages need them).
 timeout 120 wine reg query 'HKCU\Software\Wine' >/dev/null 2>&1 || true
@@ -318,6 +324,46 @@ executa adulterado
 confere "$E2E/adulterado.txt" "recebido com conteúdo diferente do publicado"
 [ "$codigo" = 1 ] || falha "execução com arquivo adulterado terminou com $codigo"
 cmp -s "$E2E/tesouraria.velho" "$INST/tesouraria.exe" || falha "a cópia antiga de tesouraria.exe não ficou"
+
+# ---- The scheduling service, DOWNLOAD_KOVA8_SV.exe ----
+# Installed in a copy of the installation with one module older and the
+# schedule Monday 08:30 in KOVA.INI; the service control manager starts it
+# with a test clock one minute before the slot (the service key's
+# Environment), the service runs the check and the download run, writes the
+# history, stops and is removed. Its batch files run in windows_autostart_test.
+INST_SV=$E2E/instalacao-servico
+CHAVE_SV='HKLM\SYSTEM\CurrentControlSet\services\Download_KOVA8_Sv'
+cp -a "$INST" "$INST_SV"
+rm -rf "$INST_SV/DownloadLog"
+cp "$WIN/src/servico_win/DOWNLOAD_KOVA8_SV.exe" "$FONTE/tesouraria.exe" "$INST_SV/"
+gera "$INST_SV/contabil.exe" 8.21.14.400
+printf '[COFIG]\r\nDownload_Semana=SEG;\r\nDownload_Hora=08:30;\r\n' >>"$INST_SV/KOVA.INI"
+servico() {  # servico NAME ARGS...: a command of the service's, its output in $E2E/NAME.txt, its exit code in $codigo
+  local nome=$1
+  shift
+  codigo=0
+  (cd "$INST_SV" && timeout 300 wine "$@") >"$E2E/$nome.txt" 2>&1 || codigo=$?
+}
+servico sv-instala "$INST_SV/DOWNLOAD_KOVA8_SV.exe" /INSTALL
+[ "$codigo" = 0 ] || falha "DOWNLOAD_KOVA8_SV.exe /INSTALL terminou com $codigo"
+servico sv-inicio reg query "$CHAVE_SV" /v Start
+confere "$E2E/sv-inicio.txt" "0x2"
+servico sv-ambiente reg add "$CHAVE_SV" /v Environment /t REG_MULTI_SZ /d "KOVA_RELOGIO_INICIO=2024-02-05 08:29" /f
+servico sv-start net start DOWNLOAD_KOVA8_SV
+[ "$codigo" = 0 ] || falha "NET START DOWNLOAD_KOVA8_SV terminou com $codigo"
+for _ in $(seq 300); do ls "$INST_SV"/DownloadLog/LOG_*.TXT >/dev/null 2>&1 && break; sleep 1; done
+cat "$INST_SV"/DownloadLog/LOG_*.TXT 2>/dev/null | iconv -f WINDOWS-1252 -t UTF-8 | tr -d '\r' >"$E2E/sv-historico.txt" || true
+echo "--- DOWNLOAD_KOVA8_SV.exe: histórico do horário de 08:30"
+cat "$E2E/sv-historico.txt"
+cmp -s "$FONTE/contabil.exe" "$INST_SV/contabil.exe" || falha "o serviço não instalou contabil.exe no horário agendado"
+confere "$E2E/sv-historico.txt" "fbclient.dll) !!!"  # the run reached its store step, as the runs above
+servico sv-stop net stop DOWNLOAD_KOVA8_SV
+[ "$codigo" = 0 ] || falha "NET STOP DOWNLOAD_KOVA8_SV terminou com $codigo"
+servico sv-desinstala "$INST_SV/DOWNLOAD_KOVA8_SV.exe" /UNINSTALL
+[ "$codigo" = 0 ] || falha "DOWNLOAD_KOVA8_SV.exe /UNINSTALL terminou com $codigo"
+servico sv-chave reg query "$CHAVE_SV"
+[ "$codigo" != 0 ] || falha "a chave do serviço ficou depois de /UNINSTALL"
+# ---- end of the scheduling service ----
 
 echo "test-windows: fim em $((SECONDS - inicio)) s"
 [ $status -eq 0 ] && echo "test-windows: tudo certo" || echo "test-windows: FALHOU"

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "agendado/servico.h"
 #include "config/instalacao.h"
 #include "platform/ambiente.h"
 #include "platform/arquivos.h"
@@ -25,10 +26,6 @@ int Termina(int codigo, const std::string& erro, const char* sucesso) {
 
 }  // namespace
 
-std::chrono::seconds TempoDeParada(const config::Renovador& r) {
-  return std::chrono::seconds(r.TRANSFERENCIA.TempoLimiteInstalador) + std::chrono::minutes(15);
-}
-
 platform::GerenciadorServicos GerenciadorDoSistema(const config::Renovador& r) {
   return {r.SERVICO.Gerenciador, r.SERVICO.PastaUnidades, config::DisposicaoDoSistema().pacote};
 }
@@ -46,8 +43,8 @@ int ExecutaComandoServico(bool instala) {
     const platform::GerenciadorServicos g = GerenciadorDoSistema(r);
     if (!instala) return Termina(schedule::DesinstalaServico(g, erro), erro, "Serviço desinstalado.");
     const std::string texto =
-        d.pacote ? schedule::TextoComplementoServico(ProgramaDoServico(), TempoDeParada(r), d.pastaInstalacao)
-                 : schedule::TextoUnidadeServico(ProgramaDoServico(), TempoDeParada(r));
+        d.pacote ? schedule::TextoComplementoServico(ProgramaDoServico(), agendado::TempoDeParada(r), d.pastaInstalacao)
+                 : schedule::TextoUnidadeServico(ProgramaDoServico(), agendado::TempoDeParada(r));
     return Termina(schedule::InstalaServico(g, texto, erro), erro, "Serviço instalado.");
   } catch (const std::exception& e) {
     return Termina(1, e.what(), "");

@@ -11,9 +11,6 @@
 
 namespace kova::app {
 
-// How long a stop may take: the installer's bound and a margin for the file in hand.
-std::chrono::seconds TempoDeParada(const config::Renovador& r);
-
 // The service manager as renovador.ini sets it, for this process's layout.
 platform::GerenciadorServicos GerenciadorDoSistema(const config::Renovador& r);
 // The program the service runs: this one, or the packaged renovadord.

@@ -1,8 +1,10 @@
 #pragma once
-// The service manager (systemd): a service is installed when its unit file is
+// The service manager. systemd: a service is installed when its unit file is
 // in the unit folder; it is reloaded, enabled, started and stopped through the
 // manager's command. Both come from renovador.ini, so that hosts with another
-// manager and the tests can point them elsewhere.
+// manager and the tests can point them elsewhere. Windows: the service control
+// manager, the "unit" being the service program's command line and the unit
+// file its key under the services key.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -26,6 +28,9 @@ class GerenciadorServicos {
   void Instala(const std::string& servico, const std::string& textoUnidade) const;
   // Stops and disables the service, removes its unit file and reloads the manager.
   void Desinstala(const std::string& servico) const;
+  // The description the manager shows (Windows: the service key's
+  // "Description"; the unit carries its own elsewhere, so nothing happens).
+  void DefineDescricao(const std::string& servico, const std::string& descricao) const;
   // Removes the unit file (a drop-in with its folder when empty) when it is still there.
   void ApagaUnidade(const std::string& servico) const;
 

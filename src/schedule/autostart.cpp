@@ -8,10 +8,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kInstalar = "DOW_SERV_INSTALL.sh";
-const char* const kIniciar = "DOW_SERV_START.sh";
-const char* const kParar = "DOW_SERV_STOP.sh";
-const char* const kDesinstalar = "DOW_SERV_UNINSTALL.sh";
+const std::string kExtensao = platform::kScriptsEmLote ? ".bat" : ".sh";
+const std::string kInstalar = "DOW_SERV_INSTALL" + kExtensao;
+const std::string kIniciar = "DOW_SERV_START" + kExtensao;
+const std::string kParar = "DOW_SERV_STOP" + kExtensao;
+const std::string kDesinstalar = "DOW_SERV_UNINSTALL" + kExtensao;
+// The service as the scripts name it.
+const char* const kServicoDoScript = platform::kScriptsEmLote ? kNomeServicoNet : kNomeServico;
 
 void Atencao(const ContextoAutostart& c, const std::string& texto) {
   platform::Mensagem m{texto, "Atenção", platform::Icone::Aviso};
@@ -19,20 +22,28 @@ void Atencao(const ContextoAutostart& c, const std::string& texto) {
   c.ui.caixaMensagem(m);
 }
 
-// The service program is the updater itself: present and executable.
-bool ProgramaDoServico(const ContextoAutostart& c, const char* operacao) {
-  if (!platform::ProcuraPrograma(c.executavel.string()).empty()) return true;
+// The service program: the updater itself, or the one beside it.
+fs::path ProgramaDoServico(const ContextoAutostart& c) {
+  if (*platform::kProgramaServicoAgenda == '\0') return c.executavel;
+  return c.executavel.parent_path() / platform::kProgramaServicoAgenda;
+}
+
+// Present and executable.
+bool ExisteProgramaDoServico(const ContextoAutostart& c, const char* operacao) {
+  if (!platform::ProcuraPrograma(ProgramaDoServico(c).string()).empty()) return true;
+  const bool proprio = *platform::kProgramaServicoAgenda == '\0';
   Atencao(c, std::string("Agendamento como serviço não pode ser ") + operacao + ".\rArquivo “" +
-                 c.executavel.filename().string() +
+                 (proprio ? c.executavel.filename().string() : std::string("Download_KOVA8_Sv.exe")) +
                  "” não foi encontrado!\r\rPara resolver o problema efetue a atualização do “Atualizador KOVA "
                  "(Serviço)” pelo atualizador do sistema.");
   return false;
 }
 
 // Generates one script with one step, runs it, deletes it.
-bool Script(const ContextoAutostart& c, const PassosServico& passos, const char* arquivo) {
-  GERA_BAT_SERVICO(c.ui, passos, c.executavel, arquivo, c.gerenciador.comando(), kNomeServico);
-  return EXECUTA_BAT_SERVICO(c.ui, c.executavel.parent_path() / arquivo, c.janela);
+bool Script(const ContextoAutostart& c, const PassosServico& passos, const std::string& arquivo) {
+  const fs::path programa = ProgramaDoServico(c);
+  GERA_BAT_SERVICO(c.ui, passos, programa, arquivo, c.gerenciador.comando(), kServicoDoScript);
+  return EXECUTA_BAT_SERVICO(c.ui, programa.parent_path() / arquivo, c.janela);
 }
 
 // Keeps the path of an entry already there.
@@ -50,9 +61,16 @@ bool InstalaAplicacao(const ContextoAutostart& c) {
 // A failed install leaves nothing installed: the unit of a service that did
 // not start is removed again, so the next start does not show it as installed.
 bool InstalaComoServico(const ContextoAutostart& c) {
-  if (!ProgramaDoServico(c, "instalado")) return false;
+  if (!ExisteProgramaDoServico(c, "instalado")) return false;
   Script(c, {.instala = true}, kInstalar);  // a failure was shown; the start decides
-  if (Script(c, {.inicia = true}, kIniciar) && c.gerenciador.Instalado(kNomeServico)) return true;
+  if (Script(c, {.inicia = true}, kIniciar) && c.gerenciador.Instalado(kNomeServico)) {
+    try {
+      c.gerenciador.DefineDescricao(kNomeServico, kDescricaoServico);
+    } catch (const std::exception& e) {
+      Atencao(c, std::string("A descrição do serviço não pôde ser gravada.\r") + e.what());
+    }
+    return true;
+  }
   try {
     if (c.gerenciador.Instalado(kNomeServico)) c.gerenciador.Desinstala(kNomeServico);
   } catch (const std::exception&) {
@@ -63,7 +81,7 @@ bool InstalaComoServico(const ContextoAutostart& c) {
 }
 
 bool DesinstalaComoServico(const ContextoAutostart& c) {
-  if (!ProgramaDoServico(c, "desinstalado")) return false;
+  if (!ExisteProgramaDoServico(c, "desinstalado")) return false;
   Script(c, {.para = true}, kParar);  // a service that is not running still goes
   if (!Script(c, {.desinstala = true}, kDesinstalar)) {
     Atencao(c, "Ocorreram problemas e o agendamento como serviço não pode ser desinstalado!");
@@ -92,6 +110,13 @@ ModoAgenda DetectaAgenda(const ContextoAutostart& c) {
     platform::ApagaEntradaAutostart(c.pastas.usuario, kNomeAutostart);
   return platform::EntradaAutostartExiste(c.pastas.maquina, kNomeAutostart) ? ModoAgenda::Aplicacao
                                                                             : ModoAgenda::Nenhum;
+}
+
+ModoAgenda ModoPedidoNaLinhaComando(const std::vector<std::string>& argumentos, ModoAgenda instalado) {
+  if (argumentos.size() < 3 || instalado != ModoAgenda::Nenhum) return ModoAgenda::Nenhum;
+  if (argumentos[2] == "/instalar_servico") return ModoAgenda::Servico;
+  if (argumentos[2] == "/instalar_aplicacao") return ModoAgenda::Aplicacao;
+  return ModoAgenda::Nenhum;
 }
 
 bool InstalaAgenda(const ContextoAutostart& c, ModoAgenda modo) {

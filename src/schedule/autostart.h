@@ -4,6 +4,8 @@
 // service (the updater's "--servico", a systemd unit). What is installed is
 // found again at every start from those entries alone.
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/autostart.h"
 #include "platform/gerenciador_servicos.h"
@@ -29,6 +31,11 @@ struct ContextoAutostart {
 // user's (older installations) moves to the machine's folder, whose entry then
 // means application mode.
 ModoAgenda DetectaAgenda(const ContextoAutostart& c);
+
+// The third command-line word: "/instalar_servico" or "/instalar_aplicacao"
+// ask for that mode to be installed at start when no schedule is installed
+// (`instalado` Nenhum); Nenhum in every other case.
+ModoAgenda ModoPedidoNaLinhaComando(const std::vector<std::string>& argumentos, ModoAgenda instalado);
 
 // btnInstalar and btnDesinstalar after the schedule was written; true when the
 // mode is installed (removed). Failures are told in message boxes.

@@ -32,6 +32,11 @@ CamposCredenciais LeCredenciais(const std::filesystem::path& kovaIni, TEvCriptog
   return c;
 }
 
+CamposCredenciais CredenciaisDoServico(const std::filesystem::path& kovaIni, TEvCriptografa& crip) {
+  const platform::IniFile ini(kovaIni);
+  return {Decifra(crip, ini.ReadString(kSecao, kUsuario, "")), Decifra(crip, ini.ReadString(kSecao, kSenha, ""))};
+}
+
 void GravaCredenciais(const std::filesystem::path& kovaIni, TEvCriptografa& crip, const CamposCredenciais& campos) {
   platform::IniFile ini(kovaIni);
   const std::string usuario = platform::Trim(campos.usuario);

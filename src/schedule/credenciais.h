@@ -21,6 +21,10 @@ struct CamposCredenciais {
 // password is stored (empty otherwise).
 CamposCredenciais LeCredenciais(const std::filesystem::path& kovaIni, TEvCriptografa& crip);
 
+// The stored user name and password in plain text, for the service that logs
+// on with them; never shown.
+CamposCredenciais CredenciaisDoServico(const std::filesystem::path& kovaIni, TEvCriptografa& crip);
+
 // "&Salvar": the user name trimmed; the password as typed, unless the field
 // (trimmed) still reads "********", which keeps the stored one; no user name
 // clears the password. Raises errors::Erro when the file cannot be written.

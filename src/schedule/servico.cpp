@@ -3,6 +3,7 @@
 #include "errors/erro.h"
 #include "platform/arquivo_inteiro.h"
 #include "platform/arquivos.h"
+#include "platform/codificacao.h"
 #include "platform/processo.h"
 
 namespace kova::schedule {
@@ -177,14 +178,54 @@ std::string TextoScriptServico(const PassosServico& passos, const fs::path& cami
   return s;
 }
 
+std::string TextoBatServico(const PassosServico& passos, const std::string& pastaCurta, const fs::path& caminhoArq,
+                            const std::string& servico) {
+  // cmd.exe would read these in "set d_cam=..." as commands, variables or escapes.
+  if (pastaCurta.find_first_of("%\"&|<>^\r\n") != std::string::npos)
+    throw errors::Erro(std::string(kCaminhoRecusadoCmd) + pastaCurta);
+  // The name after the last separator of either system (a Windows path reads the same here on Linux).
+  const std::string caminho = caminhoArq.string();
+  const std::string F = caminho.substr(caminho.find_last_of("\\/") + 1);
+  std::string s = "@echo off\r\n\r\nset d_cam=" + pastaCurta + "\r\n\r\ncd \"%d_cam%\"\r\n\r\necho.\r\n\r\n";
+  const auto passo = [&s](const std::string& aguarde, const std::string& comando, const std::string& erro) {
+    s += aguarde + "\r\necho.\r\n\r\n" + comando + "\r\n\r\nif errorlevel 1 echo " + erro +
+         "\r\nif errorlevel 1 goto :ERRO\r\n";
+  };
+  if (passos.instala)
+    passo("echo Aguarde... Instalando Servico !", "\"%d_cam%\\" + F + "\" /INSTALL", "Erro ao instalar o servico...");
+  if (passos.inicia)
+    passo("if errorlevel 1 echo Aguarde... Iniciando Servico !", "NET START " + servico,
+          "Erro ao iniciar o servico...");
+  if (passos.para)
+    passo("if errorlevel 1 echo Aguarde... Finalizando Servico !", "NET STOP " + servico,
+          "Erro ao finalizar o servico...");
+  if (passos.desinstala)
+    passo("echo Aguarde... Desinstalando Servico !", "\"%d_cam%\\" + F + "\" /UNINSTALL",
+          "Erro ao desinstalar o servico...");
+  const std::string baixa = "echo " + Faixa("\xc3\x9c") + "\r\n", alta = "echo " + Faixa("\xc3\x9f") + "\r\n";
+  s += "\r\nif errorlevel 1 goto :ERRO\r\necho.\r\n" + baixa + "echo" + std::string(10, ' ') +
+       "!!!  Operacao concluida com exito  !!!" + std::string(12, ' ') + "\r\n" + alta + "goto :FIM\r\n\r\n";
+  s += ":ERRO\r\n\r\necho.\r\n" + baixa + "echo" + std::string(15, ' ') + "!!!  Ocorreram problemas  !!!" +
+       std::string(16, ' ') + "\r\n" + alta + "goto :FIM\r\n\r\n";
+  return s + ":FIM\r\n\r\n\r\nexit\r\n";
+}
+
 bool GERA_BAT_SERVICO(platform::PortaUI& ui, const PassosServico& passos, const fs::path& caminhoArq,
                       const std::string& arquivoBat, const std::string& gerenciador, const std::string& servico) {
   if (!platform::ArquivoExiste(caminhoArq)) {
     Aviso(ui, "A aplicativo \"" + caminhoArq.string() + "\" não foi encontrado!", false);
     return false;
   }
-  platform::GravaArquivoInteiro(caminhoArq.parent_path() / arquivoBat,
-                                TextoScriptServico(passos, caminhoArq, gerenciador, servico), 0700);
+  if (!platform::kScriptsEmLote) {
+    platform::GravaArquivoInteiro(caminhoArq.parent_path() / arquivoBat,
+                                  TextoScriptServico(passos, caminhoArq, gerenciador, servico), 0700);
+    return true;
+  }
+  // Where the folder has no short form its full name serves.
+  std::string pasta = platform::CaminhoCurto(caminhoArq.parent_path());
+  if (pasta.empty()) pasta = caminhoArq.parent_path().string();
+  platform::GravaArquivoInteiro(fs::path(pasta) / arquivoBat,
+                                platform::Utf8ParaWin1252(TextoBatServico(passos, pasta, caminhoArq, servico)), 0600);
   return true;
 }
 
@@ -199,8 +240,9 @@ std::string ExecutaComandoNoMemo(const std::vector<std::string>& comando, Janela
     ui.processMessages();
   });
   janela.Progresso(maximo, maximo);
-  if (r.iniciado && !r.saida.empty()) janela.Acrescenta(r.saida);
-  return r.saida;
+  const std::string saida = platform::SaidaDoConsole(r.saida);
+  if (r.iniciado && !saida.empty()) janela.Acrescenta(saida);
+  return saida;
 }
 
 bool EXECUTA_BAT_SERVICO(platform::PortaUI& ui, const fs::path& caminhoArqBat, JanelaComando& janela) {
@@ -209,7 +251,7 @@ bool EXECUTA_BAT_SERVICO(platform::PortaUI& ui, const fs::path& caminhoArqBat, J
     return false;
   }
   janela.Mostra();
-  const std::string saida = ExecutaComandoNoMemo({"/bin/sh", caminhoArqBat.string()}, janela, ui);
+  const std::string saida = ExecutaComandoNoMemo(platform::ComandoScript(caminhoArqBat), janela, ui);
   ui.processMessages();
   const std::string texto = platform::Maiusculas(saida);
   bool ok = texto.find("OCORRERAM PROBLEMAS") == std::string::npos;

@@ -1,20 +1,24 @@
 #pragma once
-// Service mode: the updater itself is the service ("renovador --servico"),
-// installed with "/INSTALL" and removed with "/UNINSTALL" as a systemd unit.
-// The window installs, starts, stops and removes it through generated POSIX
-// shell scripts whose output is shown (TfrmMsgService) and judged by its text.
+// Service mode. Linux: the updater itself is the service ("renovador
+// --servico"), installed with "/INSTALL" and removed with "/UNINSTALL" as a
+// systemd unit, driven by generated POSIX shell scripts. Windows: the service
+// program DOWNLOAD_KOVA8_SV.exe beside the updater, driven by generated batch
+// files. Their output is shown (TfrmMsgService) and judged by its text.
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/forma_servico.h"
 #include "platform/gerenciador_servicos.h"
 #include "platform/ui_port.h"
 
 namespace kova::schedule {
 
-inline constexpr const char* kNomeServico = "download_kova8_sv";
+inline constexpr const char* kNomeServico = platform::kNomeServicoAgenda;
+// The service as the batch files name it to NET START and NET STOP.
+inline constexpr const char* kNomeServicoNet = "DOWNLOAD_KOVA8_SV";
 inline constexpr const char* kDescricaoServico = "Utilitário de Download (Serviço) - KOVA 8.0";
 
 inline constexpr const char* kCaminhoRecusadoSystemd =
@@ -43,6 +47,17 @@ struct PassosServico {
   bool instala = false, desinstala = false, inicia = false, para = false;
 };
 
+inline constexpr const char* kCaminhoRecusadoCmd =
+    "O caminho do programa contém caracteres que o cmd.exe interpreta (% \" & | < > ^); mova-o para uma pasta "
+    "sem eles: ";
+
+// The batch file's text (UTF-8; written in the ANSI code page): the steps on
+// the program `caminhoArq`, whose folder's short form is `pastaCurta`, for the
+// service `servico` (NET START / NET STOP). Raises errors::Erro
+// (kCaminhoRecusadoCmd) for a folder that cmd.exe would not take as a name.
+std::string TextoBatServico(const PassosServico& passos, const std::string& pastaCurta,
+                            const std::filesystem::path& caminhoArq, const std::string& servico);
+
 // The script's text: the steps on the program `caminhoArq`, through the service
 // manager command `gerenciador`, for the service `servico`.
 std::string TextoScriptServico(const PassosServico& passos, const std::filesystem::path& caminhoArq,
@@ -59,7 +74,8 @@ class JanelaComando {
   virtual void Fecha() = 0;
 };
 
-// Writes the script `arquivoBat` into the folder of `caminhoArq`; false, after
+// Writes the script `arquivoBat` into the folder of `caminhoArq` (a batch file
+// where the system runs them, `gerenciador` then unused); false, after
 // a message box, when `caminhoArq` does not exist. Raises errors::Erro when the
 // file cannot be written.
 bool GERA_BAT_SERVICO(platform::PortaUI& ui, const PassosServico& passos, const std::filesystem::path& caminhoArq,
@@ -70,7 +86,7 @@ bool GERA_BAT_SERVICO(platform::PortaUI& ui, const PassosServico& passos, const 
 // and the memo receives the output, which is also returned. Pumps `ui` while waiting.
 std::string ExecutaComandoNoMemo(const std::vector<std::string>& comando, JanelaComando& janela, platform::PortaUI& ui);
 
-// Runs the script with /bin/sh in TfrmMsgService; true unless its output holds
+// Runs the script (cmd.exe /c, or /bin/sh) in TfrmMsgService; true unless its output holds
 // "Ocorreram problemas" (any case), in which case one message box says which
 // step failed. The script is deleted afterwards.
 bool EXECUTA_BAT_SERVICO(platform::PortaUI& ui, const std::filesystem::path& caminhoArqBat, JanelaComando& janela);

@@ -25,27 +25,20 @@ namespace {
 
 void MostraSemDono(const platform::Mensagem& m) { MostraCaixa(m, nullptr); }
 
-// The service program beside the updater.
-constexpr const char* kProgramaServico = "DOWNLOAD_KOVA8_SV.exe";
-
-// The schedule's installation for one mode: the Run value names the updater;
-// the service mode installs the service program.
+// The schedule's installation: the Run value names the updater; the core
+// finds the service program beside it.
 schedule::ContextoAutostart Autostart(const app::NucleoJanela& nucleo, platform::PortaUI& ui,
-                                      schedule::JanelaComando& janela, schedule::ModoAgenda modo) {
-  const auto executavel = modo == schedule::ModoAgenda::Servico
-                              ? std::filesystem::path(nucleo.local().pastaPrograma) / kProgramaServico
-                              : platform::ExecutavelAtual();
+                                      schedule::JanelaComando& janela) {
   const auto& s = nucleo.renovador().SERVICO;
   return {ui, janela, platform::PastasAutostartDe(nucleo.ambiente()),
-          platform::GerenciadorServicos(s.Gerenciador, s.PastaUnidades), executavel};
+          platform::GerenciadorServicos(s.Gerenciador, s.PastaUnidades), platform::ExecutavelAtual()};
 }
 
 // What the Win32 window adds to the core's wiring: the schedule's installation.
 app::Dependencias Dependencias(app::NucleoJanela& nucleo, schedule::JanelaComando& msgService) {
   app::Dependencias d = nucleo.dependencias();
   d.detectaAgenda = [&nucleo, &msgService](platform::PortaUI& ui) {
-    return static_cast<int>(
-        schedule::DetectaAgenda(Autostart(nucleo, ui, msgService, schedule::ModoAgenda::Aplicacao)));
+    return static_cast<int>(schedule::DetectaAgenda(Autostart(nucleo, ui, msgService)));
   };
   return d;
 }
@@ -60,11 +53,11 @@ app::Acoes Acoes(app::NucleoJanela& nucleo, schedule::JanelaComando& msgService,
   };
   a.instalaAgenda = [&nucleo, &msgService](int modo, platform::PortaUI& ui) {
     const auto m = static_cast<schedule::ModoAgenda>(modo);
-    return schedule::InstalaAgenda(Autostart(nucleo, ui, msgService, m), m);
+    return schedule::InstalaAgenda(Autostart(nucleo, ui, msgService), m);
   };
   a.desinstalaAgenda = [&nucleo, &msgService](int modo, platform::PortaUI& ui) {
     const auto m = static_cast<schedule::ModoAgenda>(modo);
-    return schedule::DesinstalaAgenda(Autostart(nucleo, ui, msgService, m), m);
+    return schedule::DesinstalaAgenda(Autostart(nucleo, ui, msgService), m);
   };
   return a;
 }

@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "agendado/servico.h"
 #include "errors/erro.h"
 #include "fake_ui.h"
 #include "platform/arquivos.h"
+#include "platform/codificacao.h"
 #include "platform/processo.h"
 #include "schedule/autostart.h"
 #include "temp_dir.h"
@@ -69,6 +71,76 @@ TEST(TextoScriptServico, OsQuatroScriptsByteAByte) {
   for (const auto& c : casos)
     EXPECT_EQ(TextoScriptServico(c.passos, "/opt/kova '8'/renovador", "systemctl", kNomeServico),
               kInicio + c.passo + kFim);
+}
+
+// The batch files of the Windows service program, written independently of
+// the generator: the common head and tail, and each step in between.
+TEST(TextoBatServico, OsQuatroArquivosByteAByte) {
+  const std::string cabeca =
+      "@echo off\r\n\r\nset d_cam=C:\\KOVA8~1\\DOWNLO~1\r\n\r\ncd \"%d_cam%\"\r\n\r\necho.\r\n\r\n";
+  const std::string baixa = "echo " + Repete("\xc3\x9c", 59) + "\r\n", alta = "echo " + Repete("\xc3\x9f", 59) + "\r\n";
+  const std::string cauda = "\r\nif errorlevel 1 goto :ERRO\r\necho.\r\n" + baixa +
+                            "echo          !!!  Operacao concluida com exito  !!!            \r\n" + alta +
+                            "goto :FIM\r\n\r\n:ERRO\r\n\r\necho.\r\n" + baixa +
+                            "echo               !!!  Ocorreram problemas  !!!                \r\n" + alta +
+                            "goto :FIM\r\n\r\n:FIM\r\n\r\n\r\nexit\r\n";
+  struct Caso {
+    PassosServico passos;
+    std::string passo;
+  };
+  const std::vector<Caso> casos = {
+      {{.instala = true},
+       "echo Aguarde... Instalando Servico !\r\necho.\r\n\r\n\"%d_cam%\\DOWNLOAD_KOVA8_SV.exe\" /INSTALL\r\n\r\n"
+       "if errorlevel 1 echo Erro ao instalar o servico...\r\nif errorlevel 1 goto :ERRO\r\n"},
+      {{.inicia = true},
+       "if errorlevel 1 echo Aguarde... Iniciando Servico !\r\necho.\r\n\r\nNET START DOWNLOAD_KOVA8_SV\r\n\r\n"
+       "if errorlevel 1 echo Erro ao iniciar o servico...\r\nif errorlevel 1 goto :ERRO\r\n"},
+      {{.para = true},
+       "if errorlevel 1 echo Aguarde... Finalizando Servico !\r\necho.\r\n\r\nNET STOP DOWNLOAD_KOVA8_SV\r\n\r\n"
+       "if errorlevel 1 echo Erro ao finalizar o servico...\r\nif errorlevel 1 goto :ERRO\r\n"},
+      {{.desinstala = true},
+       "echo Aguarde... Desinstalando Servico !\r\necho.\r\n\r\n\"%d_cam%\\DOWNLOAD_KOVA8_SV.exe\" /UNINSTALL\r\n\r\n"
+       "if errorlevel 1 echo Erro ao desinstalar o servico...\r\nif errorlevel 1 goto :ERRO\r\n"},
+  };
+  for (const auto& c : casos) {
+    const std::string texto = TextoBatServico(c.passos, "C:\\KOVA8~1\\DOWNLO~1",
+                                              "C:\\Kova 8\\Download KOVA\\DOWNLOAD_KOVA8_SV.exe", kNomeServicoNet);
+    EXPECT_EQ(texto, cabeca + c.passo + cauda);
+  }
+  // A folder that cmd.exe would read as commands or variables is refused.
+  for (const char* pasta : {"C:\\KOVA&CIA", "C:\\KOVA%PATH%", "C:\\A^B", "C:\\A|B", "C:\\A>B"})
+    EXPECT_THROW(
+        TextoBatServico({.instala = true}, pasta, std::string(pasta) + "\\DOWNLOAD_KOVA8_SV.exe", kNomeServicoNet),
+        errors::Erro)
+        << pasta;
+  // On disk the banners are the ANSI bytes 0xDC and 0xDF, shown by the console as half blocks.
+  EXPECT_EQ(platform::Utf8ParaWin1252(baixa), "echo " + std::string(59, '\xdc') + "\r\n");
+  EXPECT_EQ(platform::Utf8ParaWin1252(alta), "echo " + std::string(59, '\xdf') + "\r\n");
+}
+
+// The service's APPDATA: the installing user's, named in the KOVA.INI of the
+// program's folder, when there is one; the process's otherwise.
+TEST(AmbienteServico, AppDataDoUsuarioQueInstalou) {
+  const platform::AmbienteFixo base({{"APPDATA", "/servico/appdata"}, {"USERDOMAIN", "CASA"}});
+  struct Caso {
+    const char* kovaIni;  // nullptr: no file
+    const char* appdata;
+  };
+  const Caso casos[] = {
+      {"[COFIG]\r\nDOWNLOAD_SV_APPDATA=  /home/maria/.appdata \r\n", "/home/maria/.appdata"},
+      {"[cofig]\r\ndownload_sv_appdata=/home/ana\r\n", "/home/ana"},
+      {"[COFIG]\r\nDOWNLOAD_SV_APPDATA=\r\n", "/servico/appdata"},
+      {"[KOVA]\r\nTERMINAL_SERVICES=S\r\n", "/servico/appdata"},
+      {nullptr, "/servico/appdata"},
+  };
+  for (const auto& c : casos) {
+    PastaTemp pasta;
+    if (c.kovaIni) pasta.escreve("kova.ini", c.kovaIni);
+    const agendado::AmbienteServico amb(pasta.comBarra(), base);
+    EXPECT_EQ(amb.variavel("APPDATA"), c.appdata) << (c.kovaIni ? c.kovaIni : "(sem KOVA.INI)");
+    EXPECT_EQ(amb.variavel("USERDOMAIN"), "CASA");
+    EXPECT_EQ(amb.variavel("HOME"), std::nullopt);
+  }
 }
 
 // Runs a script of one step over a program that ends with `codigo`.

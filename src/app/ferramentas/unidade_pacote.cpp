@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "agendado/servico.h"
 #include "app/servico.h"
 #include "schedule/servico.h"
 
@@ -13,7 +14,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    std::fputs(kova::schedule::TextoUnidadeServico(argv[1], kova::app::TempoDeParada({})).c_str(), stdout);
+    std::fputs(kova::schedule::TextoUnidadeServico(argv[1], kova::agendado::TempoDeParada({})).c_str(), stdout);
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());

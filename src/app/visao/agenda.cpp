@@ -31,10 +31,9 @@ void PaginaAgenda::detecta() {
 }
 
 void PaginaAgenda::aplicaArgumentos() {
-  if (dep_.argumentos.size() < 3 || instalada()) return;
-  const std::string& p = dep_.argumentos[2];
-  if (p != "/instalar_servico" && p != "/instalar_aplicacao") return;
-  vista_.selecionaTipoAgenda(p == "/instalar_servico" ? kTipoServico : kTipoAplicacao);
+  const auto modo = schedule::ModoPedidoNaLinhaComando(dep_.argumentos, modo_);
+  if (modo == ModoAgenda::Nenhum) return;
+  vista_.selecionaTipoAgenda(modo == ModoAgenda::Servico ? kTipoServico : kTipoAplicacao);
   btnInstalarClick();
 }
 

@@ -58,6 +58,8 @@ void GerenciadorServicos::Desinstala(const std::string& servico) const {
   Executa({"daemon-reload"});
 }
 
+void GerenciadorServicos::DefineDescricao(const std::string&, const std::string&) const {}
+
 void GerenciadorServicos::ApagaUnidade(const std::string& servico) const {
   const fs::path arquivo = ArquivoUnidade(servico);
   ApagaArquivoSeExiste(arquivo);

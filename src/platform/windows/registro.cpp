@@ -58,19 +58,30 @@ bool ValorExiste(const std::string& chave, const std::string& nome) {
   return ::RegQueryValueExW(c.get(), Largo(nome).c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
 }
 
-void GravaValor(const std::string& chave, const std::string& nome, const std::string& texto) {
+namespace {
+
+void Grava(const std::string& chave, const std::string& nome, DWORD tipo, const void* dados, DWORD tamanho) {
   const Nome n = Divide(chave);
   Chave c;
   LSTATUS r = ::RegCreateKeyExW(n.raiz, n.sub.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                                 KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, c.endereco(), nullptr);
-  if (r == ERROR_SUCCESS) {
-    const std::wstring valor = Largo(texto);
-    r = ::RegSetValueExW(c.get(), Largo(nome).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(valor.c_str()),
-                         static_cast<DWORD>((valor.size() + 1) * sizeof(wchar_t)));
-  }
+  if (r == ERROR_SUCCESS)
+    r = ::RegSetValueExW(c.get(), Largo(nome).c_str(), 0, tipo, static_cast<const BYTE*>(dados), tamanho);
   if (r != ERROR_SUCCESS)
     throw errors::Erro("Não foi possível gravar o valor " + nome + " em " + chave + ": " +
                        TextoErro(static_cast<DWORD>(r)));
+}
+
+}  // namespace
+
+void GravaValor(const std::string& chave, const std::string& nome, const std::string& texto) {
+  const std::wstring valor = Largo(texto);
+  Grava(chave, nome, REG_SZ, valor.c_str(), static_cast<DWORD>((valor.size() + 1) * sizeof(wchar_t)));
+}
+
+void GravaDword(const std::string& chave, const std::string& nome, unsigned long valor) {
+  const DWORD v = static_cast<DWORD>(valor);
+  Grava(chave, nome, REG_DWORD, &v, sizeof v);
 }
 
 void ApagaValor(const std::string& chave, const std::string& nome) {
@@ -79,6 +90,14 @@ void ApagaValor(const std::string& chave, const std::string& nome) {
   const LSTATUS r = ::RegDeleteValueW(c.get(), Largo(nome).c_str());
   if (r != ERROR_SUCCESS && r != ERROR_FILE_NOT_FOUND)
     throw errors::Erro("Não foi possível apagar o valor " + nome + " de " + chave + ": " +
+                       TextoErro(static_cast<DWORD>(r)));
+}
+
+void ApagaChave(const std::string& chave) {
+  const Nome n = Divide(chave);
+  const LSTATUS r = ::RegDeleteTreeW(n.raiz, n.sub.c_str());
+  if (r != ERROR_SUCCESS && r != ERROR_FILE_NOT_FOUND)
+    throw errors::Erro("Não foi possível apagar a chave do registro " + chave + ": " +
                        TextoErro(static_cast<DWORD>(r)));
 }
 

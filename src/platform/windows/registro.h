@@ -11,7 +11,11 @@ bool ValorExiste(const std::string& chave, const std::string& nome);
 // naming the key and the system's reason (access denied for a user who is not
 // an administrator, under HKEY_LOCAL_MACHINE).
 void GravaValor(const std::string& chave, const std::string& nome, const std::string& texto);
+// A number value (REG_DWORD), the key created when missing.
+void GravaDword(const std::string& chave, const std::string& nome, unsigned long valor);
 // Nothing when the value or its key is missing; raises errors::Erro otherwise.
 void ApagaValor(const std::string& chave, const std::string& nome);
+// The key with everything below it; nothing when it is missing.
+void ApagaChave(const std::string& chave);
 
 }  // namespace kova::platform::windows
