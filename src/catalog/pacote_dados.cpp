@@ -729,7 +729,7 @@ std::optional<std::vector<RegistroCatalogo>> LeLinhasDoArquivo(const std::filesy
   LeitorLinhas leitor(origem, corpo.temReferencias);
   LinhasLidas lidas(corpo.linhas);
   while (lidos < corpo.fim) {
-    if (lidos < corpo.fim && !le(std::min(bloco, corpo.fim - lidos))) return std::nullopt;
+    if (!le(std::min(bloco, corpo.fim - lidos))) return std::nullopt;
     std::size_t corte = janela.size();
     if (lidos < corpo.fim) {
       corte = janela.rfind(kLinha);
