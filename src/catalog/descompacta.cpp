@@ -4,10 +4,16 @@
 #include <archive_entry.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <system_error>
+#include <thread>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "catalog/arquivo_archive.h"
@@ -152,8 +158,78 @@ std::uint64_t LimiteDescompactado(const fs::path& arquivo) {
   return (ec ? 0 : tamanho) * kRazaoMaxima + kFolgaDescompactacao;
 }
 
+// Flushes and closes finished files on a thread of its own, so that the next
+// entry is unpacked while the disk takes the last one. At most kPendentes
+// files wait (each holds a descriptor); a caller that gets ahead waits.
+class FechamentoEmParalelo {
+ public:
+  static constexpr std::size_t kPendentes = 8;
+
+  FechamentoEmParalelo() : thread_([this] { Trabalha(); }) {}
+  // Files still queued are left to their owners (nothing takes its name then).
+  ~FechamentoEmParalelo() {
+    {
+      std::lock_guard<std::mutex> l(m_);
+      fim_ = true;
+    }
+    cv_.notify_all();
+    thread_.join();
+  }
+  FechamentoEmParalelo(const FechamentoEmParalelo&) = delete;
+  FechamentoEmParalelo& operator=(const FechamentoEmParalelo&) = delete;
+
+  // Queues `f`, which stays untouched by the caller until Espera(); raises a
+  // failure of a file queued before.
+  void Fecha(platform::ArquivoNovo& f) {
+    std::unique_lock<std::mutex> l(m_);
+    cv_.wait(l, [&] { return fila_.size() < kPendentes || erro_; });
+    LevantaErro();
+    fila_.push_back(&f);
+    cv_.notify_all();
+  }
+
+  // Once every queued file is on the disk and closed; raises the first failure.
+  void Espera() {
+    std::unique_lock<std::mutex> l(m_);
+    cv_.wait(l, [&] { return fila_.empty() || erro_; });
+    LevantaErro();
+  }
+
+ private:
+  void LevantaErro() {
+    if (erro_) std::rethrow_exception(erro_);
+  }
+
+  void Trabalha() {
+    std::unique_lock<std::mutex> l(m_);
+    for (;;) {
+      cv_.wait(l, [&] { return fim_ || (!fila_.empty() && !erro_); });
+      if (fim_) return;
+      platform::ArquivoNovo* f = fila_.front();
+      l.unlock();
+      std::exception_ptr falha;
+      try {
+        f->Fecha();
+      } catch (...) {
+        falha = std::current_exception();
+      }
+      l.lock();
+      fila_.pop_front();
+      if (falha) erro_ = falha;
+      cv_.notify_all();
+    }
+  }
+
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::deque<platform::ArquivoNovo*> fila_;  // the front one is being closed
+  std::exception_ptr erro_;
+  bool fim_ = false;
+  std::thread thread_;
+};
+
 // The whole archive is written to temporary names first; only when every
-// entry came out whole do they take their names.
+// entry came out whole (and is on the disk) do they take their names.
 class Extracao {
  public:
   Extracao(const fs::path& pasta, const fs::path& arquivo, EventosDescompactacao* eventos)
@@ -177,6 +253,7 @@ class Extracao {
 
   // Every new file takes its name; an entry named twice ends as its last copy.
   void Conclui() {
+    fechamento_.Espera();
     for (auto& f : novos_) f->Conclui();
   }
 
@@ -209,7 +286,7 @@ class Extracao {
     if (archive_entry_size_is_set(e) && posicao != archive_entry_size(e) && !archive_entry_sparse_count(e))
       Recusa(nome, "dados incompletos");
     if (archive_entry_mtime_is_set(e)) f.DefineData(archive_entry_mtime(e), archive_entry_mtime_nsec(e));
-    f.Fecha();
+    fechamento_.Fecha(f);
   }
 
   platform::Pasta raiz_;
@@ -218,6 +295,7 @@ class Extracao {
   std::uint64_t limite_;
   std::uint64_t total_ = 0;
   std::vector<std::unique_ptr<platform::ArquivoNovo>> novos_;
+  FechamentoEmParalelo fechamento_;  // after novos_: stopped before the files go
 };
 
 // f(archive, entry) for every entry of `arquivo`, in order.

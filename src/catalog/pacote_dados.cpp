@@ -465,16 +465,19 @@ std::size_t ProximaLinha(std::string_view texto, std::size_t pos, std::size_t fi
   return std::min(texto.find(kLinha, pos), fim);
 }
 
+// At least as many as there are rows between `ini` and `fim`.
+std::size_t ContaLinhas(std::string_view texto, std::size_t ini, std::size_t fim) {
+  std::size_t linhas = 0;
+  for (auto p = ProximaLinha(texto, ini, fim); p < fim; p = ProximaLinha(texto, p + 1, fim)) ++linhas;
+  return linhas;
+}
+
 // What a reading of the rows gathers: the rows, those skipped and the first bad
 // value. Without a list for skipped rows, the first bad value is thrown only
 // once the whole text has been read: an XML error anywhere comes first, as with
 // the whole tree.
 struct LinhasLidas {
-  LinhasLidas(std::string_view texto, std::size_t ini, std::size_t fim) {
-    std::size_t linhas = 0;  // at least as many as there are rows
-    for (auto p = ProximaLinha(texto, ini, fim); p < fim; p = ProximaLinha(texto, p + 1, fim)) ++linhas;
-    registros.reserve(linhas);
-  }
+  explicit LinhasLidas(std::size_t linhas) { registros.reserve(linhas); }
 
   std::vector<RegistroCatalogo> Entrega(std::vector<std::string>* recusas) {
     if (erro) throw *erro;
@@ -532,47 +535,46 @@ std::optional<std::string_view> ValorSimples(std::string_view v, std::string& bu
   return std::string_view(buf);
 }
 
-// The rows read straight from the text between `ini` and `fim`, when that holds
+// The rows of `trecho` added to `lidas` straight from the text, when it holds
 // nothing but "<ROW .../>" tags and white space, with names of letters, digits
 // and "_", "=" right after the name, and plain values (ValorSimples): what the
-// parser would make of those rows, without its tree. Empty for anything else,
+// parser would make of those rows, without its tree. False for anything else,
 // which the parser then reads (and refuses where it must). Values are converted
-// as LeLinhas does, and the first bad one is thrown only at the end, as with
-// the slices.
-std::optional<std::vector<RegistroCatalogo>> LeLinhasDiretas(std::string_view texto, std::size_t ini, std::size_t fim,
-                                                             LeitorLinhas& leitor, std::vector<std::string>* recusas) {
-  LinhasLidas lidas(texto, ini, fim);
+// as LeLinhas does; a bad one is kept in `lidas` (or its row skipped) and the
+// rows after it are only checked. Cut where a "<ROW" begins, a text gives the
+// same rows piece by piece as whole.
+bool LeLinhasSimples(std::string_view trecho, LeitorLinhas& leitor, LinhasLidas& lidas, bool comRecusas,
+                     std::string& buf) {
   auto& [registros, recusadas, erro, numero] = lidas;
-  std::string buf;
-  const char* p = texto.data() + ini;
-  const char* const f = texto.data() + fim;
+  const char* p = trecho.data();
+  const char* const f = trecho.data() + trecho.size();
   for (;;) {
     while (p < f && EspacoXml(*p)) ++p;
-    if (p == f) break;
-    if (f - p < 6 || std::memcmp(p, kLinha.data(), kLinha.size()) != 0) return std::nullopt;
+    if (p == f) return true;
+    if (f - p < 6 || std::memcmp(p, kLinha.data(), kLinha.size()) != 0) return false;
     p += kLinha.size();
     ++numero;
     RegistroCatalogo* r = erro ? nullptr : &registros.emplace_back();
     for (std::size_t k = 0;; ++k) {
       if (p < f && *p == '/') {
-        if (f - p < 2 || p[1] != '>') return std::nullopt;
+        if (f - p < 2 || p[1] != '>') return false;
         p += 2;
         break;
       }
-      if (p == f || !EspacoXml(*p)) return std::nullopt;
+      if (p == f || !EspacoXml(*p)) return false;
       while (p < f && EspacoXml(*p)) ++p;
       if (p < f && *p == '/') continue;
       const char* nome = p;
-      if (p == f || !InicioNome(*p)) return std::nullopt;
+      if (p == f || !InicioNome(*p)) return false;
       while (p < f && LetraNome(*p)) ++p;
-      if (f - p < 2 || *p != '=' || (p[1] != '"' && p[1] != '\'')) return std::nullopt;
+      if (f - p < 2 || *p != '=' || (p[1] != '"' && p[1] != '\'')) return false;
       const std::string_view n(nome, static_cast<std::size_t>(p - nome));
       const char aspa = p[1];
       p += 2;
       const auto* q = static_cast<const char*>(std::memchr(p, aspa, static_cast<std::size_t>(f - p)));
-      if (!q) return std::nullopt;
+      if (!q) return false;
       const auto valor = ValorSimples({p, static_cast<std::size_t>(q - p)}, buf);
-      if (!valor) return std::nullopt;
+      if (!valor) return false;
       p = q + 1;
       if (!r) continue;
       try {
@@ -580,7 +582,7 @@ std::optional<std::vector<RegistroCatalogo>> LeLinhasDiretas(std::string_view te
       } catch (const errors::ErroConversao& e) {
         registros.pop_back();
         r = nullptr;
-        if (recusas) {
+        if (comRecusas) {
           recusadas.push_back(e.what());
         } else {
           erro = e;
@@ -588,6 +590,15 @@ std::optional<std::vector<RegistroCatalogo>> LeLinhasDiretas(std::string_view te
       }
     }
   }
+}
+
+// The rows between `ini` and `fim` read by LeLinhasSimples; the first bad value
+// is thrown only at the end, as with the slices.
+std::optional<std::vector<RegistroCatalogo>> LeLinhasDiretas(std::string_view texto, std::size_t ini, std::size_t fim,
+                                                             LeitorLinhas& leitor, std::vector<std::string>* recusas) {
+  LinhasLidas lidas(ContaLinhas(texto, ini, fim));
+  std::string buf;
+  if (!LeLinhasSimples(texto.substr(ini, fim - ini), leitor, lidas, recusas != nullptr, buf)) return std::nullopt;
   return lidas.Entrega(recusas);
 }
 
@@ -599,7 +610,7 @@ std::optional<std::vector<RegistroCatalogo>> LeLinhasDiretas(std::string_view te
 std::optional<std::vector<RegistroCatalogo>> LePorPartes(std::string_view texto, std::size_t ini, std::size_t fim,
                                                          const std::string& origem, bool temReferencias,
                                                          std::size_t tamanhoParte, std::vector<std::string>* recusas) {
-  LinhasLidas lidas(texto, ini, fim);
+  LinhasLidas lidas(ContaLinhas(texto, ini, fim));
   auto& [registros, recusadas, erro, numero] = lidas;
   LeitorLinhas leitor(origem, temReferencias);
   std::string parte;
@@ -669,6 +680,70 @@ std::string LeArquivoPacote(const std::filesystem::path& arquivo) {
   return s;
 }
 
+// What reading a packet's rows apart from its text needs: where they lie in
+// the file, at least how many there are, and the file's length when examined.
+struct CorpoDoArquivo {
+  std::size_t ini, fim, linhas, tamanho;
+  bool temReferencias;
+};
+
+// The rows' place in `texto`, a whole packet, when it is UTF-8 of the usual
+// form (LocalizaLinhas).
+std::optional<CorpoDoArquivo> ExaminaPacote(std::string_view texto) {
+  if (PrecisaConverter(texto)) return std::nullopt;
+  const auto corpo = LocalizaLinhas(texto);
+  if (!corpo) return std::nullopt;
+  const auto [ini, fim] = *corpo;
+  return CorpoDoArquivo{ini, fim, ContaLinhas(texto, ini, fim), texto.size(),
+                        texto.find("&#") != std::string_view::npos};
+}
+
+// The rows of `corpo` read from the file again, about `tamanhoBloco` bytes at a
+// time, each piece cut where its last "<ROW" begins: a large catalog's text and
+// its rows are never held together. Empty when a piece is not plain
+// (LeLinhasSimples) or the file no longer has the length examined.
+std::optional<std::vector<RegistroCatalogo>> LeLinhasDoArquivo(const std::filesystem::path& arquivo,
+                                                               const CorpoDoArquivo& corpo, const std::string& origem,
+                                                               std::size_t tamanhoBloco,
+                                                               std::vector<std::string>* recusas) {
+  platform::ArquivoLido f(arquivo);
+  const std::size_t bloco = std::max<std::size_t>(tamanhoBloco, 1);
+  std::string janela, buf;
+  std::size_t lidos = 0;
+  // Appends up to `n` bytes to the window; false when the file ends first.
+  auto le = [&](std::size_t n) {
+    const std::size_t antes = janela.size();
+    janela.resize(antes + n);
+    std::size_t k = 0;
+    while (k < n) {
+      const std::size_t l = f.Le(janela.data() + antes + k, n - k);
+      if (l == 0) break;
+      k += l;
+    }
+    janela.resize(antes + k);
+    lidos += k;
+    return k == n;
+  };
+  for (; lidos < corpo.ini; janela.clear())
+    if (!le(std::min(bloco, corpo.ini - lidos))) return std::nullopt;
+  LeitorLinhas leitor(origem, corpo.temReferencias);
+  LinhasLidas lidas(corpo.linhas);
+  while (lidos < corpo.fim) {
+    if (!le(std::min(bloco, corpo.fim - lidos))) return std::nullopt;
+    std::size_t corte = janela.size();
+    if (lidos < corpo.fim) {
+      corte = janela.rfind(kLinha);
+      if (corte == std::string::npos || corte == 0) continue;  // a row longer than the window so far
+    }
+    if (!LeLinhasSimples(std::string_view(janela).substr(0, corte), leitor, lidas, recusas != nullptr, buf))
+      return std::nullopt;
+    janela.erase(0, corte);
+  }
+  while (lidos <= corpo.tamanho && le(bloco)) janela.clear();
+  if (lidos != corpo.tamanho) return std::nullopt;
+  return lidas.Entrega(recusas);
+}
+
 }  // namespace
 
 std::vector<RegistroCatalogo> LePacoteTexto(std::string bytes, const std::string& origem,
@@ -676,11 +751,22 @@ std::vector<RegistroCatalogo> LePacoteTexto(std::string bytes, const std::string
   return LeBytes(bytes.data(), bytes.size(), origem, tamanhoParte, recusas);
 }
 
-std::vector<RegistroCatalogo> LePacote(const std::filesystem::path& arquivo, std::vector<std::string>* recusas) {
-  // A regular file within the catalog's bound only: a folder, pipe or device
-  // in its place is an error naming it, never a read of an unchecked size.
+// A regular file within the catalog's bound only: a folder, pipe or device in
+// its place is an error naming it, never a read of an unchecked size. The text
+// is examined whole, then let go before the rows are built from a second read
+// of the file; any other form is read from the whole text as LePacoteTexto does.
+std::vector<RegistroCatalogo> LePacote(const std::filesystem::path& arquivo, std::vector<std::string>* recusas,
+                                       std::size_t tamanhoBloco) {
+  const std::string origem = arquivo.string();
+  std::optional<CorpoDoArquivo> corpo;
+  {
+    std::string dados = LeArquivoPacote(arquivo);
+    corpo = ExaminaPacote(dados);
+    if (!corpo) return LeBytes(dados.data(), dados.size(), origem, kTamanhoParte, recusas);
+  }
+  if (auto registros = LeLinhasDoArquivo(arquivo, *corpo, origem, tamanhoBloco, recusas)) return std::move(*registros);
   std::string dados = LeArquivoPacote(arquivo);
-  return LeBytes(dados.data(), dados.size(), arquivo.string(), kTamanhoParte, recusas);
+  return LeBytes(dados.data(), dados.size(), origem, kTamanhoParte, recusas);
 }
 
 std::string GeraPacote(const std::vector<RegistroCatalogo>& registros) {

@@ -19,8 +19,12 @@ namespace kova::catalog {
 // that does not parse or is out of range (kLimites); every message names
 // `origem`. With `recusas`, a row with such a value is skipped instead and the
 // message (naming the row and the field) goes there.
+// The rows of a packet of the usual form are built from the file `tamanhoBloco`
+// bytes at a time; the result does not depend on it.
+inline constexpr std::size_t kTamanhoBloco = 1 << 20;
 std::vector<RegistroCatalogo> LePacote(const std::filesystem::path& arquivo,
-                                       std::vector<std::string>* recusas = nullptr);
+                                       std::vector<std::string>* recusas = nullptr,
+                                       std::size_t tamanhoBloco = kTamanhoBloco);
 // The largest catalog file read: a regular file only, never through a link.
 inline constexpr std::uint64_t kTamanhoMaximoPacote = 256ull << 20;
 // The rows are parsed `tamanhoParte` bytes at a time where the packet allows it

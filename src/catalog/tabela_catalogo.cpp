@@ -49,7 +49,6 @@ void TabelaCatalogo::CarregaRegistros(std::vector<RegistroCatalogo> registros, c
   Fecha();
   Filtro novo(filtro);  // a bad text leaves the table closed
   registros_ = std::move(registros);
-  MontaChaves();
   filtro_ = std::move(novo);
   filtrado_ = true;
   aberta_ = true;
@@ -61,8 +60,6 @@ void TabelaCatalogo::CarregaRegistros(std::vector<RegistroCatalogo> registros, c
 void TabelaCatalogo::Fecha() {
   aberta_ = false;
   registros_ = decltype(registros_)();
-  chaves_ = decltype(chaves_)();
-  faixas_ = decltype(faixas_)();
   visiveis_ = decltype(visiveis_)();
   porArquivo_ = decltype(porArquivo_)();
 }
@@ -104,40 +101,37 @@ void TabelaCatalogo::MontaIndice() {
   }
 }
 
-// Folded keys live in one buffer: a sort key per row without an allocation each.
-// A key is never longer than its DESCRICAO.
-void TabelaCatalogo::MontaChaves() {
-  std::size_t total = 0;
-  for (const auto& r : registros_) total += r.DESCRICAO.size();
-  chaves_.resize(total);
-  faixas_.reserve(registros_.size());
-  char* const inicio = chaves_.data();
-  char* fim = inicio;
-  for (const auto& r : registros_) {
-    const auto ini = static_cast<std::uint32_t>(fim - inicio);
-    for (std::size_t i = 0; i < r.DESCRICAO.size();) *fim++ = Dobra(r.DESCRICAO, i);
-    faixas_.emplace_back(ini, static_cast<std::uint32_t>(fim - inicio) - ini);
-  }
-  chaves_.resize(static_cast<std::size_t>(fim - inicio));
-}
-
 // Only the rows that pass are ordered; a stable sort of them in file order gives
-// the same sequence as filtering the whole ordered table.
+// the same sequence as filtering the whole ordered table. Their folded keys live
+// in one buffer (a key is never longer than its DESCRICAO) only while sorting.
 void TabelaCatalogo::Atualiza() {
   visiveis_.clear();
-  visiveis_.reserve(registros_.size());
   for (const auto& r : registros_) {
     if (!filtrado_ || filtro_.Aceita(r)) visiveis_.push_back(&r);
   }
-  const std::string_view chaves(chaves_);
-  auto chave = [&](const RegistroCatalogo* r) {
-    const auto& [ini, n] = faixas_[static_cast<std::size_t>(r - registros_.data())];
-    return chaves.substr(ini, n);
+  visiveis_.shrink_to_fit();
+  struct Item {
+    std::uint32_t ini, n;  // the key in `chaves` (a packet is < 4 GiB)
+    const RegistroCatalogo* r;
   };
-  std::stable_sort(visiveis_.begin(), visiveis_.end(), [&](const RegistroCatalogo* a, const RegistroCatalogo* b) {
-    const int c = chave(a).compare(chave(b));
-    return c != 0 ? c < 0 : a->DESCRICAO < b->DESCRICAO;
+  std::size_t total = 0;
+  for (const auto* r : visiveis_) total += r->DESCRICAO.size();
+  std::string chaves(total, '\0');
+  std::vector<Item> itens;
+  itens.reserve(visiveis_.size());
+  char* const inicio = chaves.data();
+  char* fim = inicio;
+  for (const auto* r : visiveis_) {
+    const auto ini = static_cast<std::uint32_t>(fim - inicio);
+    for (std::size_t i = 0; i < r->DESCRICAO.size();) *fim++ = Dobra(r->DESCRICAO, i);
+    itens.push_back({ini, static_cast<std::uint32_t>(fim - inicio) - ini, r});
+  }
+  const std::string_view todas(chaves);
+  std::stable_sort(itens.begin(), itens.end(), [&](const Item& a, const Item& b) {
+    const int c = todas.substr(a.ini, a.n).compare(todas.substr(b.ini, b.n));
+    return c != 0 ? c < 0 : a.r->DESCRICAO < b.r->DESCRICAO;
   });
+  for (std::size_t k = 0; k < itens.size(); ++k) visiveis_[k] = itens[k].r;
   // The check looks every listed file up: one pass here instead of a scan per row.
   MontaIndice();
 }

@@ -52,14 +52,11 @@ class TabelaCatalogo {
   const std::vector<RegistroCatalogo>& Registros() const { return registros_; }
 
  private:
-  void MontaChaves();
   void Atualiza();
   void MontaIndice();
   std::size_t Posicao(std::string_view arquivo) const;
 
-  std::vector<RegistroCatalogo> registros_;                      // every row, in file order
-  std::string chaves_;                                           // DESCRICAO folded for ordering, all rows
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> faixas_;  // each row's key in chaves_ (a packet is < 4 GiB)
+  std::vector<RegistroCatalogo> registros_;  // every row, in file order
   std::vector<const RegistroCatalogo*> visiveis_;
   // First visible row of each ARQUIVO: open addressing over positions in
   // visiveis_ plus one (0: free), a table of 32-bit slots instead of a node per row.

@@ -203,6 +203,24 @@ TEST_F(Descompacta, ArquivoRecusadoNaoInstalaNada) {
   EXPECT_EQ(PastaTemp::le(pasta / "modulo.exe"), "velho");
 }
 
+// More files than are flushed at once: every one arrives whole, and an entry
+// refused after them leaves none of them.
+TEST_F(Descompacta, MuitasEntradasChegamTodasOuNenhuma) {
+  std::vector<EntradaArquivo> entradas;
+  for (int i = 0; i < 20; ++i) entradas.emplace_back("m" + std::to_string(i) + ".exe", Aleatorio(3000 + 7 * i));
+  testes::CriaZipLibarchive(tmp / "muitos.zip", entradas);
+  PastaTemp pasta;
+  ASSERT_EQ(ErroDe(pasta.caminho(), tmp / "muitos.zip"), "");
+  for (const auto& e : entradas) EXPECT_EQ(PastaTemp::le(pasta / e.nome), e.conteudo) << e.nome;
+  EXPECT_EQ(std::distance(fs::directory_iterator(pasta.caminho()), fs::directory_iterator()), 20);
+
+  entradas.emplace_back("KOVA.INI", "do servidor");
+  testes::CriaZipLibarchive(tmp / "muitos.zip", entradas);
+  PastaTemp outra;
+  EXPECT_NE(ErroDe(outra.caminho(), tmp / "muitos.zip"), "");
+  EXPECT_TRUE(fs::is_empty(outra.caminho()));
+}
+
 TEST_F(Descompacta, DataDaEntradaVaiParaOArquivo) {
   testes::CriaZipLibarchive(tmp / "m.zip", {{"modulo.exe", "x", "", 1706733900}});
   PastaTemp pasta;

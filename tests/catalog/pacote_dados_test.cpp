@@ -197,10 +197,15 @@ struct Leitura {
   bool operator==(const Leitura&) const = default;
 };
 
-Leitura Le(const std::string& bytes, bool comRecusas, std::size_t tamanhoParte) {
+// From the text (`tamanhoParte`, named `origem`) or, with `arquivo`, from that
+// file (`tamanhoBloco`).
+Leitura Le(const std::string& bytes, bool comRecusas, std::size_t tamanhoParte, const std::string& origem = "v.xml",
+           const std::filesystem::path& arquivo = {}, std::size_t tamanhoBloco = 0) {
   Leitura l;
+  auto* recusas = comRecusas ? &l.recusas : nullptr;
   try {
-    l.registros = LePacoteTexto(bytes, "v.xml", comRecusas ? &l.recusas : nullptr, tamanhoParte);
+    l.registros = arquivo.empty() ? LePacoteTexto(bytes, origem, recusas, tamanhoParte)
+                                  : LePacote(arquivo, recusas, tamanhoBloco);
   } catch (const errors::ErroConversao& e) {
     l.erro = std::string("conversão: ") + e.what();
   } catch (const errors::Erro& e) {
@@ -209,9 +214,10 @@ Leitura Le(const std::string& bytes, bool comRecusas, std::size_t tamanhoParte) 
   return l;
 }
 
-// Rows are parsed a slice at a time; whatever the slices, the result (rows,
-// skipped rows, the error and which error comes first) is the whole tree's,
-// also where a slice cannot stand alone.
+// Rows are parsed a slice at a time, and read from a file a block at a time;
+// whatever the slices or blocks, the result (rows, skipped rows, the error and
+// which error comes first) is the whole tree's, also where a slice or block
+// cannot stand alone.
 TEST(PacoteDados, PorPartesComoOPacoteInteiro) {
   const std::string linhas =
       "<ROW ARQUIVO=\"a\" DESCRICAO=\"Um &amp; &#231;\"/>\r\n<ROW ARQUIVO=\"b\" TAMANHO=\"2\"/>\r\n";
@@ -252,11 +258,17 @@ TEST(PacoteDados, PorPartesComoOPacoteInteiro) {
       Pacote("", simples + "<ROW DESCRICAO=\"abcdefghijklmnop\tq\"/>"),
       Pacote("", simples + "<ROW DESCRICAO=\"abcdefghijklmnop<q\"/>"),
   };
+  testes::PastaTemp pasta;
+  const auto arquivo = pasta / "v.xml";
   for (const auto& c : casos) {
+    pasta.escreve("v.xml", c);
     for (const bool comRecusas : {false, true}) {
       const auto inteiro = Le(c, comRecusas, 0);
       for (const std::size_t parte : {std::size_t{1}, std::size_t{60}, kTamanhoParte})
         EXPECT_EQ(Le(c, comRecusas, parte), inteiro) << c << " (partes de " << parte << ")";
+      const auto doArquivo = Le(c, comRecusas, 0, arquivo.string());
+      for (const std::size_t bloco : {std::size_t{1}, std::size_t{7}, std::size_t{60}, kTamanhoBloco})
+        EXPECT_EQ(Le("", comRecusas, 0, "", arquivo, bloco), doArquivo) << c << " (blocos de " << bloco << ")";
     }
   }
 }
