@@ -236,7 +236,7 @@ ls "$INST_JANELA"/DownloadLog/*.TXT >/dev/null 2>&1 || falha "a janela não grav
 [ -f "$INST_JANELA/proxi.txt" ] || falha "a janela não gravou as configurações (proxi.txt) ao fechar"
 confere "$E2E/janela.txt" "tipo de agenda: Aplicação"
 confere "$E2E/janela.txt" "caixa: Atenção | O agendamento do atualizador com serviço é limitado"
-confere "$E2E/janela.txt" "Arquivo “DOWNLOAD_KOVA8_SV.exe” não foi encontrado!"
+confere "$E2E/janela.txt" "Arquivo “Download_KOVA8_Sv.exe” não foi encontrado!"
 confere "$E2E/janela.txt" "serviço: não instalado"
 confere "$E2E/janela.txt" "credenciais: Configuração do usuário de autenticação na rede | usuário \"\""
 confere "$E2E/janela.txt" "credenciais de novo: usuário \"DOMINIO\\ana\""
