@@ -136,6 +136,7 @@ ResultadoAgendado RodaAgendado(UiTerminal& ui, errors::TratadorAplicacao& tratad
     atualizador.defineArmazenamento(store::SalvaArquivosNoBanco);
     atualizador.definePacote(config::DisposicaoDoSistema().pacote);
     if (pausa) atualizador.defineAoPasso([pausa](const char* nome) { pausa(nome); });
+    atualizador.defineParada(ui.parada);
     estado.EmUso = true;
     r.ok = atualizador.VerificaAtualizacoes(true);
     r.falhas = atualizador.Falhas();

@@ -47,7 +47,8 @@ class UiTerminal : public platform::PortaUI {
   }
   void cursorOcupado(bool) override {}
 
-  std::function<void()> bomba;  // the service's ticks during a run
+  std::function<void()> bomba;   // the service's ticks during a run
+  std::function<bool()> parada;  // the service's stop request: the download run ends after the file in hand
 };
 
 // The texts of the application's exception handler go to standard error and to the history.

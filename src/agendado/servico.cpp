@@ -55,7 +55,7 @@ namespace {
 
 // A run blocks the loop; the minutes that begin meanwhile are ticked from the
 // run's pumping points, where a due one is cancelled as in the window. A stop
-// waits for the run in hand to end.
+// ends the run in hand after the file it is fetching or installing.
 class Servico {
  public:
   explicit Servico(platform::PedidoParada& parada)
@@ -157,8 +157,10 @@ class Servico {
       if (schedule::TimerAgTimer(conf_.AgendaDownload(), c, true, {}) == schedule::ResultadoTick::Cancelado)
         install::GravaReferenciaAgenda(local_.pastaPrograma, relogio_.agora());
     };
+    ui.parada = [this] { return parada_.Pedida(); };
     ExecutaERegistra(ui, tratador, local_, relogio_);
     ui.bomba = nullptr;
+    ui.parada = nullptr;
   }
 
   schedule::ContextoTick Contexto(UiTerminal& ui) {

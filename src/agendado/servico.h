@@ -45,9 +45,9 @@ class AmbienteServico : public platform::Ambiente {
 // How long a stop may take: the installer's bound and a margin for the file in hand.
 std::chrono::seconds TempoDeParada(const config::Renovador& r);
 
-// Runs until `parada` is asked for; a run in hand ends first. Each minute's
-// step runs with the network account of KOVA.INI ("UsrRede"/"UsrSenhaRede")
-// when one is recorded. Exit code: 0 after a stop, 1 when rights others could
+// Runs until `parada` is asked for; a run in hand ends after the file it is
+// fetching or installing. Each minute's step runs with the network account of
+// KOVA.INI ("UsrRede"/"UsrSenhaRede") when one is recorded. Exit code: 0 after a stop, 1 when rights others could
 // change end it.
 int ExecutaServico(platform::PedidoParada& parada);
 

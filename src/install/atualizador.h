@@ -50,6 +50,10 @@ class Atualizador {
   // Called at the named steps of the download run ("baixado", "separado",
   // "instalado", "armazenando"); the end-to-end tests stop the process there.
   void defineAoPasso(std::function<void(const char*)> f) { aoPasso_ = std::move(f); }
+  // The scheduling service's stop request, asked before each file: once it
+  // holds, the download run ends after the file in hand (its installers run,
+  // the store step is left to the next run) and says so in the history.
+  void defineParada(std::function<bool()> pedida) { parada_ = std::move(pedida); }
 
   // The check; starts the download run when files were counted (unattended, or
   // interactive with the user's yes). False when it, or the run it started,
@@ -117,6 +121,7 @@ class Atualizador {
   bool ArmazenaNoBanco(bool agendado);
   bool Armazena(bool agendado);
   void Passo(const char* nome);
+  bool Interrompe();
 
   // Shared by both runs.
   void ExigeConexao();
@@ -153,6 +158,8 @@ class Atualizador {
   ArmazenaCatalogo armazena_;
   bool pacote_ = false;
   std::function<void(const char*)> aoPasso_;
+  std::function<bool()> parada_;
+  bool parado_ = false;            // this download run ended at the service's stop
   bool aceleradorFalhou_ = false;  // the accelerator could not be started in this run
   // Of one download run: files that failed (listed names), names set aside for
   // files now in place, catalog rows by lower-case name.
@@ -170,9 +177,10 @@ extern const char* const kSemConexao;
 extern const char* const kNenhumaAtualizacao;
 extern const char* const kArmazenamentoPendente;
 extern const char* const kFimAtualizacao;
-extern const char* const kFimComFalhas;         // + the failed files, ", " between them
-extern const char* const kFimSemArmazenar;      // every file installed, the store step failed
-extern const char* const kArmazenamentoFalhou;  // + the store's error
+extern const char* const kFimComFalhas;          // + the failed files, ", " between them
+extern const char* const kFimSemArmazenar;       // every file installed, the store step failed
+extern const char* const kDownloadInterrompido;  // the service's stop ended the run between files
+extern const char* const kArmazenamentoFalhou;   // + the store's error
 extern const char* const kProblemaPlugin;
 extern const std::string kNomeInvalido;            // + name + "\"": a catalog name skipped
 extern const std::string kProxiExposto;            // + path + " (chmod 600 " + path + ")."

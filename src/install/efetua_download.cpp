@@ -24,6 +24,9 @@ const char* const kFimAtualizacao = "Fim da Atualização!";
 const char* const kFimComFalhas = "Fim da Atualização, com falhas. Arquivos não atualizados: ";
 const char* const kFimSemArmazenar =
     "Fim da Atualização, com falhas: os arquivos foram instalados, mas o banco de atualizações não foi atualizado.";
+const char* const kDownloadInterrompido =
+    "Atenção: o download foi interrompido pela parada do serviço de agendamento. Os arquivos baixados até aqui "
+    "ficaram instalados; os demais e o banco de atualizações serão atualizados na próxima execução.";
 const char* const kArmazenamentoFalhou = "O banco de atualizações não pôde ser atualizado: ";
 const char* const kArquivoNaoAtualizado = "Arquivo não atualizado: ";
 const char* const kArquivoNaoArmazenado = "Arquivo não gravado no banco de atualizações: ";
@@ -396,7 +399,7 @@ void Atualizador::CaminhoAcelerado(bool agendado, const std::vector<const catalo
   std::int64_t feitos = 0;
   ui_.defineProgresso(platform::Barra::Pro, 0, n);
   for (const catalog::LinhaModulo* item : elegiveis) {
-    if (e_.finalizar) break;
+    if (Interrompe()) break;
     const std::string nome = platform::Minusculas(platform::Trim(item->caption));
     const std::string texto = "Baixando " + std::to_string(feitos + 1) + " de " + std::to_string(n) + "  -  " + nome;
     ui_.defineBaixando(texto);
@@ -420,7 +423,7 @@ void Atualizador::CaminhoSimples(bool agendado, const std::vector<const catalog:
   std::int64_t feitos = 0;
   ui_.defineProgresso(platform::Barra::Pro, 0, n);
   for (const catalog::LinhaModulo* item : elegiveis) {
-    if (e_.finalizar) break;
+    if (Interrompe()) break;
     const std::string texto = "Baixando: " + platform::Minusculas(platform::Trim(item->caption));
     if (agendado) platform::SetMensagem_e_Balloon(ui_, texto, true);
     AtualizaArquivo(*item, agendado, inst);
@@ -444,6 +447,7 @@ bool Atualizador::EfetuaDownload(bool Agendado) {
   Separador();
   Historico("Download iniciado: " + Agora(), Agendado);
   aceleradorFalhou_ = false;
+  parado_ = false;
   falhas_.clear();
   separados_.clear();
   IniciaConferencia();
@@ -479,11 +483,14 @@ bool Atualizador::EfetuaDownload(bool Agendado) {
     if (servidor)
       if (auto p = platform::ProcuraSemCaixa(e_.pasta, "kovaservidor.exe"))
         s_.ExecutaPrograma(p->string(), "", false, false);
-    const bool armazenou = ArmazenaNoBanco(Agendado);
+    // After a stop the store stays marked as behind the folder: the next run completes it.
+    const bool armazenou = !parado_ && ArmazenaNoBanco(Agendado);
     ConcluiConferencia(Agendado);
     ReverificaMarcados();
     ui_.mostraAguarde(false);
-    if (!falhas_.empty())
+    if (parado_)
+      Reporta(kDownloadInterrompido, Agendado, Icone::Aviso);
+    else if (!falhas_.empty())
       Reporta(kFimComFalhas + Junta(falhas_), Agendado, Icone::Erro);
     else if (!armazenou)
       Reporta(kFimSemArmazenar, Agendado, Icone::Erro);
@@ -516,6 +523,12 @@ void Atualizador::IndexaCatalogo() {
 bool Atualizador::FalhouNestaCorrida(const std::string& nomePlano) const {
   return std::any_of(falhas_.begin(), falhas_.end(),
                      [&](const std::string& f) { return platform::IguaisSemCaixa(NomePlano(f), nomePlano); });
+}
+
+// Before each file: the program is ending, or the service was asked to stop.
+bool Atualizador::Interrompe() {
+  if (!parado_ && parada_ && parada_()) parado_ = true;
+  return e_.finalizar || parado_;
 }
 
 void Atualizador::Passo(const char* nome) {

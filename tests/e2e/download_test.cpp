@@ -4,6 +4,7 @@
 #include "catalog/nome_remoto.h"
 #include "cenario.h"
 #include "install/aplica_arquivos.h"
+#include "install/estado_instalacao.h"
 
 namespace kova::testes {
 namespace {
@@ -196,6 +197,36 @@ TEST_F(Cenario, FinalizarParaAntesDoProximoArquivo) {
   EXPECT_FALSE(Marcado("alfa.exe"));
   EXPECT_TRUE(Marcado("bravo.exe"));
   EXPECT_EQ(ui.historico.at(ui.historico.size() - 2), "Fim da Atualização!");
+}
+
+// The service's stop: the file in hand is put in place and its installer runs;
+// the files after it stay as they were, and the next run fetches them and
+// completes the store step the stopped run left.
+TEST_F(Cenario, ParadaDoServicoTerminaOArquivoEmMaos) {
+  // Fetched in this order.
+  Publica({{"alfa.exe", "2.0.0.0"}, {"esquema8.exe", "8.0.0.3"}, {"pacotes.exe", "8.0.0.2"}});
+  Local({"alfa.exe", "1.0.0.0"});
+  bool pedida = false;
+  servicos->aposBaixar = [&](const std::string& url) { pedida = pedida || url.find("esquema8") != std::string::npos; };
+  at->defineParada([&] { return pedida; });
+  EXPECT_FALSE(at->VerificaAtualizacoes(true));
+  EXPECT_EQ(VersaoLocal("alfa.exe"), "2.0.0.0");
+  EXPECT_EQ(VersaoLocal("esquema8.exe"), "8.0.0.3");
+  EXPECT_FALSE(Existe("pacotes.exe"));
+  EXPECT_TRUE(Marcado("pacotes.exe"));
+  EXPECT_EQ(EsperaExecutados(1), (std::vector<std::string>{"esquema8.exe /SILENT /NORESTART"}));
+  SemCopiasVelhas(inst.caminho());
+  EXPECT_EQ(ComPrefixo(ui.historico, "Baixando: ").size(), 2u);
+  EXPECT_EQ(ui.historico.at(ui.historico.size() - 2), install::kDownloadInterrompido);
+  EXPECT_EQ(std::count(ui.historico.begin(), ui.historico.end(), "Fim da Atualização!"), 0);
+  EXPECT_TRUE(install::ArmazenamentoPendente(e.pastaPrograma));
+
+  at->defineParada({});
+  ui.historico.clear();
+  EXPECT_TRUE(at->VerificaAtualizacoes(true));
+  EXPECT_EQ(VersaoLocal("pacotes.exe"), "8.0.0.2");
+  EXPECT_EQ(ui.historico.at(ui.historico.size() - 2), "Fim da Atualização!");
+  EXPECT_FALSE(install::ArmazenamentoPendente(e.pastaPrograma));
 }
 
 // A server that moved: the files follow the redirect, and the history names the

@@ -15,6 +15,8 @@
 #include <thread>
 
 #include "agendado.h"
+#include "config/nomes_protegidos.h"
+#include "install/atualizador.h"
 #include "pe/gera_pe.h"
 #include "platform/ambiente.h"
 #include "platform/codificacao.h"
@@ -277,6 +279,52 @@ TEST_F(Agendado, ServicoExecutaNoHorarioMarcadoEGravaOHistoricoETerminaComSigter
   EXPECT_EQ(PastaTemp::le(inst / "modulo.exe"), BytesDoModulo({"modulo.exe", "2.0.0.0"}));
   EXPECT_FALSE(fs::exists(inst / "modulo.exe_old"));
   EXPECT_EQ(Historicos().size(), 1u);
+}
+
+// SIGTERM while the first of several files is fetched: the run ends after
+// the file in hand, each file is wholly there or not yet, the history says
+// why, and the next run fetches the rest.
+TEST_F(Agendado, ParadaDoServicoNoMeioDaRodadaTerminaOArquivoEmMaos) {
+  // Text files of several blocks, that the slow server sends over a while each.
+  std::vector<ModuloPublicado> novos;
+  for (const char* nome : {"alfa.txt", "bravo.txt", "charlie.txt", "delta.txt"}) {
+    novos.push_back({nome, "", std::string(8192, nome[0])});
+    publicados.push_back(novos.back());
+  }
+  Publica();
+  ServidorHttpTeste http(servidor.caminho());
+  escreveRenovador(http.base() + "__lento/web/");
+  inst.escreve("KOVA.INI",
+               PastaTemp::le(inst / "KOVA.INI") + "[COFIG]\r\nDownload_Semana=SEG;\r\nDownload_Hora=08:30;\r\n");
+  const auto parcial = inst / config::kPastaParcial;
+  const auto baixando = [&] {
+    std::error_code ec;
+    for (fs::directory_iterator f(parcial, ec), fim; !ec && f != fim; f.increment(ec))
+      if (f->path().filename().string().find(".txt") != std::string::npos) return true;
+    return false;
+  };
+  const auto r = ExecutaServico("2024-02-05 08:30", [&] { return baixando() || !Historicos().empty(); });
+  ASSERT_TRUE(r.iniciado);
+  EXPECT_EQ(r.termino.codigo, 0) << r.saida;
+  EXPECT_NE(r.saida.find(install::kDownloadInterrompido), std::string::npos) << r.saida;
+  EXPECT_EQ(r.saida.find("Fim da Atualização!"), std::string::npos) << r.saida;
+  EXPECT_NE(r.saida.find("finalizado.\n"), std::string::npos) << r.saida;
+  EXPECT_FALSE(baixando());
+  std::size_t vieram = 0;
+  for (const auto& m : novos) {
+    if (!fs::exists(inst / m.nome)) continue;
+    ++vieram;
+    EXPECT_EQ(PastaTemp::le(inst / m.nome), m.conteudo) << m.nome;
+  }
+  EXPECT_GE(vieram, 1u);
+  EXPECT_LT(vieram, novos.size());
+  ASSERT_EQ(Historicos().size(), 1u);
+  EXPECT_NE(platform::Win1252ParaUtf8(PastaTemp::le(Historicos()[0])).find(install::kDownloadInterrompido),
+            std::string::npos);
+
+  const auto depois = Executa(http.base() + "web/");
+  EXPECT_EQ(depois.termino.codigo, 0) << depois.saida;
+  for (const auto& m : novos) EXPECT_EQ(PastaTemp::le(inst / m.nome), m.conteudo) << m.nome;
 }
 
 // --estado tells the monitoring what the last run did; the failure command

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/arquivos.h"
 #include "platform/cliente_firebird.h"
 #include "platform/escrita_segura.h"
+#include "platform/ipc.h"
 #include "platform/processo.h"
 #include "platform/protecao.h"
 #include "platform/trava.h"
@@ -186,6 +188,20 @@ TEST(TravaWindows, UmDonoPorVez) {
   EXPECT_FALSE(TravaArquivo::Tenta(t / "renovador.trava"));
   primeira.reset();
   EXPECT_TRUE(TravaArquivo::Tenta(t / "renovador.trava"));
+}
+
+// A quit posted while an endpoint's messages are served stays for the
+// program's own loop, with its exit code.
+TEST(MensagensWindows, SaidaFicaParaOLacoDoPrograma) {
+  Endpoint janela("KovaTesteSaida", [](const MensagemJanela&) { return std::int64_t{0}; });
+  for (const auto& atende : std::vector<std::function<void()>>{
+           [&] { janela.Atende(); }, [] { AtendeMensagens(std::chrono::milliseconds(50)); }}) {
+    ::PostQuitMessage(7);
+    atende();
+    MSG m;
+    ASSERT_TRUE(::PeekMessageW(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(m.wParam, 7u);
+  }
 }
 
 // The child's output through a pipe, whatever its size, its exit code, and

@@ -38,12 +38,19 @@ std::vector<Endpoint*>& Endpoints() {
 thread_local unsigned long long atendidas = 0;
 
 // Dispatches whatever waits for the thread (sent messages are served inside).
-void Bombeia(HWND janela) {
+// A WM_QUIT taken from the queue is posted again for the program's own loop,
+// and ends the dispatch: true then.
+bool Bombeia(HWND janela) {
   MSG m;
   while (::PeekMessageW(&m, janela, 0, 0, PM_REMOVE)) {
+    if (m.message == WM_QUIT) {
+      ::PostQuitMessage(static_cast<int>(m.wParam));
+      return true;
+    }
     ::TranslateMessage(&m);
     ::DispatchMessageW(&m);
   }
+  return false;
 }
 
 milliseconds::rep Limitado(milliseconds t) { return std::clamp<milliseconds::rep>(t.count(), 0, INFINITE - 1); }
@@ -141,10 +148,11 @@ void AtendeMensagens(milliseconds limite) {
   const auto prazo = std::chrono::steady_clock::now() + limite;
   const auto antes = atendidas;
   for (;;) {
-    Bombeia(nullptr);
+    // The program is ending: nothing more to wait for.
+    const bool saida = Bombeia(nullptr);
     ProcedimentoJanela::EntregaErros();
     const auto resta = std::chrono::duration_cast<milliseconds>(prazo - std::chrono::steady_clock::now());
-    if (atendidas != antes || resta.count() <= 0) return;
+    if (saida || atendidas != antes || resta.count() <= 0) return;
     ::MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(Limitado(resta)), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
   }
 }
