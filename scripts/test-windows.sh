@@ -169,10 +169,12 @@ timeout 120 wine "$EXE" --nada >/dev/null 2>"$TMP/uso" || codigo=$?
 # Portuguese buttons and default button; the close keeps the settings and
 # the history. A program of the suite asks the window for authorization
 # through its message window (class TFKOVADownload). The schedule page then
-# meets the missing service program and installs application mode: the Run
-# value names the updater, the close only hides the window, a peer's message
-# brings it back, "&Finalizar" ends it; the next start is in the tray, and
-# removes the schedule again.
+# meets the missing service program, then installs and removes the service
+# with the program beside it (TfrmMsgService shows each batch file's output),
+# and installs application mode: the Run value names the updater, the close
+# only hides the window, a peer's message brings it back, "&Finalizar" ends
+# it; the next start is in the tray, and removes the schedule again.
+CHAVE_SV='HKLM\SYSTEM\CurrentControlSet\services\Download_KOVA8_Sv'
 (cd "$INST_JANELA" && timeout 600 wine "$INST_JANELA/renovador.exe") >"$E2E/renovador-janela.txt" 2>&1 &
 janela=$!
 if [ -z "$CAPTURA" ]; then
@@ -207,7 +209,8 @@ if [ -n "$CAPTURA" ]; then
     esac
   done
 else
-  timeout 600 wine "$WIN/tests/windows/kova-dirige-janela.exe" >"$E2E/janela.txt" 2>&1 || falha "o roteiro da janela falhou"
+  timeout 600 wine "$WIN/tests/windows/kova-dirige-janela.exe" "$(winepath -w "$WIN/src/servico_win/DOWNLOAD_KOVA8_SV.exe")" \
+    "$(winepath -w "$INST_JANELA")\\DOWNLOAD_KOVA8_SV.exe" >"$E2E/janela.txt" 2>&1 || falha "o roteiro da janela falhou"
 fi
 codigo=0
 wait $janela || codigo=$?
@@ -238,6 +241,15 @@ confere "$E2E/janela.txt" "tipo de agenda: Aplicação"
 confere "$E2E/janela.txt" "caixa: Atenção | O agendamento do atualizador com serviço é limitado"
 confere "$E2E/janela.txt" "Arquivo “Download_KOVA8_Sv.exe” não foi encontrado!"
 confere "$E2E/janela.txt" "serviço: não instalado"
+# Then with the service program beside it: installed and removed from the page,
+# each batch file's output in TfrmMsgService.
+confere "$E2E/janela.txt" "Serviço instalado."
+confere "$E2E/janela.txt" "Serviço desinstalado."
+[ "$(grep -c 'Operacao concluida com exito' "$E2E/janela.txt")" = 4 ] ||
+  falha "TfrmMsgService não mostrou o êxito dos quatro arquivos de lote"
+confere "$E2E/janela.txt" "| Description Utilitário de Download (Serviço) - KOVA 8.0"
+confere "$E2E/janela.txt" "serviço: desinstalado | chave (ausente)"
+! timeout 60 wine reg query "$CHAVE_SV" >/dev/null 2>&1 || falha "a chave do serviço ficou depois de desinstalar pela janela"
 confere "$E2E/janela.txt" "credenciais: Configuração do usuário de autenticação na rede | usuário \"\""
 confere "$E2E/janela.txt" "credenciais de novo: usuário \"DOMINIO\\ana\""
 tr -d '\r' <"$INST_JANELA/KOVA.INI" >"$E2E/kova.ini"
@@ -332,7 +344,6 @@ cmp -s "$E2E/tesouraria.velho" "$INST/tesouraria.exe" || falha "a cópia antiga 
 # Environment), the service runs the check and the download run, writes the
 # history, stops and is removed. Its batch files run in windows_autostart_test.
 INST_SV=$E2E/instalacao-servico
-CHAVE_SV='HKLM\SYSTEM\CurrentControlSet\services\Download_KOVA8_Sv'
 cp -a "$INST" "$INST_SV"
 rm -rf "$INST_SV/DownloadLog"
 cp "$WIN/src/servico_win/DOWNLOAD_KOVA8_SV.exe" "$FONTE/tesouraria.exe" "$INST_SV/"

@@ -7,6 +7,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include "app/saida_servico.h"
@@ -63,7 +65,11 @@ void TfrmMsgService::Progresso(int posicao, int maximo) {
 void TfrmMsgService::Limpa() { Memo3->clear(); }
 
 void TfrmMsgService::Acrescenta(const std::string& texto) {
-  Memo3->setPlainText(Memo3->toPlainText() + QString::fromStdString(ExplicaSaidaServico(texto)));
+  // Appended where the memo ends, which stays in view while the output comes.
+  QTextCursor fim(Memo3->document());
+  fim.movePosition(QTextCursor::End);
+  fim.insertText(QString::fromStdString(ExplicaSaidaServico(texto)));
+  Memo3->verticalScrollBar()->setValue(Memo3->verticalScrollBar()->maximum());
 }
 
 // A step that failed leaves its output on screen until the user closes it; a

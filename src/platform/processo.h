@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kova::platform {
@@ -73,14 +74,16 @@ class Processo {
 Processo IniciaProcesso(const std::vector<std::string>& argv, const std::string& pasta = "");
 
 // Runs to the end and collects stdout and stderr together; reading as it goes
-// so that a full pipe never blocks the child. `bomba` is called while waiting.
+// so that a full pipe never blocks the child. `bomba` is called while waiting,
+// `recebe` with each piece as it is read (bytes as written, any split).
 struct Resultado {
   bool iniciado = false;
   Termino termino;
   std::string saida;
 };
 Resultado ExecutaCapturando(const std::vector<std::string>& argv, const std::string& pasta = "",
-                            const std::function<void()>& bomba = {});
+                            const std::function<void()>& bomba = {},
+                            const std::function<void(std::string_view)>& recebe = {});
 
 // Running processes with the path of their program file (/proc/<pid>/exe);
 // processes we may not inspect are left out.

@@ -234,14 +234,31 @@ std::string ExecutaComandoNoMemo(const std::vector<std::string>& comando, Janela
   int posicao = 0, maximo = 258;
   janela.Progresso(0, maximo);
   janela.Limpa();
-  const platform::Resultado r = platform::ExecutaCapturando(comando, "", [&] {
-    if (posicao == maximo - 15) maximo += 45;
-    janela.Progresso(++posicao, maximo);
+  // Whole lines go to the memo as they come: a line feed is never part of a
+  // multi-byte character, and a CR LF stays in one piece.
+  std::string pendente, saida;
+  const auto entrega = [&](std::size_t fim) {
+    if (fim == 0) return;
+    const std::string texto = platform::SaidaDoConsole(pendente.substr(0, fim));
+    pendente.erase(0, fim);
+    saida += texto;
+    janela.Acrescenta(texto);
     ui.processMessages();
-  });
+  };
+  platform::ExecutaCapturando(
+      comando, "",
+      [&] {
+        if (posicao == maximo - 15) maximo += 45;
+        janela.Progresso(++posicao, maximo);
+        ui.processMessages();
+      },
+      [&](std::string_view pedaco) {
+        pendente += pedaco;
+        const auto linha = pendente.rfind('\n');
+        if (linha != std::string::npos) entrega(linha + 1);
+      });
+  entrega(pendente.size());
   janela.Progresso(maximo, maximo);
-  const std::string saida = platform::SaidaDoConsole(r.saida);
-  if (r.iniciado && !saida.empty()) janela.Acrescenta(saida);
   return saida;
 }
 

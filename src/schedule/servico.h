@@ -83,7 +83,8 @@ bool GERA_BAT_SERVICO(platform::PortaUI& ui, const PassosServico& passos, const 
 
 // Runs the command with its output (standard output and error) read as it
 // comes, so that a full pipe never stalls it; the gauge moves while it runs
-// and the memo receives the output, which is also returned. Pumps `ui` while waiting.
+// and the memo receives each whole line (the console's code page decoded) as
+// it is read. Returns the whole output. Pumps `ui` while waiting.
 std::string ExecutaComandoNoMemo(const std::vector<std::string>& comando, JanelaComando& janela, platform::PortaUI& ui);
 
 // Runs the script (cmd.exe /c, or /bin/sh) in TfrmMsgService; true unless its output holds

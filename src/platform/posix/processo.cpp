@@ -152,7 +152,7 @@ Processo IniciaProcesso(const std::vector<std::string>& argv, const std::string&
 }
 
 Resultado ExecutaCapturando(const std::vector<std::string>& argv, const std::string& pasta,
-                            const std::function<void()>& bomba) {
+                            const std::function<void()>& bomba, const std::function<void(std::string_view)>& recebe) {
   Resultado r;
   int p[2];
   if (::pipe2(p, O_CLOEXEC) != 0) return r;
@@ -173,6 +173,7 @@ Resultado ExecutaCapturando(const std::vector<std::string>& argv, const std::str
       ssize_t lidos = ::read(leitura.fd, buf, sizeof buf);
       if (lidos > 0) {
         r.saida.append(buf, static_cast<std::size_t>(lidos));
+        if (recebe) recebe(std::string_view(buf, static_cast<std::size_t>(lidos)));
         continue;
       }
       if (lidos == 0 || errno != EINTR) break;  // every writer closed its end

@@ -139,7 +139,7 @@ Processo IniciaProcesso(const std::vector<std::string>& argv, const std::string&
 }
 
 Resultado ExecutaCapturando(const std::vector<std::string>& argv, const std::string& pasta,
-                            const std::function<void()>& bomba) {
+                            const std::function<void()>& bomba, const std::function<void(std::string_view)>& recebe) {
   Resultado r;
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
   HANDLE le = nullptr, escreve = nullptr;
@@ -162,6 +162,7 @@ Resultado ExecutaCapturando(const std::vector<std::string>& argv, const std::str
       DWORD lidos = 0;
       if (!::ReadFile(le, buf, std::min<DWORD>(disponivel, sizeof buf), &lidos, nullptr)) break;
       r.saida.append(buf, lidos);
+      if (recebe) recebe(std::string_view(buf, lidos));
       continue;
     }
     if (fim) break;

@@ -4,10 +4,14 @@
 // it; what it sees goes to standard output, one fact a line, for
 // scripts/test-windows.sh to check; it ends with 0 when every step completed.
 // After the runs, the "Agendamento" page: service mode (its notice, the
-// missing service program), then application mode installed; the close then
+// missing service program, then installed and removed with the program given),
+// then application mode installed; the close then
 // only hides the window, a peer's message brings it back, "&Finalizar" ends it.
 //
-// Usage: kova-dirige-janela [--captura | --bandeja]
+// Usage: kova-dirige-janela [--captura | --bandeja | PROGRAMA_SERVICO DESTINO]
+//   PROGRAMA_SERVICO DESTINO: after the missing service program, it is copied
+//              to DESTINO (beside the updater) and the service installed and
+//              removed from the page;
 //   --captura: stops after the check, with the window open, and waits for a
 //              line on standard input; then the same on the "Agendamento"
 //              page, before closing;
@@ -32,6 +36,7 @@
 namespace {
 
 using kova::platform::windows::Estreito;
+using kova::platform::windows::Largo;
 using namespace kova::win;
 using namespace std::chrono_literals;
 
@@ -179,7 +184,58 @@ void Credenciais() {
   std::fflush(stdout);
 }
 
-void Agenda() {
+// Each TfrmMsgService of one button (a window per batch file): the memo's
+// last text, and how many different texts it showed while open.
+void SaidasDoServico(const char* botao, int janelas) {
+  for (int i = 1; i <= janelas; ++i) {
+    HWND w = nullptr;  // the previous one is gone: a handle may come again
+    Espera("TfrmMsgService", [&] { return (w = ::FindWindowW(kClasseMsgService, nullptr)) && ::IsWindowVisible(w); });
+    std::set<std::string> textos;
+    std::string ultimo;
+    Espera("o fim de TfrmMsgService", [&] {
+      if (!::IsWindow(w)) return true;
+      const std::string t = Texto(::GetDlgItem(w, kMemo3));
+      if (!t.empty()) textos.insert(ultimo = t);
+      const HWND fechar = ::GetDlgItem(w, kBtnFecharMsg);
+      if (::IsWindowVisible(fechar)) {
+        std::printf("TfrmMsgService %s %d: &Fechar\n", botao, i);
+        ::PostMessageW(w, WM_COMMAND, MAKEWPARAM(kBtnFecharMsg, BN_CLICKED), reinterpret_cast<LPARAM>(fechar));
+      }
+      return false;
+    });
+    std::printf("TfrmMsgService %s %d (%zu textos):\n%s\n", botao, i, textos.size(), ultimo.c_str());
+  }
+  std::fflush(stdout);
+}
+
+// A value of the service's key, or "(ausente)".
+std::string ValorDoServico(const wchar_t* nome) {
+  wchar_t v[1024];
+  DWORD tam = sizeof v;
+  if (::RegGetValueW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Services\\Download_KOVA8_Sv", nome,
+                     RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr, v, &tam) != ERROR_SUCCESS)
+    return "(ausente)";
+  return Estreito(v);
+}
+
+// With the service program put beside the updater, installed and removed
+// from the page: each batch file's output in TfrmMsgService, the service key.
+void ServicoPelaJanela(const std::wstring& origem, const std::wstring& destino) {
+  if (!::CopyFileW(origem.c_str(), destino.c_str(), FALSE)) Falha("o programa do serviço não foi copiado");
+  Comando(kBtnInstalar, BN_CLICKED);
+  SaidasDoServico("instalar", 2);
+  Espera("o serviço instalado", AgendaInstalada);
+  std::printf("serviço: instalado | ImagePath %s | Description %s\n", ValorDoServico(L"ImagePath").c_str(),
+              ValorDoServico(L"Description").c_str());
+  Comando(kBtnDesinstalar, BN_CLICKED);
+  SaidasDoServico("desinstalar", 2);
+  Espera("o serviço removido", [] { return !AgendaInstalada(); });
+  std::printf("serviço: desinstalado | chave %s\n", ValorDoServico(L"ImagePath").c_str());
+  std::fflush(stdout);
+}
+
+// `servico`: where the service program is and where it goes beside the updater.
+void Agenda(const std::pair<std::wstring, std::wstring>& servico) {
   std::set<HWND> vistas;
   std::printf("tipo de agenda: %s\n", Texto(ControleDe(kCbTipoInstAg)).c_str());
   EscolheTipo(0);  // "Serviço": a notice, then the network user may be set
@@ -189,6 +245,8 @@ void Agenda() {
   Comando(kBtnInstalar, BN_CLICKED);  // no service program beside the updater
   RespondeCaixa(vistas);
   std::printf("serviço: %s\n", AgendaInstalada() ? "instalado" : "não instalado");
+  std::fflush(stdout);
+  if (!servico.first.empty()) ServicoPelaJanela(servico.first, servico.second);
   EscolheTipo(1);
   Espera("o usuário de rede desligado",
          [] { return !::IsWindowEnabled(ControleDe(kBtnConfigAutenticaUsuarioWindows)); });
@@ -316,7 +374,7 @@ int main(int argc, char** argv) {
     Executa(kBTNDOWNLOAD, true);
     std::printf("download: %d marcadas\n", Marcadas());
     std::printf("histórico:\n%s\n", Texto(ControleDe(kMemoMsg)).c_str());
-    Agenda();
+    Agenda(argc > 2 ? std::pair{Largo(argv[1]), Largo(argv[2])} : std::pair<std::wstring, std::wstring>{});
     // In application mode the close hides the window to the tray.
     ::PostMessageW(janela, WM_CLOSE, 0, 0);
     Espera("a janela escondida", [] { return !::IsWindowVisible(janela); });
