@@ -46,6 +46,7 @@ TfrmAutenticaUsuarioWindows::TfrmAutenticaUsuarioWindows(std::filesystem::path k
   const auto campos = schedule::LeCredenciais(kovaIni_, crip_);
   ::SetWindowTextW(usuario, Largo(campos.usuario).c_str());
   ::SetWindowTextW(senha, Largo(campos.senha).c_str());
+  mostra();
 }
 
 void TfrmAutenticaUsuarioWindows::executa() {

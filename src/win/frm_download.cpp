@@ -21,7 +21,7 @@ FrmDownload::FrmDownload(HWND dono) : JanelaSobreDono(dono, transfer::kTituloDow
   cria(WC_STATICW, transfer::kStatusInicial, SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX | SS_SUNKEN, kStatus,
        {10, 32, 526, 92});
   cria(PROGRESS_CLASSW, "", 0, kBarra, {10, 100, 526, 120});
-  redesenha();
+  mostra();
 }
 
 void FrmDownload::defineAguarde(const std::string& texto) { defineTexto(kAguarde, texto); }
@@ -37,7 +37,7 @@ FrmDownloadFTP::FrmDownloadFTP(HWND dono) : JanelaSobreDono(dono, transfer::kTit
   cria(WC_BUTTONW, transfer::kBotaoCancelar, BS_PUSHBUTTON | WS_TABSTOP, kBitParar, {378, 46, 508, 76});
   cria(PROGRESS_CLASSW, "", 0, kBarraFtp, {10, 104, 190, 126});
   cria(WC_STATICW, "", SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX | SS_SUNKEN, kPainel, {194, 104, 508, 126});
-  redesenha();
+  mostra();
 }
 
 void FrmDownloadFTP::defineConexao(const std::string& texto) { defineTexto(kConexao, texto); }

@@ -47,7 +47,7 @@ class TfrmMsgService::Janela : public JanelaSobreDono {
     ::SendMessageW(memo, WM_SETFONT, reinterpret_cast<WPARAM>(fonteMemo_), TRUE);
     const HWND fechar = cria(WC_BUTTONW, "&Fechar", BS_PUSHBUTTON | WS_TABSTOP, kBtnFecharMsg, {388, 194, 484, 220});
     ::ShowWindow(fechar, SW_HIDE);
-    redesenha();
+    mostra();
   }
   ~Janela() override { ::DeleteObject(fonteMemo_); }
 

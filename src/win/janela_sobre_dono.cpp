@@ -55,7 +55,6 @@ JanelaSobreDono::JanelaSobreDono(HWND dono, const char* titulo, SIZE tamanho, co
       ::CreateFontW(-Escala(11, dpi_), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                     CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Tahoma");
   if (dono_) ::EnableWindow(dono_, FALSE);
-  ::ShowWindow(janela_, SW_SHOW);
 }
 
 JanelaSobreDono::~JanelaSobreDono() {

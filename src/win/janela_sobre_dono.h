@@ -25,6 +25,12 @@ class JanelaSobreDono {
   void defineTexto(int id, const std::string& texto);
   void defineBarraDe(int id, std::int64_t posicao, std::int64_t maximo);
   void redesenha() { ::UpdateWindow(janela_); }
+  // Shown once the derived window has placed and filled its controls: nothing
+  // typed or sent to it before that can be overwritten by its own filling.
+  void mostra() {
+    ::ShowWindow(janela_, SW_SHOW);
+    redesenha();
+  }
   // Serves the thread's messages until `fim` is set (the window's own loop);
   // WM_QUIT is given back to the main loop.
   void serveAte(const bool& fim);
