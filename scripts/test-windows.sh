@@ -237,6 +237,16 @@ for f in contabil.exe folha.exe leiame.txt; do
 done
 ls "$INST_JANELA"/DownloadLog/*.TXT >/dev/null 2>&1 || falha "a janela não gravou o histórico ao fechar"
 [ -f "$INST_JANELA/proxi.txt" ] || falha "a janela não gravou as configurações (proxi.txt) ao fechar"
+# The settings group: the proxy tab and "Arquivos em:", kept at the close.
+confere "$E2E/janela.txt" "aba proxy: cboUF oculto | senha mascarada com *"
+confere "$E2E/janela.txt" "proxy do sistema: proxy.exemplo | 8080"
+grep -Eq '^arquivos em Servidor: .+[\\/] \| .+[\\/]$' "$E2E/janela.txt" || falha "\"Servidor\" não deu as duas pastas"
+[ "$(grep -c '^seletor: Selecione a Entidade ... | OK|Cancela$' "$E2E/janela.txt")" = 2 ] ||
+  falha "o seletor de pastas não abriu duas vezes com seus botões"
+confere "$E2E/janela.txt" "arquivos em Outros: pasta mantida | esquema a mesma, escolhida"
+[ "$(tr -d '\r' <"$INST_JANELA/proxi.txt" | head -4 | paste -sd' ')" = "proxy.exemplo 8080 usuario s3nh@" ] ||
+  falha "proxi.txt não guardou o proxy da janela: $(head -4 "$INST_JANELA/proxi.txt" | tr -d '\r' | paste -sd' ')"
+tr -d '\r' <"$INST_JANELA/downloadftp.ini" | grep -qx "TIPO=2" || falha "downloadftp.ini não guardou \"Outros\""
 confere "$E2E/janela.txt" "tipo de agenda: Aplicação"
 confere "$E2E/janela.txt" "caixa: Atenção | O agendamento do atualizador com serviço é limitado"
 confere "$E2E/janela.txt" "Arquivo “Download_KOVA8_Sv.exe” não foi encontrado!"

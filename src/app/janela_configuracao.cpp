@@ -10,7 +10,6 @@
 
 #include "app/dialogo_arquivos.h"
 #include "app/janela_principal.h"
-#include "app/proxy_sistema.h"
 #include "app/visao/configuracao.h"
 #include "config/configuracao_atualizador.h"
 #include "platform/arquivos.h"
@@ -95,37 +94,28 @@ void TFKOVADownload::gravaConfiguracao() {
   visao::GravaConfiguracao(estado_, dep_);
 }
 
-std::optional<std::string> TFKOVADownload::escolhePasta() {
+std::optional<std::string> TFKOVADownload::escolhePasta(const std::string& inicial) {
   QFileDialog d(this, "Selecione a Entidade ...");
   PreparaDialogoArquivos(d);
   d.setFileMode(QFileDialog::Directory);
   d.setOption(QFileDialog::ShowDirsOnly);
   d.setFilter(QDir::AllDirs | QDir::Hidden | QDir::NoDotAndDotDot);
-  d.setDirectory(QDir::homePath());
+  d.setDirectory(inicial.empty() ? QDir::homePath() : Q(inicial));
   d.setLabelText(QFileDialog::Accept, "OK");
   d.setLabelText(QFileDialog::Reject, "Cancela");
   if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return std::nullopt;
   return config::ComSeparador(S(d.selectedFiles().first()));
 }
 
+config::Pastas TFKOVADownload::pastasMostradas() const { return {S(pasta->text()), S(CAMINHO_ESQUEMA->text())}; }
+
 void TFKOVADownload::escolheArquivosEm(int indice) {
   if (RadioGroup1Tag != 0) return;
-  if (indice != static_cast<int>(config::ArquivosEm::Outros)) {
-    config::ConfiguracaoDownload c;
-    c.tipo = indice;
-    aplicaPastas(config::PastasDaEscolha(c, visao::FontePastas(dep_)));
-    return;
-  }
-  caixaMensagem(
-      {"Selecione o Diretório onde estão os Executáveis do Sistema!", "Atualizador", platform::Icone::Nenhum});
-  if (auto p = escolhePasta()) aplicaPastas({*p, S(CAMINHO_ESQUEMA->text())});
-  caixaMensagem({"Selecione o Diretório onde estão os arquivos do ESQUEMA (Definições de tabelas)!", "Atualizador",
-                 platform::Icone::Nenhum});
-  if (auto p = escolhePasta()) aplicaPastas({S(pasta->text()), *p});
+  visao::EscolheArquivosEm(indice, dep_, *this, *this);
 }
 
 void TFKOVADownload::Button1Click() {
-  const auto proxy = ProxyDoSistema(*dep_.ambiente);
+  const auto proxy = visao::ProxyDoSistema(dep_);
   if (!proxy) return;
   edProxyServer->setText(Q(proxy->servidor));
   edProxyPort->setText(Q(proxy->porta));

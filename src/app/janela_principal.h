@@ -11,6 +11,7 @@
 
 #include "app/modelo_lista.h"
 #include "app/visao/agenda.h"
+#include "app/visao/configuracao.h"
 #include "app/visao/dependencias.h"
 #include "config/configuracao_atualizador.h"
 #include "errors/app_exception.h"
@@ -46,7 +47,8 @@ platform::Resposta MostraCaixa(const platform::Mensagem& m, QWidget* dono);
 class TFKOVADownload : public QWidget,
                        public platform::PortaUI,
                        public errors::TratadorExcecao,
-                       private visao::VistaAgenda {
+                       private visao::VistaAgenda,
+                       private visao::VistaPastas {
   Q_OBJECT
  public:
   // The actions may be given later (defineAcoes), except those the start-up uses
@@ -152,8 +154,10 @@ class TFKOVADownload : public QWidget,
     errors::Protegido(*tratador_, std::forward<F>(f));
   }
   bool ehServidor() const;
-  void aplicaPastas(const config::Pastas& p);
-  std::optional<std::string> escolhePasta();
+  // "Arquivos em:" (visao::VistaPastas).
+  config::Pastas pastasMostradas() const override;
+  void aplicaPastas(const config::Pastas& p) override;
+  std::optional<std::string> escolhePasta(const std::string& inicial) override;
   void leProxi();
   void leDownloadFtp();
   void gravaConfiguracao();

@@ -47,6 +47,21 @@ enum Controle : int {
   kBtnConfigAutenticaUsuarioWindows,
   kBtnInstalar,
   kBtnDesinstalar,
+  // The settings group's tabs: "   Atualização   " and "   Servidor Proxy   ".
+  kRzPageControl1,
+  kRadioGroup1,
+  kRbLocal,  // "Arquivos em:" choices, in order: Local, Servidor, Outros
+  kRbServidor,
+  kRbOutros,
+  kLblProxyServidor,
+  kEdProxyServer,
+  kLblProxyPorta,
+  kEdProxyPort,
+  kButton1,
+  kLblProxyUsuario,
+  kEdProxyusername,
+  kLblProxySenha,
+  kEdPassword,
 };
 
 // TfrmMsgService's controls.

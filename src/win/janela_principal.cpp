@@ -2,6 +2,7 @@
 
 #include <commdlg.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <algorithm>
 
@@ -27,6 +28,9 @@ constexpr int kPaginaAtualizacao = 0;
 constexpr int kPaginaAgenda = 1;
 constexpr int kPaginaHistorico = 2;
 constexpr int kTodas = -1;
+// The settings group's tabs, inside the first page.
+constexpr int kAbaConfiguracao = 10;
+constexpr int kAbaProxy = 11;
 constexpr int kMargem = 2;
 constexpr UINT_PTR kTimerAg = 1;
 constexpr UINT_PTR kTimerAnimacao = 2;
@@ -177,46 +181,97 @@ void TFKOVADownload::montaJanela() {
   montaPaginaAgenda();
   montaPaginaHistorico();
   // The tab control and the group boxes lie under the controls they frame.
-  for (int id : {kGroupBox4, kRzGroup3, kGServidor, kLblVrs, kRzGroup2, kGbDias, kGbHorarios, kPageControl1})
+  for (int id : {kGroupBox4, kRadioGroup1, kRzPageControl1, kRzGroup3, kGServidor, kLblVrs, kRzGroup2, kGbDias, kGbHorarios, kPageControl1})
     ::SetWindowPos(controle(id), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   posiciona();
   mostraPagina(kPaginaAtualizacao);
+}
+
+// "Configurações": a tab control of its own with "   Atualização   " (filter,
+// "Arquivos em:", folders, transfer options) and "   Servidor Proxy   ".
+void TFKOVADownload::montaConfiguracoes() {
+  constexpr int p = kPaginaAtualizacao;
+  constexpr DWORD kGrupo = WS_VISIBLE | BS_GROUPBOX;
+  constexpr DWORD kCaixa = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
+  constexpr DWORD kRotulo = WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS;
+  cria(WC_BUTTONW, kGrupoConfiguracoes, kGrupo, kRzGroup3, {8, 30, 540, 226}, p);
+  const HWND abas = cria(WC_TABCONTROLW, "", WS_VISIBLE | WS_TABSTOP, kRzPageControl1, {14, 46, 534, 220}, p);
+  int n = 0;
+  for (const char* titulo : {kPaginaConfiguracao, kPaginaProxy}) {
+    std::wstring t = Largo(titulo);
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = t.data();
+    TabCtrl_InsertItem(abas, n++, &item);
+  }
+
+  constexpr int a = kAbaConfiguracao;
+  cria(WC_BUTTONW, kGrupoFiltro, kGrupo, kGroupBox4, {20, 70, 250, 112}, a);
+  const HWND uf =
+      cria(WC_COMBOBOXW, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kCboUF, {28, 86, 122, 380}, a);
+  for (const char* e : kEstados) ::SendMessageW(uf, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Largo(e).c_str()));
+  porNome_["cboUF"] = {uf};
+  porNome_["chBeta"] = {cria(WC_BUTTONW, kCaixaBeta, WS_TABSTOP | BS_AUTOCHECKBOX, kChBeta, {132, 88, 244, 106}, a)};
+  auto& arquivosEm = porNome_["RadioGroup1"];
+  arquivosEm = {cria(WC_BUTTONW, kGrupoArquivosEm, kGrupo, kRadioGroup1, {256, 70, 528, 112}, a)};
+  for (int i = 0; i < static_cast<int>(kOpcoesArquivosEm.size()); ++i) {
+    const int x = 266 + 86 * i;
+    // The first choice starts the group the arrow keys move in; the tab key stops on the checked one.
+    const DWORD grupo = i == 0 ? WS_GROUP | WS_TABSTOP : 0;
+    arquivosEm.push_back(cria(WC_BUTTONW, kOpcoesArquivosEm[static_cast<std::size_t>(i)],
+                              WS_VISIBLE | BS_AUTORADIOBUTTON | grupo, kRbLocal + i, {x, 88, x + 82, 106}, a));
+  }
+  cria(WC_STATICW, kRotuloPasta, kRotulo | WS_GROUP, kLblPasta, {20, 116, 170, 132}, a);
+  cria(WC_STATICW, "", kRotulo, kPasta, {172, 116, 528, 132}, a);
+  cria(WC_STATICW, kRotuloEsquema, kRotulo, kLblEsquema, {20, 134, 170, 150}, a);
+  cria(WC_STATICW, "", kRotulo, kCaminhoEsquema, {172, 134, 528, 150}, a);
+  porNome_["chFTP"] = {cria(WC_BUTTONW, kCaixaFtp, kCaixa, kChFTP, {20, 154, 190, 172}, a)};
+  porNome_["chAcelerador"] = {cria(WC_BUTTONW, kCaixaAcelerador, kCaixa, kChAcelerador, {190, 154, 384, 172}, a)};
+  porNome_["chPassivo"] = {cria(WC_BUTTONW, kCaixaPassivo, kCaixa, kChPassivo, {390, 154, 528, 172}, a)};
+  porNome_["chDescomInstaladores"] = {
+      cria(WC_BUTTONW, kCaixaDescompacta, kCaixa, kChDescomInstaladores, {20, 174, 528, 192}, a)};
+  cria(PROGRESS_CLASSW, "", WS_VISIBLE, kProgressBar, {20, 198, 528, 208}, a);
+
+  montaAbaProxy();
+}
+
+void TFKOVADownload::montaAbaProxy() {
+  constexpr int a = kAbaProxy;
+  constexpr DWORD kRotulo = WS_VISIBLE | SS_RIGHT | SS_NOPREFIX;
+  constexpr DWORD kCampo = WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL;
+  const auto campo = [&](const char* nome, int id, RECT area, DWORD estilo) {
+    porNome_[nome] = {cria(WC_EDITW, "", kCampo | estilo, id, area, a, WS_EX_CLIENTEDGE)};
+  };
+  cria(WC_STATICW, kRotuloServidorProxy, kRotulo, kLblProxyServidor, {20, 84, 84, 102}, a);
+  campo("edProxyServer", kEdProxyServer, {88, 80, 300, 102}, 0);
+  cria(WC_STATICW, kRotuloPortaProxy, kRotulo, kLblProxyPorta, {304, 84, 350, 102}, a);
+  campo("edProxyPort", kEdProxyPort, {354, 80, 430, 102}, 0);
+  porNome_["Button1"] = {cria(WC_BUTTONW, kBotaoProxySistema, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, kButton1,
+                              {434, 80, 460, 102}, a)};
+  cria(WC_STATICW, kRotuloUsuarioProxy, kRotulo, kLblProxyUsuario, {20, 114, 84, 132}, a);
+  campo("edProxyusername", kEdProxyusername, {88, 110, 300, 132}, 0);
+  cria(WC_STATICW, kRotuloSenhaProxy, kRotulo, kLblProxySenha, {304, 114, 350, 132}, a);
+  campo("edPassword", kEdPassword, {354, 110, 460, 132}, ES_PASSWORD);
+  ::SendMessageW(controle(kEdPassword), EM_SETPASSWORDCHAR, L'*', 0);
 }
 
 // Coordinates inside the tab control's page area, at 96 dots per inch.
 void TFKOVADownload::montaPaginaAtualizacao() {
   constexpr int p = kPaginaAtualizacao;
   constexpr DWORD kGrupo = WS_VISIBLE | BS_GROUPBOX;
-  constexpr DWORD kCaixa = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
   constexpr DWORD kBotao = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
   constexpr DWORD kRotulo = WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS;
-  cria(WC_BUTTONW, kGrupoConfiguracoes, kGrupo, kRzGroup3, {8, 30, 540, 196}, p);
-  cria(WC_BUTTONW, kGrupoFiltro, kGrupo, kGroupBox4, {16, 46, 250, 92}, p);
-  const HWND uf =
-      cria(WC_COMBOBOXW, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kCboUF, {26, 64, 120, 360}, p);
-  for (const char* e : kEstados) ::SendMessageW(uf, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Largo(e).c_str()));
-  porNome_["cboUF"] = uf;
-  porNome_["chBeta"] = cria(WC_BUTTONW, kCaixaBeta, WS_TABSTOP | BS_AUTOCHECKBOX, kChBeta, {156, 66, 256, 84}, p);
-  cria(WC_STATICW, kRotuloPasta, kRotulo, kLblPasta, {16, 100, 170, 116}, p);
-  cria(WC_STATICW, "", kRotulo, kPasta, {172, 100, 532, 116}, p);
-  cria(WC_STATICW, kRotuloEsquema, kRotulo, kLblEsquema, {16, 118, 170, 134}, p);
-  cria(WC_STATICW, "", kRotulo, kCaminhoEsquema, {172, 118, 532, 134}, p);
-  porNome_["chFTP"] = cria(WC_BUTTONW, kCaixaFtp, kCaixa, kChFTP, {16, 138, 190, 156}, p);
-  porNome_["chAcelerador"] = cria(WC_BUTTONW, kCaixaAcelerador, kCaixa, kChAcelerador, {190, 138, 380, 156}, p);
-  porNome_["chPassivo"] = cria(WC_BUTTONW, kCaixaPassivo, kCaixa, kChPassivo, {390, 138, 530, 156}, p);
-  porNome_["chDescomInstaladores"] =
-      cria(WC_BUTTONW, kCaixaDescompacta, kCaixa, kChDescomInstaladores, {16, 158, 532, 176}, p);
-  cria(PROGRESS_CLASSW, "", WS_VISIBLE, kProgressBar, {16, 180, 532, 190}, p);
+  montaConfiguracoes();
 
   cria(WC_BUTTONW, kGrupoServidor, kGrupo, kGServidor, {546, 30, 766, 80}, p);
   const HWND servidor = cria(WC_COMBOBOXW, "", WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, kCboServer,
                              {554, 48, 758, 200}, p);
   for (const auto& s : estado_.servidores)
     ::SendMessageW(servidor, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Largo(s.Nome).c_str()));
-  porNome_["cboServer"] = servidor;
+  porNome_["cboServer"] = {servidor};
   cria(WC_BUTTONW, "", kGrupo, kLblVrs, {546, 84, 766, 226}, p);
-  porNome_["BTNVERIFICA"] = cria(WC_BUTTONW, kBotaoVerifica, kBotao, kBTNVERIFICA, {556, 104, 756, 132}, p);
-  porNome_["BTNDOWNLOAD"] = cria(WC_BUTTONW, kBotaoDownload, kBotao, kBTNDOWNLOAD, {556, 136, 756, 164}, p);
+  porNome_["BTNVERIFICA"] = {cria(WC_BUTTONW, kBotaoVerifica, kBotao, kBTNVERIFICA, {556, 104, 756, 132}, p)};
+  porNome_["BTNDOWNLOAD"] = {cria(WC_BUTTONW, kBotaoDownload, kBotao, kBTNDOWNLOAD, {556, 136, 756, 164}, p)};
   cria(WC_BUTTONW, kBotaoFechar, kBotao, kBtnSair, {556, 190, 756, 218}, p);
 
   cria(WC_BUTTONW, kGrupoLista, kGrupo, kRzGroup2, {8, 230, 766, 548}, p);
@@ -242,7 +297,7 @@ void TFKOVADownload::montaLista() {
     lc.pszText = titulo.data();
     ListView_InsertColumn(l, static_cast<int>(c), &lc);
   }
-  porNome_["lista"] = l;
+  porNome_["lista"] = {l};
 }
 
 HWND TFKOVADownload::montaListaMarcavel(int id, RECT area, const std::vector<std::string>& itens) {
@@ -268,11 +323,11 @@ void TFKOVADownload::montaPaginaAgenda() {
   constexpr DWORD kBotao = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
   cria(WC_BUTTONW, kGrupoDias, kGrupo, kGbDias, {8, 30, 170, 540}, p);
   const auto& dias = schedule::NomesDiasSemana();
-  porNome_["lvSemana"] = montaListaMarcavel(kLvSemana, {16, 48, 162, 532}, {dias.begin(), dias.end()});
+  porNome_["lvSemana"] = {montaListaMarcavel(kLvSemana, {16, 48, 162, 532}, {dias.begin(), dias.end()})};
   cria(WC_BUTTONW, kGrupoHorarios, kGrupo, kGbHorarios, {178, 30, 766, 540}, p);
   std::vector<std::string> horas;
   for (int j = 0; j < 48; ++j) horas.push_back(schedule::ChaveHora(j));
-  porNome_["lvHora"] = montaListaMarcavel(kLvHora, {186, 48, 758, 532}, horas);
+  porNome_["lvHora"] = {montaListaMarcavel(kLvHora, {186, 48, 758, 532}, horas)};
   cria(WC_STATICW, kRotuloTipoAgenda, WS_VISIBLE | SS_LEFT | SS_NOPREFIX, kLblTipoAgenda, {8, 556, 120, 574}, p);
   const HWND tipo =
       cria(WC_COMBOBOXW, "", WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, kCbTipoInstAg, {124, 552, 240, 640}, p);
@@ -292,8 +347,8 @@ void TFKOVADownload::montaPaginaHistorico() {
        WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL,
        kMemoMsg, {10, 30, 764, 556}, p, WS_EX_CLIENTEDGE);
   ::SendMessageW(controle(kMemoMsg), EM_SETLIMITTEXT, 0, 0);
-  porNome_["btnSalvaMsg"] = cria(WC_BUTTONW, kBotaoSalvar, kBotao, kBtnSalvaMsg, {560, 562, 660, 590}, p);
-  porNome_["btnLimpaMsg"] = cria(WC_BUTTONW, kBotaoLimpar, kBotao, kBtnLimpaMsg, {666, 562, 764, 590}, p);
+  porNome_["btnSalvaMsg"] = {cria(WC_BUTTONW, kBotaoSalvar, kBotao, kBtnSalvaMsg, {560, 562, 660, 590}, p)};
+  porNome_["btnLimpaMsg"] = {cria(WC_BUTTONW, kBotaoLimpar, kBotao, kBtnLimpaMsg, {666, 562, 764, 590}, p)};
 }
 
 void TFKOVADownload::posiciona() {
@@ -322,12 +377,35 @@ void TFKOVADownload::posiciona() {
 
 void TFKOVADownload::mostraPagina(int pagina) {
   TabCtrl_SetCurSel(controle(kPageControl1), pagina);
+  mostraControles();
+}
+
+bool TFKOVADownload::naTela(int pagina) const {
+  const int atual = TabCtrl_GetCurSel(controle(kPageControl1));
+  if (pagina == kTodas) return true;
+  if (pagina >= kAbaConfiguracao)
+    return atual == kPaginaAtualizacao && pagina - kAbaConfiguracao == TabCtrl_GetCurSel(controle(kRzPageControl1));
+  return pagina == atual;
+}
+
+void TFKOVADownload::mostraControles() {
   for (const Item& i : itens_) {
     if (i.pagina == kTodas) continue;
     // Hidden controls of the page stay hidden (pAguarde, lblBaixando, chBeta).
     const bool oculto = ::GetPropW(i.hwnd, L"kova.oculto") != nullptr;
-    ::ShowWindow(i.hwnd, i.pagina == pagina && !oculto ? SW_SHOWNA : SW_HIDE);
+    ::ShowWindow(i.hwnd, naTela(i.pagina) && !oculto ? SW_SHOWNA : SW_HIDE);
   }
+}
+
+// A control its page shows or not, that the view keeps hidden for now.
+void TFKOVADownload::oculta(int id, bool oculto) {
+  const HWND h = controle(id);
+  if (oculto)
+    ::SetPropW(h, L"kova.oculto", reinterpret_cast<HANDLE>(1));
+  else
+    ::RemovePropW(h, L"kova.oculto");
+  const auto i = std::find_if(itens_.begin(), itens_.end(), [h](const Item& i) { return i.hwnd == h; });
+  ::ShowWindow(h, !oculto && i != itens_.end() && naTela(i->pagina) ? SW_SHOWNA : SW_HIDE);
 }
 
 // --- helpers --------------------------------------------------------------------
@@ -349,24 +427,11 @@ void TFKOVADownload::marca(int id, bool marcada) {
   ::CheckDlgButton(janela_, id, marcada ? BST_CHECKED : BST_UNCHECKED);
 }
 
-// A control of the current page that the view keeps hidden for now.
-namespace {
-void Oculta(HWND h, bool oculto, bool paginaAtual) {
-  if (oculto)
-    ::SetPropW(h, L"kova.oculto", reinterpret_cast<HANDLE>(1));
-  else
-    ::RemovePropW(h, L"kova.oculto");
-  ::ShowWindow(h, !oculto && paginaAtual ? SW_SHOWNA : SW_HIDE);
-}
-}  // namespace
-
 // --- lifecycle ------------------------------------------------------------------
 
 void TFKOVADownload::FormCreate() {
   tratador_->instala(errors::Tratamento::TrataExcecao);
-  Oculta(controle(kChBeta), true, true);
-  Oculta(controle(kPAguarde), true, true);
-  Oculta(controle(kLblBaixando), true, true);
+  for (int id : {kChBeta, kPAguarde, kLblBaixando}) oculta(id, true);
   ::SendMessageW(controle(kPro), PBM_SETRANGE32, 0, 100);
   agenda_->carrega();
   app::visao::LeProxi(estado_, dep_);
@@ -441,7 +506,7 @@ void TFKOVADownload::FormShow() {
     throw;
   }
   doEstado();
-  aplicaPastas(pastas.pasta, pastas.CAMINHO_ESQUEMA);
+  aplicaPastas(pastas);
   if (!app::PreencheListaDoCatalogo(estado_, acoes_.buscaCatalogo)) app::PreencheListaPadrao(estado_.lista);
   atualizaLista();
 }
@@ -542,11 +607,20 @@ void TFKOVADownload::doEstado() {
   marca(kChAcelerador, c.acelerador);
   marca(kChDescomInstaladores, c.descompactaInstaladores);
   ::SendMessageW(controle(kCboServer), CB_SETCURSEL, c.servidor == 0 ? 0 : 1, 0);
+  // The stored choice is checked without its click logic (a check by program sends no click).
+  for (int i = 0; i < static_cast<int>(kOpcoesArquivosEm.size()); ++i) marca(kRbLocal + i, i == c.tipo);
+  defineTexto(kEdProxyServer, estado_.proxy.servidor);
+  defineTexto(kEdProxyPort, estado_.proxy.porta);
+  defineTexto(kEdProxyusername, estado_.proxy.usuario);
+  defineTexto(kEdPassword, estado_.proxy.senha);
   marca(kChFTP, estado_.proxy.ftp);
 }
 
 void TFKOVADownload::paraEstado() {
   auto& c = estado_.configuracao;
+  c.tipo = 0;
+  for (int i = 0; i < static_cast<int>(kOpcoesArquivosEm.size()); ++i)
+    if (marcada(kRbLocal + i)) c.tipo = i;
   c.caminho = estado_.pasta;
   c.definicao = estado_.CAMINHO_ESQUEMA;
   c.estado = texto(kCboUF);
@@ -554,20 +628,67 @@ void TFKOVADownload::paraEstado() {
   c.acelerador = marcada(kChAcelerador);
   c.descompactaInstaladores = marcada(kChDescomInstaladores);
   c.servidor = std::max<int>(0, static_cast<int>(::SendMessageW(controle(kCboServer), CB_GETCURSEL, 0, 0)));
-  estado_.proxy.ftp = marcada(kChFTP);
+  estado_.proxy = {texto(kEdProxyServer), texto(kEdProxyPort), texto(kEdProxyusername), texto(kEdPassword),
+                   marcada(kChFTP)};
   estado_.beta = marcada(kChBeta);
 }
 
-void TFKOVADownload::aplicaPastas(const std::string& pasta, const std::string& esquema) {
-  defineTexto(kPasta, pasta);
-  defineTexto(kCaminhoEsquema, esquema);
-  estado_.pasta = pasta;
-  estado_.CAMINHO_ESQUEMA = esquema;
+config::Pastas TFKOVADownload::pastasMostradas() const { return {estado_.pasta, estado_.CAMINHO_ESQUEMA}; }
+
+void TFKOVADownload::aplicaPastas(const config::Pastas& p) {
+  defineTexto(kPasta, p.pasta);
+  defineTexto(kCaminhoEsquema, p.CAMINHO_ESQUEMA);
+  estado_.pasta = p.pasta;
+  estado_.CAMINHO_ESQUEMA = p.CAMINHO_ESQUEMA;
+}
+
+namespace {
+
+// The picker's caption and buttons, and the folder it opens at.
+int CALLBACK AoAbrirSeletor(HWND h, UINT mensagem, LPARAM, LPARAM inicial) {
+  if (mensagem != BFFM_INITIALIZED) return 0;
+  ::SetWindowTextW(h, L"Selecione a Entidade ...");
+  ::SetDlgItemTextW(h, IDOK, L"OK");
+  ::SetDlgItemTextW(h, IDCANCEL, L"Cancela");
+  if (inicial) ::SendMessageW(h, BFFM_SETSELECTIONW, TRUE, inicial);
+  return 0;
+}
+
+}  // namespace
+
+// A folder tree rooted at the desktop.
+std::optional<std::string> TFKOVADownload::escolhePasta(const std::string& inicial) {
+  const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  std::wstring abrirEm = Largo(inicial);
+  std::replace(abrirEm.begin(), abrirEm.end(), L'/', L'\\');  // the shell reads no other separator
+  while (abrirEm.size() > 3 && abrirEm.back() == L'\\') abrirEm.pop_back();
+  BROWSEINFOW bi{};
+  bi.hwndOwner = janela_;
+  bi.ulFlags = BIF_RETURNONLYFSDIRS;
+  bi.lpfn = &AoAbrirSeletor;
+  bi.lParam = abrirEm.empty() ? 0 : reinterpret_cast<LPARAM>(abrirEm.c_str());
+  PIDLIST_ABSOLUTE item = ::SHBrowseForFolderW(&bi);
+  std::optional<std::string> escolhida;
+  wchar_t caminho[MAX_PATH] = {};
+  if (item && ::SHGetPathFromIDListW(item, caminho) && caminho[0]) {
+    std::wstring c = caminho;
+    if (c.back() != L'\\') c += L'\\';
+    escolhida = Estreito(c);
+  }
+  ::CoTaskMemFree(item);
+  if (SUCCEEDED(com)) ::CoUninitialize();
+  return escolhida;
+}
+
+void TFKOVADownload::Button1Click() {
+  const auto proxy = ProxyDoSistema(dep_);
+  if (!proxy) return;
+  defineTexto(kEdProxyServer, proxy->servidor);
+  defineTexto(kEdProxyPort, proxy->porta);
 }
 
 void TFKOVADownload::alternaBeta() {
-  const HWND beta = controle(kChBeta);
-  Oculta(beta, ::GetPropW(beta, L"kova.oculto") == nullptr, TabCtrl_GetCurSel(controle(kPageControl1)) == 0);
+  oculta(kChBeta, ::GetPropW(controle(kChBeta), L"kova.oculto") == nullptr);
   marca(kChBeta, false);
 }
 
@@ -578,7 +699,8 @@ void TFKOVADownload::HabilitaControles(bool idle) {
   cursorOcupado(!idle);
   processMessages();
   for (const char* nome : kControlesDeOcupado)
-    if (const auto c = porNome_.find(nome); c != porNome_.end()) ::EnableWindow(c->second, idle);
+    if (const auto c = porNome_.find(nome); c != porNome_.end())
+      for (HWND h : c->second) ::EnableWindow(h, idle);
   for (int id : {kBtnInstalar, kBtnDesinstalar})
     if (!::GetPropW(controle(id), L"kova.oculto")) ::EnableWindow(controle(id), idle);
   agenda_->habilita(!idle);
@@ -697,12 +819,12 @@ void TFKOVADownload::defineStatus(const std::string& texto) { defineTexto(kLblSt
 
 void TFKOVADownload::defineBaixando(const std::string& texto) {
   defineTexto(kLblBaixando, texto);
-  Oculta(controle(kLblBaixando), texto.empty(), TabCtrl_GetCurSel(controle(kPageControl1)) == kPaginaAtualizacao);
+  oculta(kLblBaixando, texto.empty());
 }
 
 void TFKOVADownload::mostraAguarde(bool visivel) {
   const HWND a = controle(kPAguarde);
-  Oculta(a, !visivel, TabCtrl_GetCurSel(controle(kPageControl1)) == kPaginaAtualizacao);
+  oculta(kPAguarde, !visivel);
   if (visivel) ::SetWindowPos(a, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   ::UpdateWindow(a);
 }
@@ -843,6 +965,15 @@ void TFKOVADownload::comando(int id, int notificacao) {
     case kMenuFinalizar:
       protegido([this] { Finalizar(); });
       break;
+    case kRbLocal:
+    case kRbServidor:
+    case kRbOutros:
+      if (notificacao == BN_CLICKED)
+        protegido([this, id] { EscolheArquivosEm(id - kRbLocal, dep_, *this, *this); });
+      break;
+    case kButton1:
+      if (notificacao == BN_CLICKED) protegido([this] { Button1Click(); });
+      break;
     case kCboServer:
       if (notificacao == CBN_SELCHANGE)
         protegido([this] {
@@ -855,8 +986,8 @@ void TFKOVADownload::comando(int id, int notificacao) {
 }
 
 LRESULT TFKOVADownload::notifica(const NMHDR& n) {
-  if (n.idFrom == kPageControl1 && n.code == TCN_SELCHANGE) {
-    mostraPagina(TabCtrl_GetCurSel(n.hwndFrom));
+  if ((n.idFrom == kPageControl1 || n.idFrom == kRzPageControl1) && n.code == TCN_SELCHANGE) {
+    mostraControles();
     return 0;
   }
   if ((n.idFrom == kLvSemana || n.idFrom == kLvHora) && n.code == LVN_ITEMCHANGED) {
@@ -916,9 +1047,8 @@ void TFKOVADownload::selecionaTipoAgenda(int tipo) {
 void TFKOVADownload::habilitaTipoAgenda(bool habilitado) { ::EnableWindow(controle(kCbTipoInstAg), habilitado); }
 
 void TFKOVADownload::mostraInstalar(bool instalar) {
-  const bool pagina = TabCtrl_GetCurSel(controle(kPageControl1)) == kPaginaAgenda;
-  Oculta(controle(kBtnInstalar), !instalar, pagina);
-  Oculta(controle(kBtnDesinstalar), instalar, pagina);
+  oculta(kBtnInstalar, !instalar);
+  oculta(kBtnDesinstalar, instalar);
 }
 
 void TFKOVADownload::habilitaCredenciais(bool habilitado, bool foco) {

@@ -9,10 +9,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/visao/agenda.h"
+#include "app/visao/configuracao.h"
 #include "app/visao/dependencias.h"
 #include "errors/app_exception.h"
 #include "install/estado_atualizador.h"
@@ -21,7 +23,10 @@
 
 namespace kova::win {
 
-class TFKOVADownload : public platform::PortaUI, public errors::TratadorExcecao, private app::visao::VistaAgenda {
+class TFKOVADownload : public platform::PortaUI,
+                       public errors::TratadorExcecao,
+                       private app::visao::VistaAgenda,
+                       private app::visao::VistaPastas {
  public:
   TFKOVADownload(install::EstadoAtualizador& estado, app::Dependencias dep, app::Acoes acoes = {});
   ~TFKOVADownload() override;
@@ -78,12 +83,18 @@ class TFKOVADownload : public platform::PortaUI, public errors::TratadorExcecao,
             DWORD estiloEstendido = 0);
   void montaJanela();
   void montaPaginaAtualizacao();
+  void montaConfiguracoes();
+  void montaAbaProxy();
   void montaPaginaHistorico();
   void montaLista();
   void montaPaginaAgenda();
   HWND montaListaMarcavel(int id, RECT area, const std::vector<std::string>& itens);
   void posiciona();  // every control at the window's DPI, with its fonts
   void mostraPagina(int pagina);
+  // Each control shown when its page (and settings tab) is the one chosen.
+  void mostraControles();
+  bool naTela(int pagina) const;
+  void oculta(int id, bool oculto);
   HWND controle(int id) const { return ::GetDlgItem(janela_, id); }
   std::string texto(int id) const;
   void defineTexto(int id, const std::string& texto);
@@ -103,7 +114,11 @@ class TFKOVADownload : public platform::PortaUI, public errors::TratadorExcecao,
   void encerra();
   void menuBandeja();
   void doEstado();
-  void aplicaPastas(const std::string& pasta, const std::string& esquema);
+  // "Arquivos em:" (app::visao::VistaPastas).
+  config::Pastas pastasMostradas() const override;
+  void aplicaPastas(const config::Pastas& p) override;
+  std::optional<std::string> escolhePasta(const std::string& inicial) override;
+  void Button1Click();
   void executaOperacao(const std::function<void()>& operacao);
   void alternaBeta();
   void btnSalvaMsgClick();
@@ -139,7 +154,7 @@ class TFKOVADownload : public platform::PortaUI, public errors::TratadorExcecao,
   errors::TratadorAplicacao::Exibe exibeAnterior_;
   HWND janela_ = nullptr;
   std::vector<Item> itens_;
-  std::map<std::string, HWND> porNome_;  // the controls HabilitaControles names
+  std::map<std::string, std::vector<HWND>> porNome_;  // the controls HabilitaControles names
   HFONT fonte_ = nullptr;
   HFONT fonteNegrito_ = nullptr;
   HBRUSH fundoAguarde_ = nullptr;

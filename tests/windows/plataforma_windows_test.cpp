@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,8 +20,10 @@
 #include "platform/ipc.h"
 #include "platform/processo.h"
 #include "platform/protecao.h"
+#include "platform/proxy_sessao.h"
 #include "platform/trava.h"
 #include "platform/versao_pe.h"
+#include "platform/windows/registro.h"
 #include "platform/windows/sistema.h"
 #include "temp_dir.h"
 
@@ -302,4 +306,41 @@ TEST(ClienteFirebirdWindows, ProcuradoNaPastaDoProgramaDepoisNoSistema) {
   EXPECT_EQ(ProcuraClienteFirebird().value_or(""), aoLado);
   fs::remove(aoLado);
   _putenv_s("SystemRoot", antes.c_str());
+}
+
+// The user's "Internet Settings" as the "?" button reads them; the values are
+// put back as they were.
+TEST(ProxyWindows, ConfiguracaoDeInternetDoUsuario) {
+  const std::string chave = "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+  const bool havia = windows::ValorExiste(chave, "ProxyEnable");
+  const unsigned long ligado = havia ? windows::LeDword(chave, "ProxyEnable") : 0;
+  const auto servidor = windows::LeTexto(chave, "ProxyServer");
+  struct Devolve {
+    std::function<void()> f;
+    ~Devolve() { f(); }
+  } devolve{[&] {
+    havia ? windows::GravaDword(chave, "ProxyEnable", ligado) : windows::ApagaValor(chave, "ProxyEnable");
+    servidor ? windows::GravaValor(chave, "ProxyServer", *servidor) : windows::ApagaValor(chave, "ProxyServer");
+  }};
+  const AmbienteFixo ambiente(std::map<std::string, std::string>{{"http_proxy", "http://ignorado:1"}});
+
+  windows::ApagaValor(chave, "ProxyEnable");
+  windows::GravaValor(chave, "ProxyServer", "proxy.local:3128");
+  EXPECT_THROW(ProxyDaSessao(ambiente), kova::errors::Erro) << "sem ProxyEnable o registro acusa o erro";
+
+  const struct {
+    unsigned long ligado;
+    const char* servidor;
+    std::optional<std::string> esperado;
+  } casos[] = {
+      {0, "proxy.local:3128", std::nullopt},
+      {1, "proxy.local:3128", "proxy.local:3128"},
+      {1, "ftp=f:21;http=h.local:8080;https=s:443", "h.local:8080"},
+      {1, "ftp=f:21", ""},
+  };
+  for (const auto& c : casos) {
+    windows::GravaDword(chave, "ProxyEnable", c.ligado);
+    windows::GravaValor(chave, "ProxyServer", c.servidor);
+    EXPECT_EQ(ProxyDaSessao(ambiente), c.esperado) << c.ligado << " " << c.servidor;
+  }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/arquivos.h"
 #include "platform/ini_file.h"
+#include "platform/proxy_sessao.h"
 #include "schedule/confdb.h"
 
 namespace kova::app::visao {
@@ -42,6 +43,30 @@ void GravaConfiguracao(const install::EstadoAtualizador& estado, const Dependenc
   platform::IniFile ini(ArquivoPrograma(dep, "downloadftp.ini"));
   config::GravaDownloadFtp(ini, estado.configuracao);
   config::GravaProxi(ArquivoPrograma(dep, "proxi.txt"), estado.proxy);
+}
+
+void EscolheArquivosEm(int indice, const Dependencias& dep, platform::PortaUI& ui, VistaPastas& vista) {
+  if (indice != static_cast<int>(config::ArquivosEm::Outros)) {
+    config::ConfiguracaoDownload c;
+    c.tipo = indice;
+    vista.aplicaPastas(config::PastasDaEscolha(c, FontePastas(dep)));
+    return;
+  }
+  ui.caixaMensagem({"Selecione o Diretório onde estão os Executáveis do Sistema!", "Atualizador", platform::Icone::Nenhum});
+  if (auto p = vista.escolhePasta(vista.pastasMostradas().pasta))
+    vista.aplicaPastas({*p, vista.pastasMostradas().CAMINHO_ESQUEMA});
+  ui.caixaMensagem({"Selecione o Diretório onde estão os arquivos do ESQUEMA (Definições de tabelas)!", "Atualizador",
+                    platform::Icone::Nenhum});
+  if (auto p = vista.escolhePasta(vista.pastasMostradas().CAMINHO_ESQUEMA))
+    vista.aplicaPastas({vista.pastasMostradas().pasta, *p});
+}
+
+std::optional<ProxySistema> ProxyDoSistema(const Dependencias& dep) {
+  const auto texto = platform::ProxyDaSessao(*dep.ambiente);
+  if (!texto) return std::nullopt;
+  const auto doisPontos = texto->find(':');
+  if (doisPontos == std::string::npos) return std::nullopt;
+  return ProxySistema{texto->substr(0, doisPontos), texto->substr(doisPontos + 1, 1000)};
 }
 
 }  // namespace kova::app::visao

@@ -1,5 +1,7 @@
 #include "platform/windows/registro.h"
 
+#include <cwchar>
+
 #include "errors/erro.h"
 #include "platform/windows/sistema.h"
 
@@ -56,6 +58,47 @@ bool ValorExiste(const std::string& chave, const std::string& nome) {
   Chave c;
   if (Abre(chave, KEY_QUERY_VALUE, c) != ERROR_SUCCESS) return false;
   return ::RegQueryValueExW(c.get(), Largo(nome).c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
+namespace {
+
+// RegGetValueW into `dados`; ERROR_FILE_NOT_FOUND when the key or value is missing.
+LSTATUS Le(const std::string& chave, const std::string& nome, DWORD tipos, void* dados, DWORD& tamanho) {
+  const Nome n = Divide(chave);
+  return ::RegGetValueW(n.raiz, n.sub.c_str(), Largo(nome).c_str(), tipos | RRF_SUBKEY_WOW6464KEY | RRF_NOEXPAND,
+                        nullptr, dados, &tamanho);
+}
+
+[[noreturn]] void FalhaLeitura(const std::string& chave, const std::string& nome, LSTATUS r) {
+  throw errors::Erro("Não foi possível ler o valor " + nome + " de " + chave + ": " + TextoErro(static_cast<DWORD>(r)));
+}
+
+}  // namespace
+
+unsigned long LeDword(const std::string& chave, const std::string& nome) {
+  DWORD v = 0, tamanho = sizeof v;
+  const LSTATUS r = Le(chave, nome, RRF_RT_DWORD, &v, tamanho);
+  if (r != ERROR_SUCCESS) FalhaLeitura(chave, nome, r);
+  return v;
+}
+
+std::optional<std::string> LeTexto(const std::string& chave, const std::string& nome) {
+  DWORD tamanho = 0;
+  LSTATUS r = Le(chave, nome, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ, nullptr, tamanho);
+  if (r == ERROR_FILE_NOT_FOUND) return std::nullopt;
+  std::wstring v;
+  // A value that grows between the two calls is read again.
+  while (r == ERROR_SUCCESS || r == ERROR_MORE_DATA) {
+    v.assign(tamanho / sizeof(wchar_t) + 1, L'\0');
+    tamanho = static_cast<DWORD>(v.size() * sizeof(wchar_t));
+    r = Le(chave, nome, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ, v.data(), tamanho);
+    if (r == ERROR_SUCCESS) {
+      v.resize(::wcsnlen(v.c_str(), v.size()));
+      return Estreito(v);
+    }
+  }
+  if (r == ERROR_FILE_NOT_FOUND) return std::nullopt;
+  FalhaLeitura(chave, nome, r);
 }
 
 namespace {

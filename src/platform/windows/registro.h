@@ -1,12 +1,18 @@
 #pragma once
 // The registry for the Windows ports: keys named in full, from their root
 // ("HKEY_LOCAL_MACHINE\SYSTEM\..." or "HKEY_CURRENT_USER\..."), the 64-bit view.
+#include <optional>
 #include <string>
 
 namespace kova::platform::windows {
 
 bool ChaveExiste(const std::string& chave);
 bool ValorExiste(const std::string& chave, const std::string& nome);
+// A number value (REG_DWORD, or 4 bytes of REG_BINARY). Raises errors::Erro
+// naming the value when it or its key is missing or of another type.
+unsigned long LeDword(const std::string& chave, const std::string& nome);
+// A string value (REG_SZ, REG_EXPAND_SZ as stored); nothing when it or its key is missing.
+std::optional<std::string> LeTexto(const std::string& chave, const std::string& nome);
 // A string value (REG_SZ), the key created when missing. Raises errors::Erro
 // naming the key and the system's reason (access denied for a user who is not
 // an administrator, under HKEY_LOCAL_MACHINE).

@@ -3,7 +3,10 @@
 // Atualizações" and "Efetuar Downloads", answers the message boxes and closes
 // it; what it sees goes to standard output, one fact a line, for
 // scripts/test-windows.sh to check; it ends with 0 when every step completed.
-// After the runs, the "Agendamento" page: service mode (its notice, the
+// After the runs, the settings group: the proxy tab (the "?" button with the
+// user's Internet Settings, the fields typed) and "Arquivos em:" (Servidor,
+// then Outros with the first picker cancelled and the second confirmed at
+// the folder it opens at). Then the "Agendamento" page: service mode (its notice, the
 // missing service program, then installed and removed with the program given),
 // then application mode installed; the close then
 // only hides the window, a peer's message brings it back, "&Finalizar" ends it.
@@ -17,7 +20,9 @@
 //              page, before closing;
 //   --bandeja: a window started in the tray (application mode installed):
 //              "&Abrir" shows it, the schedule is removed, the close ends it.
+#include <cctype>
 #include <cstdio>
+#include <cwchar>
 #include <iostream>
 #include <set>
 #include <string>
@@ -256,6 +261,82 @@ void Agenda(const std::pair<std::wstring, std::wstring>& servico) {
   std::fflush(stdout);
 }
 
+// The current user's Internet Settings as the "?" button reads them.
+void DefineProxyDoSistema(DWORD ligado, const wchar_t* servidor) {
+  const wchar_t* chave = L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+  if (::RegSetKeyValueW(HKEY_CURRENT_USER, chave, L"ProxyEnable", REG_DWORD, &ligado, sizeof ligado) ||
+      ::RegSetKeyValueW(HKEY_CURRENT_USER, chave, L"ProxyServer", REG_SZ, servidor,
+                        static_cast<DWORD>((std::wcslen(servidor) + 1) * sizeof(wchar_t))))
+    Falha("o proxy do sistema não foi gravado no registro");
+}
+
+// A settings tab chosen with the arrow keys, as the user would.
+void EscolheAba(int tecla, int visivel) {
+  const HWND abas = ControleDe(kRzPageControl1);
+  ::PostMessageW(abas, WM_KEYDOWN, static_cast<WPARAM>(tecla), 0);
+  ::PostMessageW(abas, WM_KEYUP, static_cast<WPARAM>(tecla), 0);
+  Espera("a aba de configurações", [visivel] { return ::IsWindowVisible(ControleDe(visivel)) != 0; });
+}
+
+// The folder picker: its caption and buttons, then `botao` pressed.
+void Seletor(std::set<HWND>& vistas, int botao) {
+  HWND s = nullptr;
+  Espera("o seletor de pastas", [&] {
+    for (HWND c : Caixas())
+      if (!vistas.count(c) && Texto(c) == "Selecione a Entidade ...") s = c;
+    return s != nullptr;
+  });
+  vistas.insert(s);
+  // Its own start-up sets the captions; wait for them.
+  Espera("os botões do seletor", [&] { return Texto(::GetDlgItem(s, IDCANCEL)) == "Cancela"; });
+  std::printf("seletor: %s | %s|%s\n", Texto(s).c_str(), Texto(::GetDlgItem(s, IDOK)).c_str(),
+              Texto(::GetDlgItem(s, IDCANCEL)).c_str());
+  std::fflush(stdout);
+  Responde(s, botao);
+}
+
+// A folder as Windows compares it: either separator, any case.
+std::string MesmaPasta(std::string p) {
+  for (char& c : p) c = c == '/' ? '\\' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return p;
+}
+
+void Configuracoes() {
+  EscolheAba(VK_RIGHT, kEdProxyServer);
+  std::printf("aba proxy: cboUF %s | senha mascarada com %lc\n",
+              ::IsWindowVisible(ControleDe(kCboUF)) ? "visível" : "oculto",
+              static_cast<wint_t>(::SendMessageW(ControleDe(kEdPassword), EM_GETPASSWORDCHAR, 0, 0)));
+  DefineProxyDoSistema(1, L"proxy.exemplo:8080");
+  Comando(kButton1, BN_CLICKED);
+  Espera("o proxy do sistema", [] { return Texto(ControleDe(kEdProxyServer)) == "proxy.exemplo"; });
+  DefineTexto(ControleDe(kEdProxyusername), L"usuario");
+  DefineTexto(ControleDe(kEdPassword), L"s3nh@");
+  std::printf("proxy do sistema: %s | %s\n", Texto(ControleDe(kEdProxyServer)).c_str(),
+              Texto(ControleDe(kEdProxyPort)).c_str());
+  EscolheAba(VK_LEFT, kCboUF);
+
+  // The click's folders are set before the window takes its next message.
+  Clica(kRbServidor);
+  Espera("a escolha do servidor",
+         [] { return ::SendMessageW(ControleDe(kRbServidor), BM_GETCHECK, 0, 0) == BST_CHECKED; });
+  const std::string servidor = Texto(ControleDe(kPasta)), esquema = Texto(ControleDe(kCaminhoEsquema));
+  std::printf("arquivos em Servidor: %s | %s\n", servidor.c_str(), esquema.c_str());
+  std::fflush(stdout);
+  std::set<HWND> vistas;
+  Clica(kRbOutros);
+  RespondeCaixa(vistas);
+  Seletor(vistas, IDCANCEL);
+  RespondeCaixa(vistas);
+  Seletor(vistas, IDOK);
+  Espera("o fim da escolha", [] { return Caixas().empty(); });
+  std::printf("arquivos em Outros: pasta %s | esquema %s\n",
+              Texto(ControleDe(kPasta)) == servidor ? "mantida" : Texto(ControleDe(kPasta)).c_str(),
+              MesmaPasta(Texto(ControleDe(kCaminhoEsquema))) == MesmaPasta(esquema)
+                  ? "a mesma, escolhida"
+                  : Texto(ControleDe(kCaminhoEsquema)).c_str());
+  std::fflush(stdout);
+}
+
 // The message window beside the main window: a second start brings it forward.
 void TrazPelaMensagem() {
   const auto outra = kova::platform::FindWindow("TFKOVADownload");
@@ -374,6 +455,7 @@ int main(int argc, char** argv) {
     Executa(kBTNDOWNLOAD, true);
     std::printf("download: %d marcadas\n", Marcadas());
     std::printf("histórico:\n%s\n", Texto(ControleDe(kMemoMsg)).c_str());
+    Configuracoes();
     Agenda(argc > 2 ? std::pair{Largo(argv[1]), Largo(argv[2])} : std::pair<std::wstring, std::wstring>{});
     // In application mode the close hides the window to the tray.
     ::PostMessageW(janela, WM_CLOSE, 0, 0);

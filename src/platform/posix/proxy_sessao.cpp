@@ -1,19 +1,17 @@
-#include "app/proxy_sistema.h"
+#include "platform/proxy_sessao.h"
 
-namespace kova::app {
+namespace kova::platform {
 
-std::optional<ProxySistema> ProxyDoSistema(const platform::Ambiente& ambiente) {
+std::optional<std::string> ProxyDaSessao(const Ambiente& ambiente) {
   auto valor = ambiente.variavel("http_proxy");
   if (!valor || valor->empty()) valor = ambiente.variavel("HTTP_PROXY");
-  if (!valor) return std::nullopt;
+  if (!valor || valor->empty()) return std::nullopt;
   std::string t = *valor;
   if (auto p = t.find("://"); p != std::string::npos) t.erase(0, p + 3);
   if (auto p = t.find('/'); p != std::string::npos) t.erase(p);
   // Credentials in the address are not a host name.
   if (auto p = t.rfind('@'); p != std::string::npos) t.erase(0, p + 1);
-  const auto doisPontos = t.find(':');
-  if (doisPontos == std::string::npos) return std::nullopt;
-  return ProxySistema{t.substr(0, doisPontos), t.substr(doisPontos + 1, 1000)};
+  return t;
 }
 
-}  // namespace kova::app
+}  // namespace kova::platform
