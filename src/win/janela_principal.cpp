@@ -181,7 +181,8 @@ void TFKOVADownload::montaJanela() {
   montaPaginaAgenda();
   montaPaginaHistorico();
   // The tab control and the group boxes lie under the controls they frame.
-  for (int id : {kGroupBox4, kRadioGroup1, kRzPageControl1, kRzGroup3, kGServidor, kLblVrs, kRzGroup2, kGbDias, kGbHorarios, kPageControl1})
+  for (int id : {kGroupBox4, kRadioGroup1, kRzPageControl1, kRzGroup3, kGServidor, kLblVrs, kRzGroup2, kGbDias,
+                 kGbHorarios, kPageControl1})
     ::SetWindowPos(controle(id), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   posiciona();
   mostraPagina(kPaginaAtualizacao);
@@ -246,8 +247,8 @@ void TFKOVADownload::montaAbaProxy() {
   campo("edProxyServer", kEdProxyServer, {88, 80, 300, 102}, 0);
   cria(WC_STATICW, kRotuloPortaProxy, kRotulo, kLblProxyPorta, {304, 84, 350, 102}, a);
   campo("edProxyPort", kEdProxyPort, {354, 80, 430, 102}, 0);
-  porNome_["Button1"] = {cria(WC_BUTTONW, kBotaoProxySistema, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, kButton1,
-                              {434, 80, 460, 102}, a)};
+  porNome_["Button1"] = {
+      cria(WC_BUTTONW, kBotaoProxySistema, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, kButton1, {434, 80, 460, 102}, a)};
   cria(WC_STATICW, kRotuloUsuarioProxy, kRotulo, kLblProxyUsuario, {20, 114, 84, 132}, a);
   campo("edProxyusername", kEdProxyusername, {88, 110, 300, 132}, 0);
   cria(WC_STATICW, kRotuloSenhaProxy, kRotulo, kLblProxySenha, {304, 114, 350, 132}, a);
@@ -968,8 +969,7 @@ void TFKOVADownload::comando(int id, int notificacao) {
     case kRbLocal:
     case kRbServidor:
     case kRbOutros:
-      if (notificacao == BN_CLICKED)
-        protegido([this, id] { EscolheArquivosEm(id - kRbLocal, dep_, *this, *this); });
+      if (notificacao == BN_CLICKED) protegido([this, id] { EscolheArquivosEm(id - kRbLocal, dep_, *this, *this); });
       break;
     case kButton1:
       if (notificacao == BN_CLICKED) protegido([this] { Button1Click(); });
@@ -1066,12 +1066,19 @@ void TFKOVADownload::ligaTimerAgenda(bool ligado) {
 
 // --- tray -------------------------------------------------------------------------
 
-void TFKOVADownload::mostraBandeja(bool visivel) {
-  if (visivel == bandeja_ || !janela_) return;
+// The tray icon of this window, with what `campos` will change.
+NOTIFYICONDATAW TFKOVADownload::dadosBandeja(UINT campos) const {
   NOTIFYICONDATAW d{};
   d.cbSize = sizeof d;
   d.hWnd = janela_;
   d.uID = kIdBandeja;
+  d.uFlags = campos;
+  return d;
+}
+
+void TFKOVADownload::mostraBandeja(bool visivel) {
+  if (visivel == bandeja_ || !janela_) return;
+  NOTIFYICONDATAW d = dadosBandeja(0);
   if (!visivel) {
     ::Shell_NotifyIconW(NIM_DELETE, &d);
     bandeja_ = false;
@@ -1089,11 +1096,7 @@ void TFKOVADownload::mostraBandeja(bool visivel) {
 
 void TFKOVADownload::defineIconeBandeja(HICON icone) {
   if (!bandeja_) return;
-  NOTIFYICONDATAW d{};
-  d.cbSize = sizeof d;
-  d.hWnd = janela_;
-  d.uID = kIdBandeja;
-  d.uFlags = NIF_ICON;
+  NOTIFYICONDATAW d = dadosBandeja(NIF_ICON);
   d.hIcon = icone;
   ::Shell_NotifyIconW(NIM_MODIFY, &d);
 }
@@ -1115,11 +1118,7 @@ void TFKOVADownload::animaBandeja(bool animar) {
 // A balloon of a hidden tray icon is not seen: the history has the text.
 void TFKOVADownload::mostraBalao(const std::string& texto) {
   if (!bandeja_) return;
-  NOTIFYICONDATAW d{};
-  d.cbSize = sizeof d;
-  d.hWnd = janela_;
-  d.uID = kIdBandeja;
-  d.uFlags = NIF_INFO;
+  NOTIFYICONDATAW d = dadosBandeja(NIF_INFO);
   d.dwInfoFlags = NIIF_INFO;
   ::lstrcpynW(d.szInfo, Largo(TextoDeCaixa(texto, "\n")).c_str(), static_cast<int>(std::size(d.szInfo)));
   ::lstrcpynW(d.szInfoTitle, Largo(kTituloBalao).c_str(), static_cast<int>(std::size(d.szInfoTitle)));

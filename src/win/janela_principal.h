@@ -4,6 +4,7 @@
 #include "platform/windows/sistema.h"
 // clang-format off
 #include <commctrl.h>
+#include <shellapi.h>
 // clang-format on
 
 #include <functional>
@@ -176,6 +177,7 @@ class TFKOVADownload : public platform::PortaUI,
   std::size_t quadro_ = 0;
   void animaBandeja(bool animar);
   void defineIconeBandeja(HICON icone);
+  NOTIFYICONDATAW dadosBandeja(UINT campos) const;
   std::function<void()> atende_;
 };
 

@@ -52,7 +52,8 @@ void EscolheArquivosEm(int indice, const Dependencias& dep, platform::PortaUI& u
     vista.aplicaPastas(config::PastasDaEscolha(c, FontePastas(dep)));
     return;
   }
-  ui.caixaMensagem({"Selecione o Diretório onde estão os Executáveis do Sistema!", "Atualizador", platform::Icone::Nenhum});
+  ui.caixaMensagem(
+      {"Selecione o Diretório onde estão os Executáveis do Sistema!", "Atualizador", platform::Icone::Nenhum});
   if (auto p = vista.escolhePasta(vista.pastasMostradas().pasta))
     vista.aplicaPastas({*p, vista.pastasMostradas().CAMINHO_ESQUEMA});
   ui.caixaMensagem({"Selecione o Diretório onde estão os arquivos do ESQUEMA (Definições de tabelas)!", "Atualizador",
