@@ -240,7 +240,8 @@ ls "$INST_JANELA"/DownloadLog/*.TXT >/dev/null 2>&1 || falha "a janela não grav
 # The settings group: the proxy tab and "Arquivos em:", kept at the close.
 confere "$E2E/janela.txt" "aba proxy: cboUF oculto | senha mascarada com *"
 confere "$E2E/janela.txt" "proxy do sistema: proxy.exemplo | 8080"
-grep -Eq '^arquivos em Servidor: .+[\\/] \| .+[\\/]$' "$E2E/janela.txt" || falha "\"Servidor\" não deu as duas pastas"
+# Windows folders, with their separator only.
+grep -Eq '^arquivos em Servidor: [^/]+\\ \| [^/]+\\$' "$E2E/janela.txt" || falha "\"Servidor\" não deu as duas pastas do Windows"
 [ "$(grep -c '^seletor: Selecione a Entidade ... | OK|Cancela$' "$E2E/janela.txt")" = 2 ] ||
   falha "o seletor de pastas não abriu duas vezes com seus botões"
 confere "$E2E/janela.txt" "arquivos em Outros: pasta mantida | esquema a mesma, escolhida"

@@ -62,6 +62,7 @@ Local LocalDoSistema() {
   Local l;
   l.pastaPrograma = DisposicaoDoSistema().pastaInstalacao;
   l.ambiente = &ambiente;
+  l.separador = static_cast<char>(fs::path::preferred_separator);
   l.nomePrograma = platform::ExecutavelAtual().filename().string();
   return l;
 }

@@ -22,7 +22,8 @@ struct Local {
 };
 
 // The running program: the suite's folder (its own folder, or the packaged
-// layout's, see config/instalacao.h), the process environment, "/".
+// layout's, see config/instalacao.h), the process environment, the system's
+// separator ("\\" on Windows).
 Local LocalDoSistema();
 const platform::Ambiente& AmbienteDe(const Local& local);
 
