@@ -353,6 +353,7 @@ void TFKOVADownload::montaPaginaHistorico() {
 }
 
 void TFKOVADownload::posiciona() {
+  for (auto& f : fundos_) f.pincel.reset();
   const UINT dpi = ::GetDpiForWindow(janela_);
   for (HFONT* f : {&fonte_, &fonteNegrito_}) ApagaFonte(*f);
   fonte_ = Fonte(dpi, 11, FW_NORMAL);
@@ -407,6 +408,40 @@ void TFKOVADownload::oculta(int id, bool oculto) {
     ::RemovePropW(h, L"kova.oculto");
   const auto i = std::find_if(itens_.begin(), itens_.end(), [h](const Item& i) { return i.hwnd == h; });
   ::ShowWindow(h, !oculto && i != itens_.end() && naTela(i->pagina) ? SW_SHOWNA : SW_HIDE);
+}
+
+// Labels, boxes and buttons on a page are drawn on the colour of the body of
+// the tab control under them (the settings tabs' or the pages'), not on the
+// window's: the body is drawn once into memory and its colour read there.
+HBRUSH TFKOVADownload::fundoDaPagina(HWND h, HDC dc) {
+  const auto i = std::find_if(itens_.begin(), itens_.end(), [h](const Item& i) { return i.hwnd == h; });
+  wchar_t classe[16] = {};
+  ::GetClassNameW(h, classe, static_cast<int>(std::size(classe)));
+  // Radio buttons draw their own background from the window's.
+  const bool radio = (::GetWindowLongPtrW(h, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON;
+  if (i == itens_.end() || i->pagina == kTodas || radio || ::lstrcmpiW(classe, WC_EDITW) == 0) return nullptr;
+  const bool configuracao = i->pagina >= kAbaConfiguracao;
+  FundoAbas& f = fundos_[configuracao ? 1 : 0];
+  if (!f.pincel) {
+    const HWND abas = controle(configuracao ? kRzPageControl1 : kPageControl1);
+    RECT r;
+    ::GetClientRect(abas, &r);
+    const HDC tela = ::GetDC(abas);
+    const HDC copia = ::CreateCompatibleDC(tela);
+    const HBITMAP imagem = ::CreateCompatibleBitmap(tela, std::max<LONG>(r.right, 1), std::max<LONG>(r.bottom, 1));
+    ::ReleaseDC(abas, tela);
+    const HGDIOBJ antes = ::SelectObject(copia, imagem);
+    ::SendMessageW(abas, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(copia), PRF_CLIENT | PRF_ERASEBKGND);
+    // Near the bottom, in the middle: the body, below every tab.
+    f.cor = ::GetPixel(copia, r.right / 2, std::max<LONG>(r.bottom - 4, 0));
+    ::SelectObject(copia, antes);
+    ::DeleteObject(imagem);
+    ::DeleteDC(copia);
+    if (f.cor == CLR_INVALID) f.cor = ::GetSysColor(COLOR_BTNFACE);
+    f.pincel.reset(::CreateSolidBrush(f.cor));
+  }
+  ::SetBkColor(dc, f.cor);
+  return f.pincel.get();
 }
 
 // --- helpers --------------------------------------------------------------------
@@ -894,6 +929,10 @@ LRESULT TFKOVADownload::trata(HWND h, UINT msg, WPARAM w, LPARAM l) {
         ::SetBkColor(reinterpret_cast<HDC>(w), kCorAguarde);
         return reinterpret_cast<LRESULT>(fundoAguarde_);
       }
+      [[fallthrough]];
+    case WM_CTLCOLORBTN:
+      if (const HBRUSH f = fundoDaPagina(reinterpret_cast<HWND>(l), reinterpret_cast<HDC>(w)))
+        return reinterpret_cast<LRESULT>(f);
       break;
     case WM_DPICHANGED: {
       const RECT* r = reinterpret_cast<const RECT*>(l);

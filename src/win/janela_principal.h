@@ -7,11 +7,13 @@
 #include <shellapi.h>
 // clang-format on
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "app/visao/agenda.h"
@@ -159,6 +161,18 @@ class TFKOVADownload : public platform::PortaUI,
   HFONT fonte_ = nullptr;
   HFONT fonteNegrito_ = nullptr;
   HBRUSH fundoAguarde_ = nullptr;
+  // A GDI object deleted with its owner.
+  struct ApagaObjeto {
+    void operator()(HBRUSH o) const { ::DeleteObject(o); }
+  };
+  // The colour of a tab control's body (the pages', the settings tabs'), read
+  // when first needed and again after a change of DPI.
+  struct FundoAbas {
+    COLORREF cor = 0;
+    std::unique_ptr<std::remove_pointer_t<HBRUSH>, ApagaObjeto> pincel;
+  };
+  std::array<FundoAbas, 2> fundos_;
+  HBRUSH fundoDaPagina(HWND controle, HDC dc);
   // The rows as the list shows them: cells and ticks, to update only what changed.
   std::vector<std::vector<std::wstring>> linhasMostradas_;
   bool sincronizando_ = false;
