@@ -28,7 +28,7 @@ bool EhProgramaWindows(const std::string& arquivo) {
   return f.read(mz, 2) && mz[0] == 'M' && mz[1] == 'Z';
 }
 
-bool ExecutaPrograma(const std::string& arquivo, const std::string& parametros, ModoJanela /*janela*/, bool /*oculto*/,
+bool ExecutaPrograma(const std::string& arquivo, const std::string& parametros, ModoJanela janela, bool oculto,
                      bool aguardar, const std::string& comandoWine, std::chrono::seconds limite) {
   if (!platform::ArquivoExiste(arquivo)) return false;
   // Absolute, so that a bare name is never looked up in PATH instead.
@@ -42,7 +42,7 @@ bool ExecutaPrograma(const std::string& arquivo, const std::string& parametros, 
     argv.insert(argv.begin(), wine.begin(), wine.end());
   }
   std::string pasta = std::filesystem::path(programa).parent_path().string();
-  platform::Processo p = platform::IniciaProcesso(argv, pasta);
+  platform::Processo p = platform::IniciaPrograma(argv, pasta, janela, oculto);
   if (!p.iniciado()) return false;
   return !aguardar || AguardaComLimite(p, limite).has_value();
 }

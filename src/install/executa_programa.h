@@ -8,8 +8,8 @@
 
 namespace kova::install {
 
-// How the program's window is shown (for Windows programs run through Wine).
-enum class ModoJanela { Normal, Minimizada, Maximizada };
+// How the program's window is shown.
+using platform::ModoJanela;
 
 // The Wine command that runs Windows programs (renovador.ini).
 inline constexpr const char* kComandoWinePadrao = "wine";
@@ -21,7 +21,8 @@ inline constexpr const char* kComandoWinePadrao = "wine";
 // is executable. With `aguardar`, waits
 // for it; a `limite` above zero ends it (SIGKILL) when it runs longer, and the
 // result is then false. True when the process was created (and ended within
-// the limit); the exit code is not read.
+// the limit); the exit code is not read. On Windows the program gets a console
+// of its own and its window is shown as `janela` says, or hidden when `oculto`.
 bool ExecutaPrograma(const std::string& arquivo, const std::string& parametros, ModoJanela janela, bool oculto,
                      bool aguardar, const std::string& comandoWine = kComandoWinePadrao,
                      std::chrono::seconds limite = std::chrono::seconds(0));

@@ -73,6 +73,13 @@ class Processo {
 // not executable, bad folder).
 Processo IniciaProcesso(const std::vector<std::string>& argv, const std::string& pasta = "");
 
+// How a program started for the user shows its main window.
+enum class ModoJanela { Normal, Minimizada, Maximizada };
+// Starts a program the user may see, as IniciaProcesso does; on Windows it
+// gets a console of its own and its window is shown as `janela` says, or
+// hidden when `oculto` (elsewhere the program makes its own windows).
+Processo IniciaPrograma(const std::vector<std::string>& argv, const std::string& pasta, ModoJanela janela, bool oculto);
+
 // Runs to the end and collects stdout and stderr together; reading as it goes
 // so that a full pipe never blocks the child. `bomba` is called while waiting,
 // `recebe` with each piece as it is read (bytes as written, any split).

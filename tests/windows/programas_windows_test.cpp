@@ -3,12 +3,14 @@
 // found running, by its file name.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 
 #include "install/atualizador.h"
 #include "install/executa_programa.h"
 #include "install/terminate_processo.h"
 #include "platform/processo.h"
+#include "platform/windows/sistema.h"
 #include "temp_dir.h"
 
 namespace kova::install {
@@ -37,6 +39,26 @@ TEST(ProgramasWindows, AceleradorIniciaDiretoComSeteArgumentosEntreAspas) {
       ModoJanela::Normal, false, true, "/sem/wine"));
   EXPECT_EQ(PastaTemp::le(pasta / "argumentos.txt"), "[http://127.0.0.1:8080/web/versao.zip]\n[" + esquema +
                                                          "]\n[versao.zip]\n[]\n[se\"nha]\n[proxy.local]\n[3128]\n");
+}
+
+// The window as the run asks for it: the accelerator hidden in a scheduled
+// run, the installers and the server program shown.
+TEST(ProgramasWindows, JanelaComoPedida) {
+  PastaTemp pasta;
+  const fs::path programa = pasta / "instalador.exe";
+  fs::copy_file(Ajudante(), programa);
+  const struct {
+    ModoJanela janela;
+    bool oculto;
+    int esperado;
+  } casos[] = {{ModoJanela::Normal, false, SW_SHOWNORMAL},
+               {ModoJanela::Minimizada, false, SW_SHOWMINIMIZED},
+               {ModoJanela::Maximizada, false, SW_SHOWMAXIMIZED},
+               {ModoJanela::Normal, true, SW_HIDE}};
+  for (const auto& c : casos) {
+    ASSERT_TRUE(ExecutaPrograma(programa.string(), "", c.janela, c.oculto, true));
+    EXPECT_EQ(PastaTemp::le(pasta / "janela.txt"), std::to_string(c.esperado)) << static_cast<int>(c.janela);
+  }
 }
 
 TEST(ProgramasWindows, TerminaPeloNomeDoArquivo) {

@@ -151,6 +151,10 @@ Processo IniciaProcesso(const std::vector<std::string>& argv, const std::string&
   return Processo(Dispara(argv, pasta, -1));
 }
 
+Processo IniciaPrograma(const std::vector<std::string>& argv, const std::string& pasta, ModoJanela, bool) {
+  return IniciaProcesso(argv, pasta);
+}
+
 Resultado ExecutaCapturando(const std::vector<std::string>& argv, const std::string& pasta,
                             const std::function<void()>& bomba, const std::function<void(std::string_view)>& recebe) {
   Resultado r;

@@ -47,8 +47,10 @@ std::optional<Termino> Fim(pid_t pid, DWORD espera) {
 }
 
 // Starts the program; `saida` (inheritable) becomes its stdout and stderr, and
-// is then the only handle it inherits.
-pid_t Dispara(const std::vector<std::string>& argv, const std::string& pasta, HANDLE saida) {
+// is then the only handle it inherits. With `mostra` (a SW_ value) it gets a
+// console of its own and its window is shown so.
+pid_t Dispara(const std::vector<std::string>& argv, const std::string& pasta, HANDLE saida,
+              std::optional<WORD> mostra = std::nullopt) {
   if (argv.empty() || argv[0].empty()) return -1;
   const std::string programa = ProcuraPrograma(argv[0]);
   if (programa.empty()) return -1;
@@ -77,6 +79,11 @@ pid_t Dispara(const std::vector<std::string>& argv, const std::string& pasta, HA
     si.StartupInfo.hStdOutput = saida;
     si.StartupInfo.hStdError = saida;
     flags |= EXTENDED_STARTUPINFO_PRESENT | CREATE_NO_WINDOW;
+  }
+  if (mostra) {
+    flags |= CREATE_NEW_CONSOLE;
+    si.StartupInfo.dwFlags |= STARTF_USESHOWWINDOW;
+    si.StartupInfo.wShowWindow = *mostra;
   }
   PROCESS_INFORMATION pi{};
   const BOOL ok = ::CreateProcessW(wprograma.c_str(), linha.data(), nullptr, nullptr, saida ? TRUE : FALSE, flags,
@@ -136,6 +143,15 @@ std::optional<Termino> Processo::Terminou() {
 
 Processo IniciaProcesso(const std::vector<std::string>& argv, const std::string& pasta) {
   return Processo(Dispara(argv, pasta, nullptr));
+}
+
+Processo IniciaPrograma(const std::vector<std::string>& argv, const std::string& pasta, ModoJanela janela,
+                        bool oculto) {
+  const WORD mostra = oculto                             ? SW_HIDE
+                      : janela == ModoJanela::Minimizada ? SW_SHOWMINIMIZED
+                      : janela == ModoJanela::Maximizada ? SW_SHOWMAXIMIZED
+                                                         : SW_SHOWNORMAL;
+  return Processo(Dispara(argv, pasta, nullptr, mostra));
 }
 
 Resultado ExecutaCapturando(const std::vector<std::string>& argv, const std::string& pasta,
