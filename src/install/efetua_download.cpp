@@ -27,6 +27,9 @@ const char* const kFimSemArmazenar =
 const char* const kDownloadInterrompido =
     "Atenção: o download foi interrompido pela parada do serviço de agendamento. Os arquivos baixados até aqui "
     "ficaram instalados; os demais e o banco de atualizações serão atualizados na próxima execução.";
+const char* const kDownloadInterrompidoAoFinalizar =
+    "Atenção: o download foi interrompido porque o atualizador foi finalizado. Os arquivos baixados até aqui "
+    "ficaram instalados; os demais e o banco de atualizações serão atualizados na próxima execução.";
 const char* const kArmazenamentoFalhou = "O banco de atualizações não pôde ser atualizado: ";
 const char* const kArquivoNaoAtualizado = "Arquivo não atualizado: ";
 const char* const kArquivoNaoArmazenado = "Arquivo não gravado no banco de atualizações: ";
@@ -489,7 +492,7 @@ bool Atualizador::EfetuaDownload(bool Agendado) {
     ReverificaMarcados();
     ui_.mostraAguarde(false);
     if (parado_)
-      Reporta(kDownloadInterrompido, Agendado, Icone::Aviso);
+      Reporta(e_.finalizar ? kDownloadInterrompidoAoFinalizar : kDownloadInterrompido, Agendado, Icone::Aviso);
     else if (!falhas_.empty())
       Reporta(kFimComFalhas + Junta(falhas_), Agendado, Icone::Erro);
     else if (!armazenou)
@@ -525,10 +528,11 @@ bool Atualizador::FalhouNestaCorrida(const std::string& nomePlano) const {
                      [&](const std::string& f) { return platform::IguaisSemCaixa(NomePlano(f), nomePlano); });
 }
 
-// Before each file: the program is ending, or the service was asked to stop.
+// Before each file: the program is ending, or the service was asked to stop;
+// either way the run stops as a stopped run (what is left goes to the next).
 bool Atualizador::Interrompe() {
-  if (!parado_ && parada_ && parada_()) parado_ = true;
-  return e_.finalizar || parado_;
+  if (!parado_ && (e_.finalizar || (parada_ && parada_()))) parado_ = true;
+  return parado_;
 }
 
 void Atualizador::Passo(const char* nome) {

@@ -182,8 +182,9 @@ TEST_F(Cenario, ArquivoQueNaoVemFicaAntigoEARodadaFalha) {
   EXPECT_EQ(std::vector<std::int64_t>(geral.end() - 3, geral.end()), (std::vector<std::int64_t>{0, 1, 2}));
 }
 
-// The program is ending: the run stops before its next file and ends as usual
-// with what it has put in place.
+// The program is ending: the run stops before its next file, keeps what it
+// has put in place and says that the rest is left for the next run; it is
+// not a success.
 TEST_F(Cenario, FinalizarParaAntesDoProximoArquivo) {
   Publica({{"alfa.exe", "2.0.0.0"}, {"bravo.exe", "2.0.0.0"}});
   Local({"alfa.exe", "1.0.0.0"});
@@ -191,12 +192,14 @@ TEST_F(Cenario, FinalizarParaAntesDoProximoArquivo) {
   servicos->aposBaixar = [&](const std::string& url) {
     if (url.find("alfa") != std::string::npos) e.finalizar = true;
   };
-  EXPECT_TRUE(at->VerificaAtualizacoes(true));
+  EXPECT_FALSE(at->VerificaAtualizacoes(true));
   EXPECT_EQ(VersaoLocal("alfa.exe"), "2.0.0.0");
   EXPECT_EQ(VersaoLocal("bravo.exe"), "1.0.0.0");
   EXPECT_FALSE(Marcado("alfa.exe"));
   EXPECT_TRUE(Marcado("bravo.exe"));
-  EXPECT_EQ(ui.historico.at(ui.historico.size() - 2), "Fim da Atualização!");
+  EXPECT_EQ(ui.historico.at(ui.historico.size() - 2),
+            "Atenção: o download foi interrompido porque o atualizador foi finalizado. Os arquivos baixados até aqui "
+            "ficaram instalados; os demais e o banco de atualizações serão atualizados na próxima execução.");
 }
 
 // The service's stop: the file in hand is put in place and its installer runs;
