@@ -15,6 +15,7 @@
 #include "schedule/confdb.h"
 #include "schedule/log_download.h"
 #include "win/caixa_mensagem.h"
+#include "win/classe_janela.h"
 
 namespace kova::win {
 
@@ -40,8 +41,6 @@ constexpr UINT kIdBandeja = 1;
 
 COLORREF Rgb(catalog::Cor c) { return RGB(c.r, c.g, c.b); }
 constexpr COLORREF kCorAguarde = RGB(247, 222, 156);
-
-int Escala(int v, UINT dpi) { return ::MulDiv(v, static_cast<int>(dpi), 96); }
 
 HFONT Fonte(UINT dpi, int pixels, int peso) {
   return ::CreateFontW(-Escala(pixels, dpi), 0, 0, 0, peso, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
@@ -147,20 +146,7 @@ void TFKOVADownload::montaJanela() {
   INITCOMMONCONTROLSEX icc{sizeof icc,
                            ICC_LISTVIEW_CLASSES | ICC_TAB_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&icc);
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  if (!::GetClassInfoExW(instancia, kClasseJanela, &wc)) {
-    wc = {};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = &TFKOVADownload::Procedimento;
-    wc.hInstance = instancia;
-    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.hIcon = ::LoadIconW(instancia, MAKEINTRESOURCEW(1));
-    wc.lpszClassName = kClasseJanela;
-    if (!::RegisterClassExW(&wc))
-      throw errors::Erro("Não foi possível registrar a janela: " + platform::windows::TextoErro(::GetLastError()));
-  }
+  RegistraClasse(kClasseJanela, &TFKOVADownload::Procedimento, ::LoadIconW(instancia, MAKEINTRESOURCEW(1)));
   const DWORD estilo = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
   janela_ = ::CreateWindowExW(WS_EX_CONTROLPARENT, kClasseJanela, Largo(kTituloJanela).c_str(), estilo, CW_USEDEFAULT,
                               CW_USEDEFAULT, kLarguraJanela, kAlturaJanela, nullptr, nullptr, instancia, this);

@@ -6,6 +6,7 @@
 
 #include "app/visao/janela.h"
 #include "errors/erro.h"
+#include "win/classe_janela.h"
 
 namespace kova::win {
 
@@ -15,27 +16,12 @@ using platform::windows::Largo;
 
 constexpr const wchar_t* kClasse = L"KovaTransferencia";
 
-int Escala(int v, UINT dpi) { return ::MulDiv(v, static_cast<int>(dpi), 96); }
-
 }  // namespace
 
 JanelaSobreDono::JanelaSobreDono(HWND dono, const char* titulo, SIZE tamanho, const wchar_t* classe, bool fechavel)
     : dono_(dono) {
-  const HINSTANCE instancia = ::GetModuleHandleW(nullptr);
   if (!classe) classe = kClasse;
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  if (!::GetClassInfoExW(instancia, classe, &wc)) {
-    wc = {};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = &JanelaSobreDono::Procedimento;
-    wc.hInstance = instancia;
-    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = classe;
-    if (!::RegisterClassExW(&wc))
-      throw errors::Erro("Não foi possível registrar a janela: " + platform::windows::TextoErro(::GetLastError()));
-  }
+  RegistraClasse(classe, &JanelaSobreDono::Procedimento);
   dpi_ = dono ? ::GetDpiForWindow(dono) : 96;
   // A caption without the system menu has no close box.
   const DWORD kEstilo = WS_POPUP | WS_CAPTION | (fechavel ? WS_SYSMENU : 0);
@@ -48,7 +34,7 @@ JanelaSobreDono::JanelaSobreDono(HWND dono, const char* titulo, SIZE tamanho, co
   const int largura = r.right - r.left, altura = r.bottom - r.top;
   janela_ = ::CreateWindowExW(WS_EX_DLGMODALFRAME, classe, Largo(titulo).c_str(), kEstilo,
                               a.left + ((a.right - a.left) - largura) / 2, a.top + ((a.bottom - a.top) - altura) / 2,
-                              largura, altura, dono, nullptr, instancia, this);
+                              largura, altura, dono, nullptr, ::GetModuleHandleW(nullptr), this);
   if (!janela_)
     throw errors::Erro("Não foi possível criar a janela: " + platform::windows::TextoErro(::GetLastError()));
   fonte_ =
